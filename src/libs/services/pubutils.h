@@ -1,0 +1,34 @@
+#pragma once
+
+#include "booklist.h"
+#include "variant.h"
+
+#include <QString>
+#include <QStringList>
+
+// Host settings as every part of the module reads them.
+
+// A system parameter for an account book (0 = not book-specific), through
+// "Get_SysParam". Failures show the host's text titled "获取参数" (flag 48)
+// and give defaultValue; an empty value gives empty text.
+QString ReadSysParam(int fundId, const QString &name, const QString &defaultValue);
+
+// Fills codes and names in parallel from a host dictionary, through the
+// host library's FillDictionaryToItems; 0 when that function is missing.
+// Book dictionaries ("用户账套", "基金账套", "管理账套") get captions
+// code + "_" + caption.
+int FillDictionary(const QString &dictionaryName, QStringList &codes, QStringList &names);
+
+// The date part of DatabaseDate() plus AccountDateStep days (section
+// SysInfo of the host executable's ".ini"; missing is 0).
+TDateTime GetWorkingDate();
+// The database server's clock through the host library's GetDatabaseDate;
+// the local clock when that function is missing.
+TDateTime DatabaseDate();
+
+// Puts the public entry "<公共>" (code 0, all rights) and the account-book
+// groups of "Get_Ztz" at the head of a selector's book list.
+void AddBookGroups(BookList &books);
+// Appends "0" / "0_<公共>" and every group (l_id, l_id + "_" + vc_name) to a
+// grid column's key and pick lists.
+void FillBookLists(QStringList &codes, QStringList &names);
