@@ -70,6 +70,11 @@ public:
         bool mayBeNull() const;
         Variant value() const;            // Null when the cursor is on no row
         void setValue(const Variant &v);  // converts to the field's type; ignored on a read-only clone
+        // As setValue, telling whether the value was stored. A value that
+        // does not convert to the field's type (e.g. "abc" for an integer
+        // field), a read-only clone or no current row give false and leave
+        // the stored value unchanged; setValue then logs a warning.
+        bool trySetValue(const Variant &v);
         // Dynamic properties, by name without regard to case ("Optimize").
         Variant property(const QString &name) const;
         void setProperty(const QString &name, const Variant &value);
@@ -99,14 +104,19 @@ public:
 
     // Appends a row (values in field order, converted to the field types;
     // missing trailing values are Null) and makes it current. Not allowed on
-    // a read-only clone.
+    // a read-only clone. A value that does not convert is stored as Null
+    // and logged; tryAppendRow instead appends nothing and returns false.
     void appendRow(const QVector<Variant> &values);
+    bool tryAppendRow(const QVector<Variant> &values);
     void addNew();                           // appends an all-Null row and makes it current
-    void deleteCurrent();                    // removes the current row from every view
+    // Removes the current row from every view; the cursor moves to the next
+    // row (eof when it was the last).
+    void deleteCurrent();
 
     Variant value(int fieldIndex) const;
     Variant value(const QString &fieldName) const;
     void setValue(int fieldIndex, const Variant &v);
+    bool trySetValue(int fieldIndex, const Variant &v); // see Field::trySetValue
 
     // Cursor.
     bool bof() const;
@@ -154,6 +164,7 @@ private:
     explicit Recordset(std::shared_ptr<Shared> shared, bool readOnly);
     std::unique_ptr<Private> d;
     friend class Field;
+    friend struct RecordsetAccess; // the XML reader and writer
 };
 
 // The persisted-XML rowset form (schema section of s:AttributeType with
@@ -166,3 +177,4 @@ private:
 RecordsetPtr recordsetFromXml(const QString &xml, QString *error = nullptr);
 RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error = nullptr);
 QString recordsetToXml(const Recordset &rs);
+QByteArray recordsetToXmlUtf8(const Recordset &rs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 
@@ -97,14 +98,18 @@ public:
     bool operator!=(const Variant &other) const { return !(*this == other); }
 
 private:
+    // The decimal mantissa is kept as two 64-bit halves so the union stays
+    // 8-byte aligned: sizeof(Variant) is 32 bytes.
     struct Dec {
-        __int128 mantissa;
-        int scale;
+        quint64 lo;
+        qint64 hi;
     };
+    __int128 decMantissa() const noexcept;
+    void setDecimal(__int128 mantissa, int scale) noexcept;
     void destroy() noexcept;
     void copyFrom(const Variant &other);
+    void moveFrom(Variant &other) noexcept;
 
-    Type m_type = Empty;
     union {
         qint64 i;
         double d;
@@ -114,12 +119,18 @@ private:
         QByteArray bytes;
         QVector<Variant> arr;
     };
+    Type m_type = Empty;
+    std::uint8_t m_scale = 0;   // Decimal only
+
+    friend int VarCompareValue(const Variant &a, const Variant &b);
 };
 
 // Order of two values: negative, 0 or positive. Empty and Null sort before
 // every other value (Empty before Null); numbers compare numerically across
 // the numeric kinds; other values compare by their text, case-sensitively.
 int VarCompareValue(const Variant &a, const Variant &b);
+
+Q_DECLARE_METATYPE(Variant)
 
 inline Variant IIF(bool condition, const Variant &ifTrue, const Variant &ifFalse)
 {

@@ -1,0 +1,200 @@
+#include "dllinterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <exception>
+#include <map>
+
+#include <dlfcn.h>
+
+namespace {
+
+std::atomic<IBusinessTransport *> g_transport{nullptr};
+
+struct Session
+{
+    QMutex mutex;
+    QString accountBook;
+    int userId = 1;
+};
+
+Session &session()
+{
+    static Session s;
+    return s;
+}
+
+QString notConnectedText() { return QStringLiteral("没有连接到业务服务"); }
+
+// Libraries stay loaded for the life of the process: the addresses handed
+// out must stay valid.
+struct LibraryCache
+{
+    QMutex mutex;
+    std::map<QString, void *> handles; // file name -> dlopen handle
+};
+
+LibraryCache &libraryCache()
+{
+    static LibraryCache c;
+    return c;
+}
+
+// "qvCommon.dll" -> "libqvcommon.so"; empty when the name may not be used.
+QString hostLibraryFileName(const QString &libraryName)
+{
+    QString name = libraryName.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1String("..")) || name.contains(QChar(0)))
+        return QString();
+    if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+        name.chop(4);
+    if (name.isEmpty())
+        return QString();
+    return QLatin1String("lib") + name.toLower() + QLatin1String(".so");
+}
+
+QString folderOfThisLibrary()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&hostLibraryFileName), &info) == 0 || !info.dli_fname)
+        return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+QStringList hostLibraryFolders()
+{
+    QStringList folders;
+    const QByteArray env = qgetenv("WSSGQ_HOST_LIB_DIR");
+    if (!env.isEmpty())
+        folders << QDir(QString::fromLocal8Bit(env)).absolutePath();
+    const QString own = folderOfThisLibrary();
+    if (!own.isEmpty())
+        folders << own;
+    if (QCoreApplication::instance())
+        folders << QDir(QCoreApplication::applicationDirPath() + QLatin1String("/../lib")).absolutePath();
+    return folders;
+}
+
+void *loadHostLibrary(const QString &fileName)
+{
+    LibraryCache &cache = libraryCache();
+    QMutexLocker lock(&cache.mutex);
+    const auto it = cache.handles.find(fileName);
+    if (it != cache.handles.end())
+        return it->second;
+    for (const QString &folder : hostLibraryFolders()) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL)) {
+            cache.handles.emplace(fileName, handle);
+            return handle;
+        }
+    }
+    return nullptr; // not cached: a library installed later is still found
+}
+
+} // namespace
+
+void SetBusinessTransport(IBusinessTransport *transport)
+{
+    g_transport.store(transport);
+}
+
+IBusinessTransport *BusinessTransport()
+{
+    return g_transport.load();
+}
+
+int BussinessMethod(const QString &methodName, const QString &params, Variant &result, QString &errorText)
+{
+    result = Variant();
+    errorText.clear();
+    IBusinessTransport *transport = BusinessTransport();
+    if (!transport) {
+        errorText = notConnectedText();
+        return -1;
+    }
+    QString resultText;
+    QString error;
+    int code = -1;
+    try {
+        code = transport->call(methodName, params, resultText, error);
+    } catch (const std::exception &e) {
+        errorText = QString::fromUtf8(e.what());
+        return -1;
+    } catch (...) {
+        errorText = QStringLiteral("业务服务调用异常：") + methodName;
+        return -1;
+    }
+    if (code < 0) {
+        errorText = error;
+        return code;
+    }
+    result = Variant(resultText);
+    return code;
+}
+
+int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText)
+{
+    QString error;
+    const int code = BussinessMethod(QString::fromUtf8(methodName), QString::fromUtf8(params), result, error);
+    errorText = error.toUtf8();
+    return code;
+}
+
+void XmlToRecordSet(const QString &xml, RecordsetPtr &rs)
+{
+    rs = recordsetFromXml(xml);
+}
+
+void RecordSetToXml(const RecordsetPtr &rs, QString &xml)
+{
+    xml = rs ? recordsetToXml(*rs) : QString();
+}
+
+QString CurrentAccountBook()
+{
+    Session &s = session();
+    QMutexLocker lock(&s.mutex);
+    return s.accountBook;
+}
+
+int CurrentUserID()
+{
+    Session &s = session();
+    QMutexLocker lock(&s.mutex);
+    return s.userId;
+}
+
+void SetCurrentAccountBook(const QString &bookCode)
+{
+    Session &s = session();
+    QMutexLocker lock(&s.mutex);
+    s.accountBook = bookCode;
+}
+
+void SetCurrentUserID(int userId)
+{
+    Session &s = session();
+    QMutexLocker lock(&s.mutex);
+    s.userId = userId;
+}
+
+void *GetLibProcAddress(const QString &libraryName, const QString &procName)
+{
+    const QString fileName = hostLibraryFileName(libraryName);
+    if (fileName.isEmpty() || procName.isEmpty())
+        return nullptr;
+    void *handle = loadHostLibrary(fileName);
+    if (!handle)
+        return nullptr;
+    return dlsym(handle, procName.toUtf8().constData());
+}

@@ -1,0 +1,537 @@
+#include "recordset_p.h"
+
+#include <QCollatorSortKey>
+#include <QtDebug>
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <optional>
+
+// ---------------------------------------------------------------- Field
+
+const QString &Recordset::Field::name() const { return m_rs->d->sh->fields[m_index].name; }
+int Recordset::Field::type() const { return m_rs->d->sh->fields[m_index].type; }
+int Recordset::Field::index() const { return m_index; }
+int Recordset::Field::precision() const { return m_rs->d->sh->fields[m_index].precision; }
+int Recordset::Field::numericScale() const { return m_rs->d->sh->fields[m_index].numericScale; }
+int Recordset::Field::maxLength() const { return m_rs->d->sh->fields[m_index].maxLength; }
+bool Recordset::Field::mayBeNull() const { return m_rs->d->sh->fields[m_index].mayBeNull; }
+Variant Recordset::Field::value() const { return m_rs->value(m_index); }
+void Recordset::Field::setValue(const Variant &v) { m_rs->setValue(m_index, v); }
+bool Recordset::Field::trySetValue(const Variant &v) { return m_rs->trySetValue(m_index, v); }
+
+Variant Recordset::Field::property(const QString &name) const
+{
+    const QString key = name.toLower();
+    const auto &props = m_rs->d->sh->props[size_t(m_index)];
+    const auto it = props.constFind(key);
+    if (it != props.constEnd())
+        return *it;
+    if (key == QLatin1String("optimize"))
+        return Variant(false);
+    return Variant();
+}
+
+void Recordset::Field::setProperty(const QString &name, const Variant &value)
+{
+    m_rs->d->sh->props[size_t(m_index)].insert(name.toLower(), value);
+}
+
+// ---------------------------------------------------------------- view
+
+namespace {
+
+// Keeps the cursor's row when the view is rebuilt.
+void rebuildView(Recordset::Private &d, bool keepCursor)
+{
+    const Recordset::Shared &sh = *d.sh;
+    const int oldSize = int(d.view.size());
+    const int oldPos = d.pos;
+    const Bookmark oldRow = (oldPos >= 0 && oldPos < oldSize) ? d.view[size_t(oldPos)] : -1;
+
+    d.view.clear();
+    d.view.reserve(sh.rows.size());
+    if (d.open) {
+        QCollator collator;
+        for (size_t r = 0; r < sh.rows.size(); ++r) {
+            if (!sh.alive[r])
+                continue;
+            if (d.filter && !d.filter->matches(sh.rows[r], collator))
+                continue;
+            d.view.push_back(int(r));
+        }
+    }
+
+    if (!d.sort.empty() && d.view.size() > 1) {
+        // Sort keys are computed once a row; text through collation keys.
+        const size_t n = d.view.size();
+        struct Column
+        {
+            SortKey key;
+            bool text = false, bytes = false;
+            std::vector<long double> num;
+            std::vector<QCollatorSortKey> coll;
+            std::vector<QByteArray> raw;
+            std::vector<char> null;
+        };
+        QCollator collator;
+        std::vector<Column> cols;
+        for (const SortKey &k : d.sort) {
+            Column c;
+            c.key = k;
+            const int t = sh.fields[k.field].type;
+            c.text = t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar;
+            c.bytes = t == ftLongVarBinary;
+            c.null.resize(n);
+            if (!c.text && !c.bytes)
+                c.num.resize(n);
+            else if (c.text)
+                c.coll.reserve(n);
+            else
+                c.raw.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const Variant &v = sh.rows[size_t(d.view[i])][k.field];
+                c.null[i] = v.isEmptyOrNull();
+                if (c.text) {
+                    c.coll.push_back(collator.sortKey(c.null[i] ? QString() : v.toString()));
+                } else if (c.bytes) {
+                    c.raw[i] = v.toBytes();
+                } else if (!c.null[i]) {
+                    switch (v.type()) {
+                    case Variant::Int: c.num[i] = (long double)v.toInt64(); break;
+                    case Variant::Currency: c.num[i] = (long double)v.currencyScaled() / 10000.0L; break;
+                    case Variant::Decimal: {
+                        const QByteArray t = v.toString().toLatin1();
+                        long double x = 0;
+                        if (std::from_chars(t.constData(), t.constData() + t.size(), x).ec != std::errc())
+                            x = v.toDouble();
+                        c.num[i] = x;
+                        break;
+                    }
+                    case Variant::String: c.num[i] = v.toDouble(); break;
+                    default: c.num[i] = v.toDouble(); break;
+                    }
+                }
+            }
+            cols.push_back(std::move(c));
+        }
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&cols](int a, int b) {
+            for (const Column &c : cols) {
+                int r;
+                if (c.null[a] || c.null[b]) {
+                    r = c.null[a] == c.null[b] ? 0 : (c.null[a] ? -1 : 1);
+                } else if (c.text) {
+                    r = c.coll[a].compare(c.coll[b]);
+                } else if (c.bytes) {
+                    r = c.raw[a] < c.raw[b] ? -1 : (c.raw[b] < c.raw[a] ? 1 : 0);
+                } else {
+                    r = c.num[a] < c.num[b] ? -1 : (c.num[b] < c.num[a] ? 1 : 0);
+                }
+                if (r != 0)
+                    return c.key.descending ? r > 0 : r < 0;
+            }
+            return false;
+        });
+        std::vector<int> sorted(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = d.view[size_t(order[i])];
+        d.view.swap(sorted);
+    }
+
+    d.viewVersion = sh.version;
+    d.posValid = false;
+    const int size = int(d.view.size());
+    if (!keepCursor) {
+        d.pos = size > 0 ? 0 : -1;
+        return;
+    }
+    if (oldRow >= 0) {
+        const auto it = std::find(d.view.begin(), d.view.end(), int(oldRow));
+        if (it != d.view.end()) {
+            d.pos = int(it - d.view.begin());
+            return;
+        }
+    }
+    if (oldSize > 0 && oldPos >= oldSize)
+        d.pos = size;
+    else if (oldPos < 0)
+        d.pos = -1;
+    else
+        d.pos = std::min(oldPos, size);
+    if (size == 0)
+        d.pos = -1;
+}
+
+void sync(Recordset::Private &d)
+{
+    if (d.viewVersion != d.sh->version)
+        rebuildView(d, true);
+}
+
+int positionOf(Recordset::Private &d, Bookmark b)
+{
+    const auto &sh = *d.sh;
+    if (b < 0 || b >= qint64(sh.rows.size()) || !sh.alive[size_t(b)])
+        return -1;
+    if (!d.posValid) {
+        d.posOfRow.assign(sh.rows.size(), -1);
+        for (size_t i = 0; i < d.view.size(); ++i)
+            d.posOfRow[size_t(d.view[i])] = int(i);
+        d.posValid = true;
+    }
+    return d.posOfRow[size_t(b)];
+}
+
+bool onRow(const Recordset::Private &d)
+{
+    return d.pos >= 0 && d.pos < int(d.view.size());
+}
+
+} // namespace
+
+const std::vector<int> &RecordsetAccess::view(const Recordset &rs)
+{
+    sync(*rs.d);
+    return rs.d->view;
+}
+
+void RecordsetAccess::resetView(Recordset &rs)
+{
+    rs.d->sh->version++;
+    rebuildView(*rs.d, false);
+}
+
+// ---------------------------------------------------------------- Recordset
+
+Recordset::Recordset(std::shared_ptr<Shared> shared, bool readOnly) : d(std::make_unique<Private>())
+{
+    d->sh = std::move(shared);
+    d->readOnly = readOnly;
+    d->handles.resize(size_t(d->sh->fields.size()));
+    for (int i = 0; i < d->sh->fields.size(); ++i) {
+        d->handles[size_t(i)].m_rs = this;
+        d->handles[size_t(i)].m_index = i;
+    }
+    rebuildView(*d, false);
+}
+
+Recordset::~Recordset() = default;
+
+RecordsetPtr Recordset::create(const QVector<FieldDef> &fields)
+{
+    auto sh = std::make_shared<Shared>();
+    sh->setFields(fields);
+    return RecordsetPtr(new Recordset(std::move(sh), false));
+}
+
+bool Recordset::isOpen() const { return d->open; }
+
+void Recordset::close()
+{
+    d->open = false;
+    d->view.clear();
+    d->pos = -1;
+    d->posValid = false;
+}
+
+int Recordset::fieldCount() const { return int(d->sh->fields.size()); }
+
+Recordset::Field *Recordset::field(int index)
+{
+    if (index < 0 || index >= int(d->handles.size()))
+        return nullptr;
+    return &d->handles[size_t(index)];
+}
+
+Recordset::Field *Recordset::field(const QString &name) { return field(fieldIndex(name)); }
+
+int Recordset::fieldIndex(const QString &name) const { return d->sh->indexOf(name); }
+
+const FieldDef &Recordset::fieldDef(int index) const { return d->sh->fields[index]; }
+
+bool Recordset::tryAppendRow(const QVector<Variant> &values)
+{
+    if (d->readOnly || !d->open)
+        return false;
+    sync(*d);
+    Shared &sh = *d->sh;
+    QVector<Variant> row(sh.fields.size(), Variant::null());
+    for (int i = 0; i < values.size() && i < sh.fields.size(); ++i) {
+        if (!convertToField(sh.fields[i], values[i], row[i]))
+            return false;
+    }
+    sh.rows.push_back(std::move(row));
+    sh.alive.push_back(1);
+    sh.version++;
+    d->view.push_back(int(sh.rows.size() - 1));
+    d->viewVersion = sh.version;
+    d->posValid = false;
+    d->pos = int(d->view.size()) - 1;
+    return true;
+}
+
+void Recordset::appendRow(const QVector<Variant> &values)
+{
+    if (d->readOnly || !d->open) {
+        qWarning("Recordset::appendRow: the recordset is read-only or closed; no row added");
+        return;
+    }
+    if (tryAppendRow(values))
+        return;
+    Shared &sh = *d->sh;
+    QVector<Variant> row(sh.fields.size(), Variant::null());
+    for (int i = 0; i < values.size() && i < sh.fields.size(); ++i) {
+        if (!convertToField(sh.fields[i], values[i], row[i])) {
+            qWarning().noquote() << "Recordset::appendRow: value" << values[i].toString() << "does not fit field"
+                                 << sh.fields[i].name << "; stored as Null";
+            row[i] = Variant::null();
+        }
+    }
+    tryAppendRow(row);
+}
+
+void Recordset::addNew() { appendRow({}); }
+
+void Recordset::deleteCurrent()
+{
+    sync(*d);
+    if (d->readOnly || !onRow(*d))
+        return;
+    Shared &sh = *d->sh;
+    const size_t row = size_t(d->view[size_t(d->pos)]);
+    sh.alive[row] = 0;
+    sh.rows[row] = QVector<Variant>();
+    sh.version++;
+    d->view.erase(d->view.begin() + d->pos);
+    d->viewVersion = sh.version;
+    d->posValid = false;
+}
+
+Variant Recordset::value(int fieldIndex) const
+{
+    sync(*d);
+    if (!onRow(*d) || fieldIndex < 0 || fieldIndex >= d->sh->fields.size())
+        return Variant::null();
+    return d->sh->rows[size_t(d->view[size_t(d->pos)])][fieldIndex];
+}
+
+Variant Recordset::value(const QString &fieldName) const { return value(fieldIndex(fieldName)); }
+
+bool Recordset::trySetValue(int fieldIndex, const Variant &v)
+{
+    sync(*d);
+    if (d->readOnly || !onRow(*d) || fieldIndex < 0 || fieldIndex >= d->sh->fields.size())
+        return false;
+    Variant converted;
+    if (!convertToField(d->sh->fields[fieldIndex], v, converted))
+        return false;
+    d->sh->rows[size_t(d->view[size_t(d->pos)])][fieldIndex] = std::move(converted);
+    return true;
+}
+
+void Recordset::setValue(int fieldIndex, const Variant &v)
+{
+    if (trySetValue(fieldIndex, v))
+        return;
+    const QString name = fieldIndex >= 0 && fieldIndex < d->sh->fields.size() ? d->sh->fields[fieldIndex].name : QString::number(fieldIndex);
+    qWarning().noquote() << "Recordset::setValue: value" << v.toString() << "not stored in field" << name
+                         << (d->readOnly ? "(read-only clone)" : onRow(*d) ? "(does not fit the field's type)" : "(no current row)");
+}
+
+bool Recordset::bof() const
+{
+    sync(*d);
+    return d->view.empty() || d->pos < 0;
+}
+
+bool Recordset::eof() const
+{
+    sync(*d);
+    return d->view.empty() || d->pos >= int(d->view.size());
+}
+
+void Recordset::moveFirst()
+{
+    sync(*d);
+    d->pos = d->view.empty() ? -1 : 0;
+}
+
+void Recordset::moveLast()
+{
+    sync(*d);
+    d->pos = int(d->view.size()) - 1;
+}
+
+void Recordset::moveNext()
+{
+    sync(*d);
+    if (d->pos < int(d->view.size()))
+        d->pos++;
+}
+
+void Recordset::movePrevious()
+{
+    sync(*d);
+    if (d->pos >= 0)
+        d->pos--;
+}
+
+void Recordset::move(qint64 n, Bookmark start)
+{
+    sync(*d);
+    qint64 base = d->pos;
+    if (start >= 0) {
+        base = positionOf(*d, start);
+        if (base < 0) {
+            qWarning("Recordset::move: the bookmark is not in the view");
+            return;
+        }
+    }
+    const qint64 size = qint64(d->view.size());
+    d->pos = size == 0 ? -1 : int(std::clamp<qint64>(base + n, -1, size));
+}
+
+Bookmark Recordset::bookmark() const
+{
+    sync(*d);
+    return onRow(*d) ? d->view[size_t(d->pos)] : -1;
+}
+
+bool Recordset::setBookmark(Bookmark b)
+{
+    sync(*d);
+    const int p = positionOf(*d, b);
+    if (p < 0)
+        return false;
+    d->pos = p;
+    return true;
+}
+
+int Recordset::recordCount() const
+{
+    sync(*d);
+    return int(d->view.size());
+}
+
+int Recordset::absolutePosition() const
+{
+    sync(*d);
+    if (d->view.empty())
+        return adPosUnknown;
+    if (d->pos < 0)
+        return adPosBOF;
+    if (d->pos >= int(d->view.size()))
+        return adPosEOF;
+    return d->pos + 1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    sync(*d);
+    const int size = int(d->view.size());
+    d->pos = size == 0 ? -1 : std::clamp(position - 1, -1, size);
+}
+
+RecordsetPtr Recordset::clone(bool readOnly) const
+{
+    return RecordsetPtr(new Recordset(d->sh, readOnly));
+}
+
+bool Recordset::isReadOnly() const { return d->readOnly; }
+
+bool Recordset::setFilter(const QString &filter)
+{
+    const QString text = filter.trimmed();
+    std::shared_ptr<Criterion> c;
+    if (!text.isEmpty()) {
+        QString error;
+        c = Criterion::parse(text, *d->sh, &error);
+        if (!c) {
+            qWarning().noquote() << "Recordset::setFilter:" << error << "in" << filter;
+            return false;
+        }
+    }
+    d->filter = std::move(c);
+    d->filterText = text;
+    rebuildView(*d, false);
+    return true;
+}
+
+QString Recordset::filter() const { return d->filterText; }
+
+bool Recordset::setSort(const QString &sort)
+{
+    std::vector<SortKey> keys;
+    QStringList parts;
+    const QStringList items = sort.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &item : items) {
+        QString t = item.trimmed();
+        if (t.isEmpty())
+            continue;
+        SortKey k;
+        if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+            k.descending = true;
+            t.chop(5);
+        } else if (t.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+            t.chop(4);
+        }
+        t = t.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+            t = t.mid(1, t.size() - 2);
+        k.field = d->sh->indexOf(t);
+        if (k.field < 0) {
+            qWarning().noquote() << "Recordset::setSort: unknown field" << t;
+            return false;
+        }
+        keys.push_back(k);
+        parts << item.trimmed();
+    }
+    d->sort = std::move(keys);
+    d->sortText = parts.join(QLatin1Char(','));
+    rebuildView(*d, false);
+    return true;
+}
+
+QString Recordset::sort() const { return d->sortText; }
+
+bool Recordset::find(const QString &criterion, qint64 skipRows, int direction, Bookmark start)
+{
+    QString error;
+    const std::shared_ptr<Criterion> c = Criterion::parse(criterion, *d->sh, &error);
+    if (!c) {
+        qWarning().noquote() << "Recordset::find:" << error << "in" << criterion;
+        return false;
+    }
+    sync(*d);
+    const qint64 size = qint64(d->view.size());
+    qint64 p = d->pos;
+    if (start >= 0) {
+        p = positionOf(*d, start);
+        if (p < 0)
+            return false;
+    }
+    const bool forward = direction != adSearchBackward;
+    p += forward ? skipRows : -skipRows;
+    QCollator collator;
+    if (forward) {
+        for (p = std::max<qint64>(p, 0); p < size; ++p) {
+            if (c->matches(d->sh->rows[size_t(d->view[size_t(p)])], collator)) {
+                d->pos = int(p);
+                return true;
+            }
+        }
+        d->pos = size == 0 ? -1 : int(size);
+    } else {
+        for (p = std::min<qint64>(p, size - 1); p >= 0; --p) {
+            if (c->matches(d->sh->rows[size_t(d->view[size_t(p)])], collator)) {
+                d->pos = int(p);
+                return true;
+            }
+        }
+        d->pos = -1;
+    }
+    return false;
+}

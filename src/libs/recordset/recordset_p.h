@@ -1,0 +1,97 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+// Rows are owned by Shared and shared by a recordset and its clones. A row's
+// index in `rows` is its bookmark; deleted rows stay in place (dead) so that
+// bookmarks never shift.
+struct Recordset::Shared
+{
+    QVector<FieldDef> fields;
+    QHash<QString, int> nameIndex;                 // lower-case name -> first field of that name
+    std::vector<QHash<QString, Variant>> props;    // per field, lower-case property names
+    std::vector<QVector<Variant>> rows;
+    std::vector<char> alive;
+    quint64 version = 0;                           // bumped when rows are added or removed
+
+    void setFields(const QVector<FieldDef> &defs);
+    int indexOf(const QString &name) const;
+};
+
+class Criterion;
+
+struct SortKey
+{
+    int field = -1;
+    bool descending = false;
+};
+
+struct Recordset::Private
+{
+    std::shared_ptr<Shared> sh;
+    bool readOnly = false;
+    bool open = true;
+    std::vector<Field> handles;
+    std::vector<int> view;          // visible rows, in view order
+    int pos = -1;                   // -1 bof, view.size() eof
+    quint64 viewVersion = 0;
+    QString filterText;
+    std::shared_ptr<Criterion> filter;
+    QString sortText;
+    std::vector<SortKey> sort;
+    std::vector<int> posOfRow;      // row -> position in view, -1 when not visible
+    bool posValid = false;
+};
+
+struct RecordsetAccess
+{
+    static Recordset::Shared &shared(Recordset &rs) { return *rs.d->sh; }
+    static const Recordset::Shared &shared(const Recordset &rs) { return *rs.d->sh; }
+    static const std::vector<int> &view(const Recordset &rs);
+    // Makes the rows added directly to shared() visible, cursor on the first.
+    static void resetView(Recordset &rs);
+};
+
+// Converts v to the type of field f. Empty, Null and blank text give Null
+// (for non-text fields). Returns false when v has no value of that type.
+bool convertToField(const FieldDef &f, const Variant &v, Variant &out);
+
+// A date in one of the texts keys and documents use: "2021-06-30",
+// "2021/6/30 10:30:00", "2021-06-30T10:30:00.500", "20210630", or a day count
+// ("44377", "44377.5").
+bool parseDateText(const char *s, qsizetype n, TDateTime &out);
+bool parseDateText(const QString &s, TDateTime &out);
+
+// Days since 1899-12-30 from a civil date, and back.
+qint64 daysFromCivil(int y, int m, int d);
+void civilFromDays(qint64 days, int &y, int &m, int &d);
+
+// Order of two values of one field's type; Null lowest. Text by collator.
+int compareFieldValues(const Variant &a, const Variant &b, const QCollator &collator);
+
+// A parsed Filter or Find text, bound to the fields of one recordset.
+class Criterion
+{
+public:
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge, Like };
+    enum Kind { Compare, And, Or };
+
+    // nullptr and *error set when the text cannot be read or names an
+    // unknown field or a value the field's type cannot hold.
+    static std::shared_ptr<Criterion> parse(const QString &text, const Recordset::Shared &sh, QString *error);
+    bool matches(const QVector<Variant> &row, const QCollator &collator) const;
+
+    Kind kind = Compare;
+    int field = -1;
+    Op op = Eq;
+    bool nullValue = false;
+    Variant value;
+    QString pattern;      // Like
+    std::unique_ptr<Criterion> left, right;
+};

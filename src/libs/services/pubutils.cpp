@@ -1,0 +1,107 @@
+#include "pubutils.h"
+
+#include "datetime.h"
+#include "dllinterface.h"
+#include "hostlibrary.h"
+#include "msgbox.h"
+#include "textutil.h"
+#include "xmloperator.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kPublicCode = QStringLiteral("0");
+const QString kPublicName = QStringLiteral("<公共>");
+const int kAllRights = 63;
+
+bool isBookDictionary(const QString &name)
+{
+    return name == QLatin1String("用户账套") || name == QLatin1String("基金账套") || name == QLatin1String("管理账套");
+}
+
+// The rows of "Get_Ztz"; nullptr after the failure has been shown.
+RecordsetPtr readBookGroups()
+{
+    Variant result;
+    QString error;
+    if (BussinessMethod(QStringLiteral("Get_Ztz"), QString(), result, error) < 0) {
+        if (!error.isEmpty())
+            qvMsgBox(error, QStringLiteral("获取账套组信息"), MB_ICONWARNING);
+        return nullptr;
+    }
+    return XmlToRecordSet(result.toString());
+}
+
+} // namespace
+
+QString ReadSysParam(int fundId, const QString &name, const QString &defaultValue)
+{
+    Variant result;
+    QString error;
+    const QString params = FormatParam(QStringLiteral("<Param FundID=\"%d\" Param=\"%s\"/>"), {fundId, name.toUpper()});
+    if (BussinessMethod(QStringLiteral("Get_SysParam"), params, result, error) < 0) {
+        if (!error.isEmpty())
+            qvMsgBox(error, QStringLiteral("获取参数"), MB_ICONWARNING);
+        return defaultValue;
+    }
+    return result.toString();
+}
+
+int FillDictionary(const QString &dictionaryName, QStringList &codes, QStringList &names)
+{
+    const auto fill = reinterpret_cast<TFillDictionaryToItems>(
+        GetLibProcAddress(HostLibraryName(), QStringLiteral("FillDictionaryToItems")));
+    if (!fill)
+        return 0;
+    const int count = fill(reinterpret_cast<const char16_t *>(dictionaryName.utf16()), &codes, &names);
+    if (count > 0 && isBookDictionary(dictionaryName)) {
+        const qsizetype n = std::min(codes.size(), names.size());
+        for (qsizetype i = 0; i < n; ++i)
+            names[i] = codes.at(i) + QLatin1Char('_') + names.at(i);
+    }
+    return count;
+}
+
+TDateTime DatabaseDate()
+{
+    const auto databaseDate = reinterpret_cast<TGetDatabaseDate>(
+        GetLibProcAddress(HostLibraryName(), QStringLiteral("GetDatabaseDate")));
+    return databaseDate ? databaseDate() : Now();
+}
+
+TDateTime GetWorkingDate()
+{
+    int step = 0;
+    if (!ReadIniValue(HostExeIniFilename(), QStringLiteral("SysInfo"), QStringLiteral("AccountDateStep"), step))
+        step = 0;
+    return TDateTime(Trunc(DatabaseDate()) + step);
+}
+
+void AddBookGroups(BookList &books)
+{
+    books.insert(0, BookEntry{kPublicCode, kPublicName, kAllRights});
+    const RecordsetPtr rs = readBookGroups();
+    if (!rs)
+        return;
+    const int publicGrant = books.grant(kPublicCode);
+    int position = 1;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        books.insert(position++, BookEntry{rs->value(QStringLiteral("l_id")).toString(),
+                                           rs->value(QStringLiteral("vc_name")).toString(), publicGrant});
+    }
+}
+
+void FillBookLists(QStringList &codes, QStringList &names)
+{
+    codes.append(kPublicCode);
+    names.append(kPublicCode + QLatin1Char('_') + kPublicName);
+    const RecordsetPtr rs = readBookGroups();
+    if (!rs)
+        return;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const QString id = rs->value(QStringLiteral("l_id")).toString();
+        codes.append(id);
+        names.append(id + QLatin1Char('_') + rs->value(QStringLiteral("vc_name")).toString());
+    }
+}

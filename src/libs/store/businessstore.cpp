@@ -1,0 +1,194 @@
+#include "businessstore.h"
+
+#include "storecontext.h"
+#include "storemethods.h"
+#include "storeschema.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QUrl>
+
+bool writeDemoRows(StoreContext &ctx, QString *error); // storedemo.cpp
+
+struct BusinessStore::Private
+{
+    QString connectionName;
+    QString displayName;
+    StoreContext ctx;
+
+    ~Private()
+    {
+        if (ctx.db.isValid())
+            ctx.db.close();
+        ctx.db = QSqlDatabase();
+        if (!connectionName.isEmpty())
+            QSqlDatabase::removeDatabase(connectionName);
+    }
+};
+
+BusinessStore::BusinessStore(std::unique_ptr<Private> p) : d(std::move(p)) {}
+BusinessStore::~BusinessStore() = default;
+
+static QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("wssgq_store_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+static bool isPostgresUrl(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QString *error)
+{
+    auto p = std::make_unique<Private>();
+    p->connectionName = nextConnectionName();
+    const bool postgres = isPostgresUrl(location);
+    p->ctx.postgres = postgres;
+
+    auto fail = [&](const QString &driverText) {
+        if (error)
+            *error = QStringLiteral("无法打开数据库“%1”：%2").arg(p->displayName, driverText);
+        return nullptr;
+    };
+
+    if (postgres) {
+        const QUrl url(location, QUrl::StrictMode);
+        p->displayName = url.isValid() ? url.toString(QUrl::RemovePassword) : QStringLiteral("postgresql://…");
+        const QString dbName = url.path().mid(1);
+        if (!url.isValid() || url.host().isEmpty() || dbName.isEmpty())
+            return fail(QStringLiteral("地址应为 postgresql://用户:密码@主机:端口/数据库"));
+        p->ctx.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
+        p->ctx.db.setHostName(url.host());
+        p->ctx.db.setPort(url.port(5432));
+        p->ctx.db.setDatabaseName(dbName);
+        p->ctx.db.setUserName(url.userName());
+        p->ctx.db.setPassword(url.password());
+        p->ctx.db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        p->displayName = location;
+        if (location.trimmed().isEmpty())
+            return fail(QStringLiteral("没有给出数据库文件"));
+        if (QFileInfo(location).isDir())
+            return fail(QStringLiteral("这是一个文件夹"));
+        p->ctx.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
+        p->ctx.db.setDatabaseName(location);
+        p->ctx.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    if (!p->ctx.db.isValid())
+        return fail(QStringLiteral("没有数据库驱动"));
+    if (!p->ctx.db.open()) {
+        QString text = p->ctx.db.lastError().text().trimmed();
+        // The password never reaches a message, whatever the driver echoes.
+        const QString password = p->ctx.db.password();
+        if (!password.isEmpty())
+            text.replace(password, QStringLiteral("***"));
+        return fail(text);
+    }
+    // Decimals come back as their exact text, never through double.
+    p->ctx.db.driver()->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!postgres) {
+        QString e;
+        QSqlQuery q(p->ctx.db);
+        if (!p->ctx.exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), {}, &e)
+            || !p->ctx.exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), {}, &e))
+            return fail(e);
+    }
+    return std::unique_ptr<BusinessStore>(new BusinessStore(std::move(p)));
+}
+
+bool BusinessStore::migrate(QString *error)
+{
+    return migrateSchema(d->ctx, error);
+}
+
+bool BusinessStore::writeDemoData(QString *error)
+{
+    if (!d->ctx.db.transaction()) {
+        if (error)
+            *error = storeDbError(QStringLiteral("开始事务"), d->ctx.db.lastError());
+        return false;
+    }
+    if (!writeDemoRows(d->ctx, error)) {
+        d->ctx.db.rollback();
+        return false;
+    }
+    if (!d->ctx.db.commit()) {
+        if (error)
+            *error = storeDbError(QStringLiteral("提交事务"), d->ctx.db.lastError());
+        d->ctx.db.rollback();
+        return false;
+    }
+    return true;
+}
+
+int BusinessStore::schemaVersion() const
+{
+    return currentSchemaVersion(d->ctx, nullptr);
+}
+
+bool BusinessStore::isPostgres() const
+{
+    return d->ctx.postgres;
+}
+
+QString BusinessStore::displayName() const
+{
+    return d->displayName;
+}
+
+// Replace = delete then insert, inside one transaction: portable upsert.
+static bool replaceRow(StoreContext &ctx, const QString &del, std::initializer_list<QVariant> keys,
+                       const QString &ins, std::initializer_list<QVariant> values, QString *error)
+{
+    if (!ctx.db.transaction()) {
+        if (error)
+            *error = storeDbError(QStringLiteral("开始事务"), ctx.db.lastError());
+        return false;
+    }
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, del, keys, error) || !ctx.exec(q, ins, values, error) || !ctx.db.commit()) {
+        if (error && error->isEmpty())
+            *error = storeDbError(QStringLiteral("提交事务"), ctx.db.lastError());
+        ctx.db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool BusinessStore::setSysParam(int fundId, const QString &name, const QString &value, QString *error)
+{
+    return replaceRow(d->ctx, QStringLiteral("DELETE FROM sys_params WHERE l_fund = ? AND vc_name = ?"), {fundId, name},
+                      QStringLiteral("INSERT INTO sys_params (l_fund, vc_name, vc_value) VALUES (?, ?, ?)"),
+                      {fundId, name, value}, error);
+}
+
+bool BusinessStore::setDictionaryItem(const QString &dictionary, const QString &code, const QString &name, QString *error)
+{
+    return replaceRow(d->ctx, QStringLiteral("DELETE FROM dictionaries WHERE vc_dict = ? AND vc_code = ?"),
+                      {dictionary, code},
+                      QStringLiteral("INSERT INTO dictionaries (vc_dict, vc_code, vc_name) VALUES (?, ?, ?)"),
+                      {dictionary, code, name}, error);
+}
+
+int BusinessStore::call(int userId, const QString &method, const QString &params, QString &result, QString &error)
+{
+    result.clear();
+    error.clear();
+    const MethodHandler handler = findMethod(method);
+    if (!handler) {
+        error = QStringLiteral("未知的业务方法：%1").arg(method);
+        return -1;
+    }
+    ParamDoc doc;
+    if (!doc.parse(params, &error))
+        return -1;
+    d->ctx.userId = userId;
+    const int rc = handler(d->ctx, doc, result, error);
+    if (rc < 0)
+        result.clear();
+    return rc;
+}

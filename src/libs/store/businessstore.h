@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// The host's business methods and their storage: one schema on SQLite (a
+// file path) or PostgreSQL (a postgresql://user:pass@host:port/dbname URL).
+// Each instance owns its own database connection; an instance is used from
+// one thread at a time.
+class BusinessStore
+{
+public:
+    // nullptr and *error (Chinese, naming the store without its password)
+    // when the store cannot be opened.
+    static std::unique_ptr<BusinessStore> open(const QString &location, QString *error);
+    ~BusinessStore();
+    BusinessStore(const BusinessStore &) = delete;
+    BusinessStore &operator=(const BusinessStore &) = delete;
+
+    // Applies the numbered schema migrations not applied yet, each in its own
+    // transaction; running it again changes nothing.
+    bool migrate(QString *error);
+    // Writes the demo users, books, rights, dictionaries and parameters;
+    // rows already present are left as they are.
+    bool writeDemoData(QString *error);
+    // The schema version applied (0 for an empty store, -1 on error).
+    int schemaVersion() const;
+    bool isPostgres() const;
+    // The store's name for messages: the file path, or the URL without password.
+    QString displayName() const;
+
+    // Administration, not business methods: set one system parameter or one
+    // item of a stored dictionary (insert or replace).
+    bool setSysParam(int fundId, const QString &name, const QString &value, QString *error);
+    bool setDictionaryItem(const QString &dictionary, const QString &code, const QString &name, QString *error);
+
+    // One business method as user userId: >= 0 success with result (an XML
+    // recordset or a value); < 0 failure with error (may be empty).
+    int call(int userId, const QString &method, const QString &params, QString &result, QString &error);
+
+private:
+    struct Private;
+    explicit BusinessStore(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+// What a business method handler works with: the store's connection, its
+// dialect and the signed-in user. Lives for one call.
+struct StoreContext
+{
+    QSqlDatabase db;
+    bool postgres = false;
+    int userId = 0;
+
+    // Prepares sql, binds values positionally and runs it; on failure error
+    // gets the database's text.
+    bool exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const;
+};
+
+QString storeDbError(const QString &what, const QSqlError &e);

@@ -1,0 +1,90 @@
+#include "storecontext.h"
+#include "storeschema.h"
+
+#include <QVector>
+
+namespace {
+
+struct DemoRow
+{
+    const char *sql;
+    QVector<QVariant> values;
+};
+
+bool run(StoreContext &ctx, const DemoRow &r, QString *error)
+{
+    QSqlQuery q(ctx.db);
+    if (!q.prepare(QString::fromUtf8(r.sql))) {
+        if (error)
+            *error = storeDbError(QStringLiteral("写入演示数据"), q.lastError());
+        return false;
+    }
+    for (int i = 0; i < r.values.size(); ++i)
+        q.bindValue(i, r.values[i]);
+    if (!q.exec()) {
+        if (error)
+            *error = storeDbError(QStringLiteral("写入演示数据"), q.lastError());
+        return false;
+    }
+    return true;
+}
+
+QVariant u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+// Rows already present (by key) are kept as they are: ON CONFLICT DO NOTHING
+// is understood by both SQLite (3.24+) and PostgreSQL.
+bool writeDemoRows(StoreContext &ctx, QString *error)
+{
+    const char *user = "INSERT INTO users (l_id, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    const char *book = "INSERT INTO books (l_id, vc_name, l_kind) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
+    const char *member = "INSERT INTO book_group_members (l_group, l_book) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    const char *right = "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
+    const char *currency = "INSERT INTO currencies (vc_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    const char *industry = "INSERT INTO industries (vc_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    const char *freq = "INSERT INTO pay_frequencies (l_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
+    const char *param = "INSERT INTO sys_params (l_fund, vc_name, vc_value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
+
+    const QVector<DemoRow> rows = {
+        {user, {1, u("制单员")}},
+        {user, {2, u("复核员")}},
+        {user, {3, u("查询员")}},
+        {book, {0, u("<公共>"), 0}},
+        {book, {1000, u("测试账套一"), 1}},
+        {book, {2001, u("测试"), 1}},
+        {book, {1002, u("无权限账套"), 1}},
+        {book, {9001, u("测试账套组"), 2}},
+        {member, {9001, 1000}},
+        {member, {9001, 2001}},
+        // The public entry and the group carry what the user holds on 1000.
+        {right, {1, 1000, 3}}, {right, {1, 2001, 3}}, {right, {1, 0, 3}}, {right, {1, 9001, 3}},
+        {right, {2, 1000, 7}}, {right, {2, 2001, 7}}, {right, {2, 0, 7}}, {right, {2, 9001, 7}},
+        {currency, {u("CNY"), u("CNY_人民币")}},
+        {currency, {u("USD"), u("USD_美元")}},
+        {currency, {u("HKD"), u("HKD_港币")}},
+        {industry, {u("A01"), u("A01_农业")}},
+        {industry, {u("A04"), u("A04_渔业")}},
+        {industry, {u("C13"), u("C13_农副食品加工业")}},
+        {industry, {u("J66"), u("J66_货币金融服务")}},
+        {industry, {u("K70"), u("K70_房地产业")}},
+        {freq, {0, u("到期付息")}},
+        {freq, {1, u("按年付息")}},
+        {freq, {2, u("半年付息")}},
+        {freq, {3, u("按季付息")}},
+        {freq, {4, u("按月付息")}},
+        {param, {0, u("JCSZ_WSSGQSFFH"), u("1")}},
+        {param, {0, u("JCSZ_WSSGQJSMS"), u("1")}},
+        {param, {0, u("FBZQGQDMQFHY"), u("1")}},
+        {param, {0, u("FBZQZQDMQFHY"), u("1")}},
+        {param, {1000, u("JYQS_SFHSTZLX"), u("1")}},
+        {param, {2001, u("JYQS_SFHSTZLX"), u("2")}},
+    };
+    for (const DemoRow &r : rows)
+        if (!run(ctx, r, error))
+            return false;
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// A request's parameter document: one element whose attributes carry the
+// values. Attribute names are matched without regard to case. An empty
+// text is a document without attributes.
+class ParamDoc
+{
+public:
+    bool parse(const QString &text, QString *error);
+
+    bool has(const QString &name) const;
+    QString text(const QString &name, const QString &defaultValue = QString()) const;
+    // An attribute that must be present and be a whole number in int range.
+    bool requireInt(const QString &name, int &value, QString *error) const;
+    // The same, with defaultValue when the attribute is absent or blank.
+    bool optionalInt(const QString &name, int defaultValue, int &value, QString *error) const;
+    bool requireText(const QString &name, QString &value, QString *error) const;
+
+private:
+    QHash<QString, QString> m_values; // key: lower-cased attribute name
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// Internal to wssgq_values: a number as decimal digits, the common ground of
+// FloatToStr, FormatFloat, RoundHalfAway, Format and the Decimal variant.
+
+#include <string>
+
+namespace wssgq::values {
+
+// value = (neg ? -1 : 1) * 0.d1d2...dn * 10^point; digits has no leading or
+// trailing zeros, and is empty for zero (neg is then false).
+struct DecimalText {
+    bool neg = false;
+    std::string digits;
+    int point = 0;
+
+    bool isZero() const { return digits.empty(); }
+};
+
+// The shortest digits that read back to v, rounded (halves away from zero) to
+// at most maxSignificant digits. v must be finite.
+DecimalText decimalFromDouble(double v, int maxSignificant = 15);
+DecimalText decimalFromMantissa(__int128 mantissa, int scale);
+// Halves away from zero, at the given number of decimals (may be negative).
+void roundDecimals(DecimalText &t, int decimals);
+void normalize(DecimalText &t);
+// Fixed notation with exactly `decimals` decimals (padding with zeros; the
+// value should already be rounded), at least minIntDigits integer digits,
+// optionally with "," thousands separators. No sign.
+std::string fixedDigits(const DecimalText &t, int decimals, int minIntDigits, bool thousands);
+double toDouble(const DecimalText &t);
+std::string int128ToString(__int128 v);
+
+} // namespace wssgq::values

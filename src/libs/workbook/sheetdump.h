@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+// The "sheet FILE" command of the host: prints the used range row count on
+// the first line, then each row of the used range (from its first row) as
+// the texts of columns 1 .. usedRangeColumnCount separated by tabs; a tab,
+// newline, carriage return or backslash inside a cell is written as \t, \n,
+// \r, \\. On failure writes the error to err and returns 1, else 0.
+int printSheet(const QString &path, QTextStream &out, QTextStream &err);

@@ -1,0 +1,246 @@
+#include "dllinterface.h"
+#include "msgbox.h"
+#include "scriptedtransport.h"
+#include "transportscope.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+class ThrowingTransport : public IBusinessTransport
+{
+public:
+    explicit ThrowingTransport(bool standard) : m_standard(standard) {}
+    int call(const QString &, const QString &, QString &, QString &) override
+    {
+        if (m_standard)
+            throw std::runtime_error("存储连接已断开");
+        throw 42;
+    }
+
+private:
+    bool m_standard;
+};
+
+} // namespace
+
+class TestBusinessCall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        SetBusinessTransport(nullptr);
+        SetMsgBoxPresenter(nullptr);
+        MsgBoxSeam::clearAnswers();
+        MsgBoxSeam::clearShown();
+        MsgBoxSeam::setRecording(false);
+    }
+
+    void withoutTransportEveryCallFails()
+    {
+        Variant result(QStringLiteral("stale"));
+        QString error;
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_list"), QStringLiteral("<param/>"), result, error), -1);
+        QCOMPARE(error, QStringLiteral("没有连接到业务服务"));
+        QVERIFY(result.isEmpty());
+
+        QByteArray error8;
+        QCOMPARE(BussinessMethod(QByteArray("Gqhq_list"), QByteArray(), result, error8), -1);
+        QCOMPARE(QString::fromUtf8(error8), QStringLiteral("没有连接到业务服务"));
+    }
+
+    void successCarriesResultTextAndExactParams()
+    {
+        ScriptedTransport transport;
+        transport.answer(QStringLiteral("Get_SysParam"), QStringLiteral("1"));
+        TransportScope scope(&transport);
+        Variant result;
+        QString error;
+        const QString params = QStringLiteral("<Param FundID=\"0\" Param=\"JCSZ_WSSGQSFFH\"/>");
+        QCOMPARE(BussinessMethod(QStringLiteral("Get_SysParam"), params, result, error), 0);
+        QCOMPARE(result.type(), Variant::String);
+        QCOMPARE(result.toString(), QStringLiteral("1"));
+        QCOMPARE(error, QString());
+        QCOMPARE(transport.lastParams(QStringLiteral("Get_SysParam")), params);
+    }
+
+    void eightBitOverloadIsUtf8()
+    {
+        ScriptedTransport transport;
+        transport.answer(QStringLiteral("Get_Dictionary"), QStringLiteral("结果"));
+        transport.fail(QStringLiteral("Gqhq_Del"), -2, QStringLiteral("删除失败：记录已复核"));
+        TransportScope scope(&transport);
+        Variant result;
+        QByteArray error;
+        QCOMPARE(BussinessMethod(QByteArray("Get_Dictionary"), QStringLiteral("<Param name=\"用户账套\"/>").toUtf8(), result, error), 0);
+        QCOMPARE(result.toString(), QStringLiteral("结果"));
+        QCOMPARE(transport.lastParams(QStringLiteral("Get_Dictionary")), QStringLiteral("<Param name=\"用户账套\"/>"));
+        QCOMPARE(BussinessMethod(QByteArray("Gqhq_Del"), QByteArray(), result, error), -2);
+        QCOMPARE(QString::fromUtf8(error), QStringLiteral("删除失败：记录已复核"));
+    }
+
+    void failureKeepsCodeAndText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("with text") << -1 << QStringLiteral("账套不存在");
+        QTest::newRow("empty text") << -1 << QString();
+        QTest::newRow("other negative code") << -5 << QStringLiteral("无权限");
+    }
+    void failureKeepsCodeAndText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        ScriptedTransport transport;
+        transport.fail(QStringLiteral("Gqhq_Edit"), code, error);
+        TransportScope scope(&transport);
+        Variant result;
+        QString errorText(QStringLiteral("stale"));
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_Edit"), QStringLiteral("<param/>"), result, errorText), code);
+        QCOMPARE(errorText, error);
+    }
+
+    void throwingTransportGivesFailure_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("std::exception") << true << QStringLiteral("存储连接已断开");
+        QTest::newRow("anything else") << false << QStringLiteral("业务服务调用异常：Gqhq_list");
+    }
+    void throwingTransportGivesFailure()
+    {
+        QFETCH(bool, standard);
+        QFETCH(QString, error);
+        ThrowingTransport transport(standard);
+        TransportScope scope(&transport);
+        Variant result;
+        QString errorText;
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_list"), QString(), result, errorText), -1);
+        QCOMPARE(errorText, error);
+    }
+
+    void transportScopeRestoresThePreviousTransport()
+    {
+        ScriptedTransport outer;
+        ScriptedTransport inner;
+        {
+            TransportScope a(&outer);
+            {
+                TransportScope b(&inner);
+                QCOMPARE(BusinessTransport(), &inner);
+            }
+            QCOMPARE(BusinessTransport(), &outer);
+        }
+        QCOMPARE(BusinessTransport(), nullptr);
+    }
+
+    void scriptedTransportAnswersInScriptOrder()
+    {
+        ScriptedTransport transport;
+        transport.queueAnswer(QStringLiteral("Data_Tgqxx_Get_NewID"), QStringLiteral("101"));
+        transport.queueFailure(QStringLiteral("Data_Tgqxx_Get_NewID"), -1, QStringLiteral("编号已用完"));
+        transport.queueAnswer(QStringLiteral("Data_Tgqxx_Get_NewID"), QStringLiteral("103"));
+        transport.answer(QStringLiteral("Gqhq_View"), QStringLiteral("any"));
+        transport.answerFor(QStringLiteral("Gqhq_View"), QStringLiteral("<Param bh=\"7\" />"), QStringLiteral("seven"));
+        TransportScope scope(&transport);
+
+        QStringList got;
+        for (int i = 0; i < 4; ++i) {
+            Variant result;
+            QString error;
+            const int code = BussinessMethod(QStringLiteral("Data_Tgqxx_Get_NewID"), QString(), result, error);
+            got << (code < 0 ? error : result.toString());
+        }
+        QCOMPARE(got, (QStringList{"101", "编号已用完", "103", "103"}));
+
+        Variant result;
+        QString error;
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_View"), QStringLiteral("<Param bh=\"7\" />"), result, error), 0);
+        QCOMPARE(result.toString(), QStringLiteral("seven"));
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_View"), QStringLiteral("<Param bh=\"8\" />"), result, error), 0);
+        QCOMPARE(result.toString(), QStringLiteral("any"));
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_Nothing"), QString(), result, error), -1);
+        QCOMPARE(error, QStringLiteral("未知的业务方法：Gqhq_Nothing"));
+
+        QCOMPARE(transport.calls().size(), 7);
+        QCOMPARE(transport.calls().at(4), (ScriptedTransport::Call{"Gqhq_View", "<Param bh=\"7\" />"}));
+        QCOMPARE(transport.lastParams(QStringLiteral("Gqhq_View")), QStringLiteral("<Param bh=\"8\" />"));
+        QCOMPARE(transport.callCount(QStringLiteral("Data_Tgqxx_Get_NewID")), 4);
+        QVERIFY(transport.lastParams(QStringLiteral("Gqhq_Del")).isNull());
+
+        transport.clear();
+        QVERIFY(transport.calls().isEmpty());
+        QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_View"), QString(), result, error), 0);
+        QCOMPARE(result.toString(), QStringLiteral("any"));
+    }
+
+    void recordsetTextRoundTrip()
+    {
+        RecordsetPtr bad;
+        XmlToRecordSet(QStringLiteral("不是记录集"), bad);
+        QVERIFY(!bad);
+
+        RecordsetPtr rs = Recordset::create({FieldDef{QStringLiteral("l_id"), ftInteger}, FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}});
+        rs->appendRow({Variant(2001), Variant(QStringLiteral("测试 & \"账套\""))});
+        QString xml;
+        RecordSetToXml(rs, xml);
+        const RecordsetPtr back = XmlToRecordSet(xml);
+        QVERIFY(back);
+        QCOMPARE(back->recordCount(), 1);
+        back->moveFirst();
+        QCOMPARE(back->value(QStringLiteral("l_id")).toInt(), 2001);
+        QCOMPARE(back->value(QStringLiteral("vc_name")).toString(), QStringLiteral("测试 & \"账套\""));
+    }
+
+    void sessionDefaultsAndSetters()
+    {
+        QCOMPARE(CurrentUserID(), 1);
+        QCOMPARE(CurrentAccountBook(), QString());
+        SetCurrentUserID(7);
+        SetCurrentAccountBook(QStringLiteral("2001"));
+        QCOMPARE(CurrentUserID(), 7);
+        QCOMPARE(CurrentAccountBook(), QStringLiteral("2001"));
+        SetCurrentUserID(1);
+        SetCurrentAccountBook(QString());
+    }
+
+    void msgBoxWithoutPresenterAnswersOk()
+    {
+        QCOMPARE(qvMsgBox(QStringLiteral("命令行运行"), QStringLiteral("提示"), MB_ICONWARNING), int(IDOK));
+        QVERIFY(MsgBoxSeam::shown().isEmpty());
+    }
+
+    void msgBoxSeamAnswersBeforeThePresenter()
+    {
+        int drawn = 0;
+        SetMsgBoxPresenter([&drawn](const QString &, const QString &, int) { ++drawn; return int(IDCANCEL); });
+
+        MsgBoxSeam::setNextAnswer(IDCANCEL);
+        QCOMPARE(qvMsgBox(nullptr, QStringLiteral("请确认是否删除所选的数据"), QStringLiteral("确认删除"), 289), int(IDCANCEL));
+        QCOMPARE(drawn, 0);
+        QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("确认删除"));
+        QCOMPARE(MsgBoxSeam::last().flags, 289);
+
+        MsgBoxSeam::setRecording(true);
+        MsgBoxSeam::setNextAnswer(IDCANCEL);
+        QCOMPARE(qvMsgBox(QStringLiteral("一"), QStringLiteral("甲"), 16), int(IDCANCEL));
+        QCOMPARE(qvMsgBox(QStringLiteral("二"), QStringLiteral("乙"), 48), int(IDOK));
+        QCOMPARE(drawn, 0);
+        QCOMPARE(MsgBoxSeam::shown().size(), 3);
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("二"));
+
+        MsgBoxSeam::setRecording(false);
+        MsgBoxSeam::clearShown();
+        QCOMPARE(qvMsgBox(QStringLiteral("三"), QStringLiteral("丙"), 64), int(IDCANCEL));
+        QCOMPARE(drawn, 1);
+        QVERIFY(MsgBoxSeam::shown().isEmpty());
+        SetMsgBoxPresenter(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBusinessCall)
+#include "tst_businesscall.moc"

@@ -1,0 +1,250 @@
+#include "format.h"
+
+#include <QTest>
+
+class TestFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void floatToStrGivesShortestPlainText_data();
+    void floatToStrGivesShortestPlainText();
+    void formatFloatFollowsTheDisplayMasks_data();
+    void formatFloatFollowsTheDisplayMasks();
+    void roundHalfAwayRoundsTheDecimalText_data();
+    void roundHalfAwayRoundsTheDecimalText();
+    void formatFillsDirectives_data();
+    void formatFillsDirectives();
+    void numberParsingUsesTheCLocaleInFull_data();
+    void numberParsingUsesTheCLocaleInFull();
+    void notANumberMessageNamesTheText();
+};
+
+void TestFormat::floatToStrGivesShortestPlainText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one and a half") << 1.5 << "1.5";
+    QTest::newRow("date-like integer") << 20191227.0 << "20191227";
+    QTest::newRow("tenth without noise") << 0.1 << "0.1";
+    QTest::newRow("sum with binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("hundred") << 100.0 << "100";
+    QTest::newRow("negative half") << -0.5 << "-0.5";
+    QTest::newRow("fifteen significant digits") << 123456789.12345678 << "123456789.123457";
+    QTest::newRow("small without exponent") << 1e-5 << "0.00001";
+    QTest::newRow("negative small") << -0.00012345 << "-0.00012345";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("fifteen integer digits") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("sixteen integer digits") << 1e15 << "1E15";
+    QTest::newRow("large") << 1.5e20 << "1.5E20";
+    QTest::newRow("tiny") << 1e-20 << "1E-20";
+    QTest::newRow("rounding carries") << 0.99999999999999999 << "1";
+}
+
+void TestFormat::floatToStrGivesShortestPlainText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FloatToStr(value), expected);
+}
+
+void TestFormat::formatFloatFollowsTheDisplayMasks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("#,##0.######## grouped") << "#,##0.########" << 1234567.5 << "1,234,567.5";
+    QTest::newRow("#,##0.######## eight decimals") << "#,##0.########" << 0.123456789 << "0.12345679";
+    QTest::newRow("#,##0.######## negative") << "#,##0.########" << -1234.0 << "-1,234";
+    QTest::newRow("#,##0.######## zero") << "#,##0.########" << 0.0 << "0";
+
+    QTest::newRow(",0.00######;- positive") << ",0.00######;-,0.00######" << 1234.5 << "1,234.50";
+    QTest::newRow(",0.00######;- negative") << ",0.00######;-,0.00######" << -1234.5 << "-1,234.50";
+    QTest::newRow(",0.00######;- zero") << ",0.00######;-,0.00######" << 0.0 << "0.00";
+    QTest::newRow(",0.00######;- tiny negative") << ",0.00######;-,0.00######" << -1e-9 << "0.00";
+
+    QTest::newRow("#,##0.00 half 1.005") << "#,##0.00" << 1.005 << "1.01";
+    QTest::newRow("#,##0.00 half 2.675") << "#,##0.00" << 2.675 << "2.68";
+    QTest::newRow("#,##0.00 negative half") << "#,##0.00" << -2.675 << "-2.68";
+    QTest::newRow("#,##0.00 millions") << "#,##0.00" << 1234567.891 << "1,234,567.89";
+    QTest::newRow("#,##0.00 negative to zero") << "#,##0.00" << -0.004 << "0.00";
+    QTest::newRow("#,##0.00 below one") << "#,##0.00" << 0.5 << "0.50";
+
+    QTest::newRow("#,##0 half up") << "#,##0" << 1234.5 << "1,235";
+    QTest::newRow("#,##0 negative half") << "#,##0" << -1234.5 << "-1,235";
+    QTest::newRow("#,##0 carry to a new group") << "#,##0" << 999.5 << "1,000";
+    QTest::newRow("#,##0 negative to zero") << "#,##0" << -0.4 << "0";
+
+    QTest::newRow("#,##0.00## two required") << "#,##0.00##" << 1.2 << "1.20";
+    QTest::newRow("#,##0.00## four at most") << "#,##0.00##" << 1.23456 << "1.2346";
+    QTest::newRow("#,##0.00## zero") << "#,##0.00##" << 0.0 << "0.00";
+
+    QTest::newRow("#,##0.#### no point left") << "#,##0.####" << 2.0 << "2";
+    QTest::newRow("#,##0.#### half") << "#,##0.####" << 1.00005 << "1.0001";
+    QTest::newRow("#,##0.#### negative") << "#,##0.####" << -1234.5 << "-1,234.5";
+
+    QTest::newRow(",0.0000; positive") << ",0.0000;" << 1234.56789 << "1,234.5679";
+    QTest::newRow(",0.0000; empty negative section") << ",0.0000;" << -1234.5 << "-1,234.5000";
+    QTest::newRow(",0.0000; zero") << ",0.0000;" << 0.0 << "0.0000";
+
+    QTest::newRow("#,##0;-#,##0 negative") << "#,##0;-#,##0" << -1234.4 << "-1,234";
+    QTest::newRow("#,##0;-#,##0 positive") << "#,##0;-#,##0" << 5.0 << "5";
+    QTest::newRow("#,##0;-#,##0 negative to zero") << "#,##0;-#,##0" << -0.4 << "0";
+
+    QTest::newRow(",0.########;- negative") << ",0.########;-,0.########" << -0.123 << "-0.123";
+    QTest::newRow(",0.########;- million") << ",0.########;-,0.########" << 1000000.0 << "1,000,000";
+
+    QTest::newRow(",0.00000000;- positive") << ",0.00000000;-,0.00000000" << 1.5 << "1.50000000";
+    QTest::newRow(",0.00000000;- negative") << ",0.00000000;-,0.00000000" << -1234.5 << "-1,234.50000000";
+
+    QTest::newRow(",0.00;-,0.00 negative half") << ",0.00;-,0.00" << -1234.565 << "-1,234.57";
+    QTest::newRow(",0.00;-,0.00 zero") << ",0.00;-,0.00" << 0.0 << "0.00";
+
+    QTest::newRow(",0.00##;- negative") << ",0.00##;-,0.00##" << -1.23456 << "-1.2346";
+    QTest::newRow(",0.00##;- positive") << ",0.00##;-,0.00##" << 1.2 << "1.20";
+
+    QTest::newRow(",0.00###### grouped") << ",0.00######" << 1234.5 << "1,234.50";
+    QTest::newRow(",0.00###### negative") << ",0.00######" << -0.000000015 << "-0.00000002";
+
+    QTest::newRow("0.00 no grouping") << "0.00" << 1234.5 << "1234.50";
+    QTest::newRow("0.00 negative half") << "0.00" << -0.125 << "-0.13";
+    QTest::newRow("0.00 zero") << "0.00" << 0.0 << "0.00";
+
+    QTest::newRow("literal negative and zero sections") << "#,##0;(#,##0);\"-\"" << -5.0 << "(5)";
+    QTest::newRow("zero section") << "#,##0;(#,##0);\"-\"" << 0.0 << "-";
+    QTest::newRow("rounding to zero takes the zero section") << "#,##0;(#,##0);\"-\"" << -0.2 << "-";
+}
+
+void TestFormat::formatFloatFollowsTheDisplayMasks()
+{
+    QFETCH(QString, mask);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatFloat(mask, value), expected);
+}
+
+void TestFormat::roundHalfAwayRoundsTheDecimalText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("2.675 at 2") << 2.675 << 2 << 2.68;
+    QTest::newRow("1.005 at 2") << 1.005 << 2 << 1.01;
+    QTest::newRow("-2.5 at 0") << -2.5 << 0 << -3.0;
+    QTest::newRow("2.5 at 0") << 2.5 << 0 << 3.0;
+    QTest::newRow("0.125 at 2") << 0.125 << 2 << 0.13;
+    QTest::newRow("below half stays") << 1.2344999 << 3 << 1.234;
+    QTest::newRow("tens") << 1234.5678 << -2 << 1200.0;
+    QTest::newRow("negative to zero") << -0.004 << 2 << 0.0;
+    QTest::newRow("more decimals than held") << 0.1 << 6 << 0.1;
+}
+
+void TestFormat::roundHalfAwayRoundsTheDecimalText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(double, expected);
+    QCOMPARE(RoundHalfAway(value, decimals), expected);
+}
+
+void TestFormat::formatFillsDirectives_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVector<Variant>>("args");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("request template")
+            << "<Param FundID=\"%d\" Param=\"%s\"/>" << QVector<Variant>{0, "JCSZ_WSSGQSFFH"}
+            << "<Param FundID=\"0\" Param=\"JCSZ_WSSGQSFFH\"/>";
+    QTest::newRow("width right and left") << "%5d|%-5d|" << QVector<Variant>{42, 42} << "   42|42   |";
+    QTest::newRow("%d precision pads zeros") << "%.3d" << QVector<Variant>{7} << "007";
+    QTest::newRow("%d negative precision") << "%.3d" << QVector<Variant>{-7} << "-007";
+    QTest::newRow("%d of an integral double") << "%d" << QVector<Variant>{12.0} << "12";
+    QTest::newRow("%d of a fraction keeps it") << "%d" << QVector<Variant>{12.5} << "12.5";
+    QTest::newRow("%d of integer text") << "%d" << QVector<Variant>{" 15"} << "15";
+    QTest::newRow("%d of Null") << "%d" << QVector<Variant>{Variant::null()} << "0";
+    QTest::newRow("%d of whole decimal") << "%d" << QVector<Variant>{Variant::fromDecimal("120.00")} << "120";
+    QTest::newRow("%f two decimals by default") << "%f" << QVector<Variant>{1.005} << "1.01";
+    QTest::newRow("%f precision") << "%.4f" << QVector<Variant>{2.5} << "2.5000";
+    QTest::newRow("%f no decimals rounds half away") << "%.0f" << QVector<Variant>{2.5} << "3";
+    QTest::newRow("%f negative to zero") << "%f" << QVector<Variant>{-0.001} << "0.00";
+    QTest::newRow("%f of a decimal is exact")
+            << "%.2f" << QVector<Variant>{Variant::fromDecimal("12345678901234567890.125")}
+            << "12345678901234567890.13";
+    QTest::newRow("%f of numeric text") << "%f" << QVector<Variant>{"3.14159"} << "3.14";
+    QTest::newRow("%n groups thousands") << "%n" << QVector<Variant>{1234567.891} << "1,234,567.89";
+    QTest::newRow("%s of a bool") << "%s" << QVector<Variant>{true} << "True";
+    QTest::newRow("%s of Null") << "[%s]" << QVector<Variant>{Variant::null()} << "[]";
+    QTest::newRow("%s precision truncates") << "%.2s" << QVector<Variant>{"abcdef"} << "ab";
+    QTest::newRow("%s of a double") << "%s" << QVector<Variant>{0.1} << "0.1";
+    QTest::newRow("index repeats") << "%0:s-%0:s-%s" << QVector<Variant>{"a", "b"} << "a-a-b";
+    QTest::newRow("index reorders") << "%1:s %0:s" << QVector<Variant>{"x", "y"} << "y x";
+    QTest::newRow("escaped percent") << "100%% of %s" << QVector<Variant>{"NAV"} << "100% of NAV";
+    QTest::newRow("missing argument stays") << "%s and %s" << QVector<Variant>{"a"} << "a and %s";
+    QTest::newRow("missing indexed argument stays") << "%3:d" << QVector<Variant>{1} << "%3:d";
+    QTest::newRow("trailing percent stays") << "50%" << QVector<Variant>{} << "50%";
+    QTest::newRow("unknown directive stays") << "%q%s" << QVector<Variant>{"a"} << "%qa";
+    QTest::newRow("chinese text") << "基金%s已复核" << QVector<Variant>{"甲"} << "基金甲已复核";
+}
+
+void TestFormat::formatFillsDirectives()
+{
+    QFETCH(QString, format);
+    QFETCH(QVector<Variant>, args);
+    QFETCH(QString, expected);
+    QCOMPARE(Format(format, args), expected);
+}
+
+void TestFormat::numberParsingUsesTheCLocaleInFull_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isFloat");
+    QTest::addColumn<double>("floatValue");
+    QTest::addColumn<bool>("isInt");
+    QTest::addColumn<qint64>("intValue");
+    QTest::newRow("integer") << "42" << true << 42.0 << true << qint64(42);
+    QTest::newRow("blanks around") << "  -7\t" << true << -7.0 << true << qint64(-7);
+    QTest::newRow("plus sign") << "+3" << true << 3.0 << true << qint64(3);
+    QTest::newRow("fraction") << "12.7" << true << 12.7 << false << qint64(0);
+    QTest::newRow("leading point") << ".5" << true << 0.5 << false << qint64(0);
+    QTest::newRow("exponent") << "1.5e3" << true << 1500.0 << false << qint64(0);
+    QTest::newRow("thousands separator") << "1,000" << false << 0.0 << false << qint64(0);
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0 << false << qint64(0);
+    QTest::newRow("empty") << "" << false << 0.0 << false << qint64(0);
+    QTest::newRow("blank") << "   " << false << 0.0 << false << qint64(0);
+    QTest::newRow("letters") << "abc" << false << 0.0 << false << qint64(0);
+    QTest::newRow("trailing letters") << "12abc" << false << 0.0 << false << qint64(0);
+    QTest::newRow("inner blank") << "1 2" << false << 0.0 << false << qint64(0);
+    QTest::newRow("lone point") << "." << false << 0.0 << false << qint64(0);
+    QTest::newRow("infinity word") << "inf" << false << 0.0 << false << qint64(0);
+    QTest::newRow("int overflow") << "99999999999999999999" << true << 1e20 << false << qint64(0);
+}
+
+void TestFormat::numberParsingUsesTheCLocaleInFull()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isFloat);
+    QFETCH(double, floatValue);
+    QFETCH(bool, isInt);
+    QFETCH(qint64, intValue);
+    double f = -1;
+    QCOMPARE(TryStrToFloat(text, f), isFloat);
+    if (isFloat)
+        QCOMPARE(f, floatValue);
+    QCOMPARE(StrToFloatDef(text, -1), isFloat ? floatValue : -1.0);
+    qint64 n = -1;
+    QCOMPARE(TryStrToInt(text, n), isInt);
+    if (isInt)
+        QCOMPARE(n, intValue);
+    QCOMPARE(StrToIntDef(text, -1), isInt ? intValue : qint64(-1));
+}
+
+void TestFormat::notANumberMessageNamesTheText()
+{
+    QCOMPARE(NotANumberMessage(QStringLiteral("abc")), QStringLiteral("'abc' 不是有效的数值"));
+}
+
+QTEST_APPLESS_MAIN(TestFormat)
+#include "tst_format.moc"
