@@ -17,7 +17,7 @@ const int kAllRights = 63;
 
 bool isBookDictionary(const QString &name)
 {
-    return name == QLatin1String("用户账套") || name == QLatin1String("基金账套") || name == QLatin1String("管理账套");
+    return name == QStringLiteral("用户账套") || name == QStringLiteral("基金账套") || name == QStringLiteral("管理账套");
 }
 
 // The rows of "Get_Ztz"; nullptr after the failure has been shown.
