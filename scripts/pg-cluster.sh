@@ -28,12 +28,9 @@ if [ "$(id -u)" -eq 0 ]; then
             || id "$RUNAS_USER" >/dev/null 2>&1 || die "cannot create user $RUNAS_USER"
     fi
     chown -R "$RUNAS_USER" "$dir"
-    # The server user must be able to reach DIR through its parents.
-    p=$(dirname "$dir")
-    while [ "$p" != "/" ]; do
-        chmod o+x "$p" 2>/dev/null || true
-        p=$(dirname "$p")
-    done
+    # Parent folders are not opened up: DIR must already be reachable.
+    runuser -u "$RUNAS_USER" -- test -w "$dir" \
+        || die "$dir is not reachable by user $RUNAS_USER (choose a folder under /tmp)"
     as_pg() { runuser -u "$RUNAS_USER" -- "$@"; }
 else
     as_pg() { "$@"; }

@@ -58,15 +58,15 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
     if (postgres) {
         const QUrl url(location, QUrl::StrictMode);
         p->displayName = url.isValid() ? url.toString(QUrl::RemovePassword) : QStringLiteral("postgresql://…");
-        const QString dbName = url.path().mid(1);
+        const QString dbName = url.path(QUrl::FullyDecoded).mid(1);
         if (!url.isValid() || url.host().isEmpty() || dbName.isEmpty())
             return fail(QStringLiteral("地址应为 postgresql://用户:密码@主机:端口/数据库"));
         p->ctx.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), p->connectionName);
         p->ctx.db.setHostName(url.host());
         p->ctx.db.setPort(url.port(5432));
         p->ctx.db.setDatabaseName(dbName);
-        p->ctx.db.setUserName(url.userName());
-        p->ctx.db.setPassword(url.password());
+        p->ctx.db.setUserName(url.userName(QUrl::FullyDecoded));
+        p->ctx.db.setPassword(url.password(QUrl::FullyDecoded));
         p->ctx.db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     } else {
         p->displayName = location;

@@ -15,6 +15,15 @@ QString storeDbError(const QString &what, const QSqlError &e)
 
 bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const
 {
+    // PostgreSQL cannot prepare DDL; statements without values run directly.
+    if (values.size() == 0) {
+        if (!q.exec(sql)) {
+            if (error)
+                *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         if (error)
             *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
@@ -102,7 +111,7 @@ int currentSchemaVersion(const StoreContext &ctx, QString *error)
 
 bool migrateSchema(StoreContext &ctx, QString *error)
 {
-    {
+    if (!ctx.db.tables().contains(QStringLiteral("schema_version"))) {
         QSqlQuery q(ctx.db);
         if (!ctx.exec(q, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version"
                                         " (l_version INTEGER PRIMARY KEY, vc_applied VARCHAR(19) NOT NULL)"),

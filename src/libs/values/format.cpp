@@ -198,11 +198,6 @@ QString FloatToStr(double value)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-static QString trimmedBlanks(const QString &text)
-{
-    return text.trimmed();
-}
-
 // C-locale number syntax: [sign] digits [. digits] [e [sign] digits], with at
 // least one digit in the mantissa.
 static bool isPlainNumber(const QString &s, bool allowFraction)
@@ -244,7 +239,7 @@ static bool isPlainNumber(const QString &s, bool allowFraction)
 
 bool TryStrToFloat(const QString &text, double &value)
 {
-    const QString s = trimmedBlanks(text);
+    const QString s = text.trimmed();
     if (!isPlainNumber(s, true))
         return false;
     QByteArray latin = s.toLatin1();
@@ -271,7 +266,7 @@ bool TryStrToFloat(const QString &text, double &value)
 
 bool TryStrToInt(const QString &text, qint64 &value)
 {
-    const QString s = trimmedBlanks(text);
+    const QString s = text.trimmed();
     if (!isPlainNumber(s, false))
         return false;
     QByteArray latin = s.toLatin1();

@@ -4,6 +4,8 @@
 #include "decimaltext_p.h"
 #include "format.h"
 
+#include <QDebug>
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -106,6 +108,7 @@ QString decimalToString(__int128 m, int scale)
 Variant::Variant() noexcept : i(0) {}
 Variant::Variant(int v) noexcept : i(v), m_type(Int) {}
 Variant::Variant(qint64 v) noexcept : i(v), m_type(Int) {}
+Variant::Variant(long v) noexcept : i(qint64(v)), m_type(Int) {}
 Variant::Variant(double v) noexcept : d(v), m_type(Double) {}
 Variant::Variant(bool v) noexcept : b(v), m_type(Bool) {}
 Variant::Variant(const QString &v) : s(v), m_type(String) {}
@@ -662,4 +665,16 @@ int VarCompareValue(const Variant &a, const Variant &b)
     }
     const int c = a.toString().compare(b.toString(), Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QDebug operator<<(QDebug debug, const Variant &v)
+{
+    static const char *const names[] = {"Empty", "Null", "Int", "Double", "Currency", "Decimal",
+                                        "Date", "Bool", "String", "Bytes", "Array"};
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "Variant(" << names[v.type()];
+    if (!v.isEmptyOrNull())
+        debug << ", " << v.toString();
+    debug << ')';
+    return debug;
 }

@@ -36,6 +36,7 @@ public:
     Variant() noexcept;                 // Empty
     Variant(int v) noexcept;
     Variant(qint64 v) noexcept;
+    Variant(long v) noexcept;            // qsizetype and friends, else ambiguous
     Variant(double v) noexcept;
     Variant(bool v) noexcept;
     Variant(const QString &v);
@@ -56,8 +57,10 @@ public:
     // Decimal from its text ("-12.3400"); the scale is the number of digits
     // after the point as written, unless scale >= 0 is given, in which case
     // the value is rounded (halves away from zero) or padded to it.
-    // Text that is not a decimal number gives Null.
+    // Text that is not a decimal number, or more than 38 digits, gives Null;
+    // scales above 28 are rounded to 28.
     static Variant fromDecimal(const QString &text, int scale = -1);
+    // From the double's 15-digit decimal text; scale < 0 keeps that text's.
     static Variant fromDecimal(double v, int scale);
     static Variant fromBytes(const QByteArray &bytes);
 
@@ -71,6 +74,9 @@ public:
     // Conversions. Empty and Null convert to 0, false and empty text.
     // A text converts to a number only when it is one in full (the C locale,
     // leading and trailing blanks allowed); *ok tells whether it did.
+    // toInt64/toInt round fractions half away from zero (12.5 gives 13), not
+    // the banker's rounding of Delphi; a text with a fraction ("12.7") is not
+    // an integer. Bool True is 1.
     qint64 toInt64(bool *ok = nullptr) const;
     int toInt(bool *ok = nullptr) const;
     double toDouble(bool *ok = nullptr) const;
@@ -127,10 +133,15 @@ private:
 
 // Order of two values: negative, 0 or positive. Empty and Null sort before
 // every other value (Empty before Null); numbers compare numerically across
-// the numeric kinds; other values compare by their text, case-sensitively.
+// the numeric kinds (exactly among Int, Bool, Currency and Decimal); two
+// arrays compare item by item, a shorter one first when it is a prefix;
+// other values compare by their text, case-sensitively.
 int VarCompareValue(const Variant &a, const Variant &b);
 
 Q_DECLARE_METATYPE(Variant)
+
+class QDebug;
+QDebug operator<<(QDebug debug, const Variant &v);
 
 inline Variant IIF(bool condition, const Variant &ifTrue, const Variant &ifFalse)
 {

@@ -15,6 +15,7 @@ private slots:
     void roundHalfAwayRoundsTheDecimalText();
     void formatFillsDirectives_data();
     void formatFillsDirectives();
+    void formatTakesBracedArguments();
     void numberParsingUsesTheCLocaleInFull_data();
     void numberParsingUsesTheCLocaleInFull();
     void notANumberMessageNamesTheText();
@@ -195,6 +196,14 @@ void TestFormat::formatFillsDirectives()
     QFETCH(QVector<Variant>, args);
     QFETCH(QString, expected);
     QCOMPARE(Format(format, args), expected);
+}
+
+void TestFormat::formatTakesBracedArguments()
+{
+    QCOMPARE(Format("<Param FundID=\"%d\" Param=\"%s\"/>", {0, "JCSZ_WSSGQSFFH"}),
+             QStringLiteral("<Param FundID=\"0\" Param=\"JCSZ_WSSGQSFFH\"/>"));
+    QCOMPARE(Format("%s", {"a"}), QStringLiteral("a"));
+    QCOMPARE(Format("%s%%", {}), QStringLiteral("%s%"));
 }
 
 void TestFormat::numberParsingUsesTheCLocaleInFull_data()

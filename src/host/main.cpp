@@ -1,0 +1,326 @@
+// wssgq-host: the host application. Loads the module library, installs the
+// store as the business transport, and offers a few commands for scripts.
+
+#include "businessstore.h"
+#include "dllinterface.h"
+#include "hostsession.h"
+#include "storetransport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Options
+{
+    QString db;           // empty: the default store
+    int user = 1;
+    QString trace;
+    bool quitAfterStart = false;
+    QStringList args;     // the command's own arguments
+};
+
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+const char *const kUsage =
+    "用法：wssgq-host [--db STORE] [--user ID] [--trace FILE] [COMMAND ...]\n"
+    "\n"
+    "  --db STORE          SQLite 文件路径或 postgresql://用户:密码@主机:端口/数据库\n"
+    "                      （缺省：应用数据文件夹中的 wssgq.db，首次使用时写入演示数据）\n"
+    "  --user ID           登录用户编号，正整数（缺省 1）\n"
+    "  --trace FILE        把每次业务调用追加为一行：方法<TAB>参数<TAB>返回码\n"
+    "  --quit-after-start  显示窗口后立即退出事件循环（测试用）；\n"
+    "                      环境变量 WSSGQ_QUIT_AFTER_MS=N 则在 N 毫秒后退出\n"
+    "  --help              显示本说明\n"
+    "\n"
+    "命令：\n"
+    "  （无）              启动程序：加载模块库 lib/libwssgq.so（环境变量 WSSGQ_MODULE 可改）\n"
+    "  init [--demo]       创建或升级数据库；--demo 写入演示数据\n"
+    "  call METHOD [PARAMS] 以该用户调用一次业务方法：结果写到标准输出，错误写到标准错误\n";
+
+void printOut(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+void printErr(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+int usage(const QString &problem = QString())
+{
+    if (!problem.isEmpty())
+        printErr(problem + QLatin1Char('\n'));
+    printErr(QString::fromUtf8(kUsage));
+    return ExitUsage;
+}
+
+// The store with the transport installed for the signed-in user; lives for
+// the whole command.
+struct Session
+{
+    std::unique_ptr<BusinessStore> store;
+    std::unique_ptr<StoreTransport> transport;
+
+    bool start(const Options &o, QString *error)
+    {
+        store = HostSession::openStore(o.db, error);
+        if (!store)
+            return false;
+        transport = std::make_unique<StoreTransport>(store.get());
+        if (!o.trace.isEmpty() && !transport->setTraceFile(o.trace, error))
+            return false;
+        SetBusinessTransport(transport.get());
+        SetCurrentUserID(o.user);
+        return true;
+    }
+
+    ~Session() { SetBusinessTransport(nullptr); }
+};
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Shown in a box when there is a screen to show it on, always on stderr.
+void reportStartError(const QString &text)
+{
+    printErr(text + QLatin1Char('\n'));
+    const QString platform = QGuiApplication::platformName();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) && platform != QLatin1String("offscreen")
+        && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("非标证券化投资"), text);
+}
+
+using WssgqEntry = QWidget *(*)(const char16_t *text, int value, int *result);
+
+int runApp(const Options &o)
+{
+    if (!o.args.isEmpty())
+        return usage(QStringLiteral("多余的参数：%1").arg(o.args.join(QLatin1Char(' '))));
+    QString error;
+    Session session;
+    if (!session.start(o, &error)) {
+        reportStartError(error);
+        return ExitFailed;
+    }
+    QString modulePath = qEnvironmentVariable("WSSGQ_MODULE");
+    if (modulePath.isEmpty())
+        modulePath = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libwssgq.so"));
+    // Never unloaded: the module's classes and their meta-objects must
+    // outlive every window it made.
+    QLibrary module(modulePath);
+    if (!module.load()) {
+        reportStartError(QStringLiteral("无法加载模块库“%1”：%2").arg(modulePath, module.errorString()));
+        return ExitFailed;
+    }
+    const auto entry = reinterpret_cast<WssgqEntry>(module.resolve("Wssgq"));
+    if (!entry) {
+        reportStartError(QStringLiteral("模块库“%1”中没有函数 Wssgq").arg(modulePath));
+        return ExitFailed;
+    }
+    int result = 0;
+    QWidget *window = entry(u"", 0, &result);
+    if (!window) {
+        reportStartError(QStringLiteral("模块库“%1”的 Wssgq 没有创建窗口（结果 %2）").arg(modulePath).arg(result));
+        return ExitFailed;
+    }
+    if (window->metaObject()->indexOfMethod("InitializeTree()") >= 0)
+        QMetaObject::invokeMethod(window, "InitializeTree", Qt::DirectConnection);
+    window->show();
+
+    int quitAfterMs = -1;
+    if (o.quitAfterStart)
+        quitAfterMs = 0;
+    bool ok = false;
+    const int envMs = qEnvironmentVariableIntValue("WSSGQ_QUIT_AFTER_MS", &ok);
+    if (ok && envMs >= 0)
+        quitAfterMs = envMs;
+    if (quitAfterMs >= 0)
+        QTimer::singleShot(quitAfterMs, qApp, &QCoreApplication::quit);
+
+    const int rc = QApplication::exec();
+    delete window;
+    return rc;
+}
+
+int runInit(const Options &o)
+{
+    bool demo = false;
+    for (const QString &a : o.args) {
+        if (a == QLatin1String("--demo"))
+            demo = true;
+        else
+            return usage(QStringLiteral("init 不认识的参数：%1").arg(a));
+    }
+    QString error;
+    bool created = false;
+    const bool isDefault = o.db.isEmpty();
+    std::unique_ptr<BusinessStore> store;
+    int before = 0;
+    if (isDefault) {
+        store = HostSession::openStore(QString(), &error, &created);
+    } else {
+        store = BusinessStore::open(o.db, &error);
+        if (store) {
+            before = store->schemaVersion();
+            if (!store->migrate(&error))
+                store.reset();
+        }
+    }
+    if (!store) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    if (demo && !store->writeDemoData(&error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    const int after = store->schemaVersion();
+    QString text = QStringLiteral("数据库：%1\n").arg(store->displayName());
+    if (created)
+        text += QStringLiteral("已创建数据库，架构版本 %1，已写入演示数据\n").arg(after);
+    else if (before == after)
+        text += QStringLiteral("架构已是最新版本 %1\n").arg(after);
+    else
+        text += QStringLiteral("架构已从版本 %1 升级到 %2\n").arg(before).arg(after);
+    if (demo)
+        text += QStringLiteral("演示数据已写入\n");
+    printOut(text);
+    return ExitOk;
+}
+
+int runCall(const Options &o)
+{
+    if (o.args.isEmpty() || o.args.size() > 2)
+        return usage(QStringLiteral("call 需要业务方法名和可选的参数文档"));
+    QString error;
+    Session session;
+    if (!session.start(o, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    Variant result;
+    const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
+    if (rc < 0) {
+        printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
+                 + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    printOut(result.toString() + QLatin1Char('\n'));
+    return ExitOk;
+}
+
+// The commands; later ones (sheet FILE, import ..., history) slot in here.
+struct Command
+{
+    const char *name;   // nullptr: the app, run when no command is given
+    bool gui;
+    std::function<int(const Options &)> run;
+};
+
+const Command kCommands[] = {
+    {nullptr, true, runApp},
+    {"init", false, runInit},
+    {"call", false, runCall},
+};
+
+// Parses the global options up to the command; the rest belongs to it.
+// Returns -1 when parsed, else the exit code.
+int parseArgs(int argc, char **argv, Options &o, const Command *&command)
+{
+    command = &kCommands[0];
+    int i = 1;
+    auto valueOf = [&](const QString &arg, const QString &name, QString &value) -> int {
+        // 1 matched, 0 not this option, -1 missing value
+        if (arg == name) {
+            if (i + 1 >= argc)
+                return -1;
+            value = QString::fromLocal8Bit(argv[++i]);
+            return 1;
+        }
+        if (arg.startsWith(name + QLatin1Char('='))) {
+            value = arg.mid(name.size() + 1);
+            return 1;
+        }
+        return 0;
+    };
+    for (; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(QLatin1String("--"))) {
+            command = nullptr;
+            for (const Command &c : kCommands)
+                if (c.name && arg == QLatin1String(c.name))
+                    command = &c;
+            if (!command)
+                return usage(QStringLiteral("不认识的命令：%1").arg(arg));
+            for (++i; i < argc; ++i)
+                o.args << QString::fromLocal8Bit(argv[i]);
+            return -1;
+        }
+        if (arg == QLatin1String("--help")) {
+            printOut(QString::fromUtf8(kUsage));
+            return ExitOk;
+        }
+        if (arg == QLatin1String("--quit-after-start")) {
+            o.quitAfterStart = true;
+            continue;
+        }
+        QString value;
+        int m;
+        if ((m = valueOf(arg, QStringLiteral("--db"), o.db)) != 0
+            || (m = valueOf(arg, QStringLiteral("--trace"), o.trace)) != 0) {
+            if (m < 0)
+                return usage(QStringLiteral("选项 %1 缺少值").arg(arg));
+            continue;
+        }
+        if ((m = valueOf(arg, QStringLiteral("--user"), value)) != 0) {
+            bool ok = false;
+            o.user = value.toInt(&ok);
+            if (m < 0 || !ok || o.user <= 0)
+                return usage(QStringLiteral("--user 应为正整数：%1").arg(value));
+            continue;
+        }
+        return usage(QStringLiteral("不认识的选项：%1").arg(arg));
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("wssgq"));
+    QCoreApplication::setApplicationName(QStringLiteral("wssgq-host"));
+
+    Options options;
+    const Command *command = nullptr;
+    const int parsed = parseArgs(argc, argv, options, command);
+    if (parsed >= 0)
+        return parsed;
+
+    std::unique_ptr<QCoreApplication> app;
+    if (command->gui) {
+        if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    HostSession::setUpSettings();
+    return command->run(options);
+}
