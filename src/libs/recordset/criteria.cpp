@@ -374,7 +374,7 @@ struct Token
 class Parser
 {
 public:
-    Parser(const QString &text, const Recordset::Shared &sh) : m_s(text), m_sh(sh) { advance(); }
+    Parser(const QString &text, const RsShared &sh) : m_s(text), m_sh(sh) { advance(); }
 
     std::unique_ptr<Criterion> parseAll()
     {
@@ -607,7 +607,7 @@ private:
     }
 
     const QString &m_s;
-    const Recordset::Shared &m_sh;
+    const RsShared &m_sh;
     qsizetype m_i = 0;
     Token m_tok;
 };
@@ -637,7 +637,7 @@ bool likeMatch(QStringView text, QStringView pattern)
 
 } // namespace
 
-std::shared_ptr<Criterion> Criterion::parse(const QString &text, const Recordset::Shared &sh, QString *error)
+std::shared_ptr<Criterion> Criterion::parse(const QString &text, const RsShared &sh, QString *error)
 {
     Parser parser(text, sh);
     std::shared_ptr<Criterion> c = parser.parseAll();

@@ -43,9 +43,9 @@ void Recordset::Field::setProperty(const QString &name, const Variant &value)
 namespace {
 
 // Keeps the cursor's row when the view is rebuilt.
-void rebuildView(Recordset::Private &d, bool keepCursor)
+void rebuildView(RsPrivate &d, bool keepCursor)
 {
-    const Recordset::Shared &sh = *d.sh;
+    const RsShared &sh = *d.sh;
     const int oldSize = int(d.view.size());
     const int oldPos = d.pos;
     const Bookmark oldRow = (oldPos >= 0 && oldPos < oldSize) ? d.view[size_t(oldPos)] : -1;
@@ -165,13 +165,13 @@ void rebuildView(Recordset::Private &d, bool keepCursor)
         d.pos = -1;
 }
 
-void sync(Recordset::Private &d)
+void sync(RsPrivate &d)
 {
     if (d.viewVersion != d.sh->version)
         rebuildView(d, true);
 }
 
-int positionOf(Recordset::Private &d, Bookmark b)
+int positionOf(RsPrivate &d, Bookmark b)
 {
     const auto &sh = *d.sh;
     if (b < 0 || b >= qint64(sh.rows.size()) || !sh.alive[size_t(b)])
@@ -185,12 +185,15 @@ int positionOf(Recordset::Private &d, Bookmark b)
     return d.posOfRow[size_t(b)];
 }
 
-bool onRow(const Recordset::Private &d)
+bool onRow(const RsPrivate &d)
 {
     return d.pos >= 0 && d.pos < int(d.view.size());
 }
 
 } // namespace
+
+RsShared &RecordsetAccess::shared(Recordset &rs) { return *rs.d->sh; }
+const RsShared &RecordsetAccess::shared(const Recordset &rs) { return *rs.d->sh; }
 
 const std::vector<int> &RecordsetAccess::view(const Recordset &rs)
 {

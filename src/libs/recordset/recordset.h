@@ -140,14 +140,18 @@ public:
     bool isReadOnly() const;
 
     // "Field op value" terms (op one of = <> < > <= >=) joined with AND or OR,
-    // parentheses allowed; values are numbers, 'text', #date#, or Null.
-    // Field names without regard to case. "" clears the filter. Returns false
+    // parentheses allowed; values are numbers, 'text', #date#, or Null; also
+    // "F LIKE 'a*'" (* or % any run, _ or ? one character) and "F IS [NOT] NULL".
+    // Field names without regard to case; text values case-sensitively; a
+    // Null field value matches only "= Null". "" clears the filter. Returns false
     // (and leaves the filter unchanged) for text it cannot read.
     bool setFilter(const QString &filter);
     QString filter() const;
 
     // "F1,F2", "F DESC", "F1 ASC, F2 DESC"; "" restores stored order.
-    // Null sorts first. Returns false for an unknown field.
+    // Stable. Null is the lowest value: first, or last under DESC. Numbers
+    // and dates compare by value, text by the default locale's collation
+    // (case-sensitive). Returns false for an unknown field.
     bool setSort(const QString &sort);
     QString sort() const;
 

@@ -8,6 +8,20 @@
 #include <memory>
 #include <vector>
 
+// The friend through which the implementation files reach the private parts.
+struct RecordsetAccess
+{
+    using Shared = Recordset::Shared;
+    using Private = Recordset::Private;
+    static Shared &shared(Recordset &rs);
+    static const Shared &shared(const Recordset &rs);
+    static const std::vector<int> &view(const Recordset &rs);
+    // Makes the rows added directly to shared() visible, cursor on the first.
+    static void resetView(Recordset &rs);
+};
+using RsShared = RecordsetAccess::Shared;
+using RsPrivate = RecordsetAccess::Private;
+
 // Rows are owned by Shared and shared by a recordset and its clones. A row's
 // index in `rows` is its bookmark; deleted rows stay in place (dead) so that
 // bookmarks never shift.
@@ -49,15 +63,6 @@ struct Recordset::Private
     bool posValid = false;
 };
 
-struct RecordsetAccess
-{
-    static Recordset::Shared &shared(Recordset &rs) { return *rs.d->sh; }
-    static const Recordset::Shared &shared(const Recordset &rs) { return *rs.d->sh; }
-    static const std::vector<int> &view(const Recordset &rs);
-    // Makes the rows added directly to shared() visible, cursor on the first.
-    static void resetView(Recordset &rs);
-};
-
 // Converts v to the type of field f. Empty, Null and blank text give Null
 // (for non-text fields). Returns false when v has no value of that type.
 bool convertToField(const FieldDef &f, const Variant &v, Variant &out);
@@ -84,7 +89,7 @@ public:
 
     // nullptr and *error set when the text cannot be read or names an
     // unknown field or a value the field's type cannot hold.
-    static std::shared_ptr<Criterion> parse(const QString &text, const Recordset::Shared &sh, QString *error);
+    static std::shared_ptr<Criterion> parse(const QString &text, const RsShared &sh, QString *error);
     bool matches(const QVector<Variant> &row, const QCollator &collator) const;
 
     Kind kind = Compare;

@@ -1,0 +1,279 @@
+#include "datetime.h"
+#include "recordset.h"
+
+#include <QTest>
+
+namespace {
+
+const char *const kHead =
+    "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+    "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n";
+
+QString quoteDocument()
+{
+    return QString::fromUtf8(kHead) + QStringLiteral(
+        "<s:Schema id='RowsetSchema'>\n"
+        " <s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+        "  <s:AttributeType name='L_ZTBH' rs:number='1' rs:nullable='true' rs:maybenull='false' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:AttributeType name='EN_HQJG' rs:number='2' rs:nullable='true' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='number' rs:dbtype='decimal' dt:maxLength='19' rs:scale='8' rs:precision='18' rs:fixedlength='true'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:AttributeType name='VC_ZQDM' rs:number='3' rs:nullable='true' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='string' rs:dbtype='str' dt:maxLength='20'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:AttributeType name='D_HQRQ' rs:number='4' rs:nullable='true' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='dateTime' rs:dbtype='variantdate' dt:maxLength='16' rs:fixedlength='true'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:extends type='rs:rowbase'/>\n"
+        " </s:ElementType>\n"
+        "</s:Schema>\n"
+        "<rs:data>\n"
+        " <z:row L_ZTBH='1000' EN_HQJG='1.23000000' VC_ZQDM='GQ0001' D_HQRQ='2019-12-27T00:00:00'/>\n"
+        " <z:row L_ZTBH='1001' VC_ZQDM='GQ&apos;2&#x0A;'/>\n"
+        "</rs:data>\n"
+        "</xml>\n");
+}
+
+QString oneColumnDocument(const QString &attributeType, const QString &rows)
+{
+    return QString::fromUtf8(kHead) + QStringLiteral("<s:Schema id='RowsetSchema'>\n <s:ElementType name='row' content='eltOnly'>\n")
+        + attributeType + QStringLiteral("\n </s:ElementType>\n</s:Schema>\n<rs:data>\n") + rows + QStringLiteral("\n</rs:data>\n</xml>\n");
+}
+
+} // namespace
+
+class tst_RecordsetXml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsQuoteDocument();
+    void roundTrip_data();
+    void roundTrip();
+    void writesTheRowsetFormat();
+    void writesTheViewAndKeepsTheCursor();
+    void readsEscapedNamesAndValueSpellings_data();
+    void readsEscapedNamesAndValueSpellings();
+    void notADocument_data();
+    void notADocument();
+};
+
+void tst_RecordsetXml::readsQuoteDocument()
+{
+    QString error;
+    RecordsetPtr rs = recordsetFromXml(quoteDocument(), &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->fieldCount(), 4);
+    QCOMPARE(rs->fieldDef(0).type, int(ftInteger));
+    QCOMPARE(rs->fieldDef(0).mayBeNull, false);
+    QCOMPARE(rs->fieldDef(1).type, int(ftDecimal));
+    QCOMPARE(rs->fieldDef(1).precision, 18);
+    QCOMPARE(rs->fieldDef(1).numericScale, 8);
+    QCOMPARE(rs->fieldDef(2).type, int(ftVarChar));
+    QCOMPARE(rs->fieldDef(2).maxLength, 20);
+    QCOMPARE(rs->fieldDef(3).type, int(ftDate));
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->absolutePosition(), 1);
+    QCOMPARE(rs->value(0).toInt(), 1000);
+    QCOMPARE(rs->value(1).toString(), QStringLiteral("1.23000000"));
+    QCOMPARE(rs->value(2).toString(), QStringLiteral("GQ0001"));
+    QCOMPARE(rs->value(3).toDate(), EncodeDate(2019, 12, 27));
+    rs->moveNext();
+    QVERIFY(rs->value(1).isNull());
+    QVERIFY(rs->value(3).isNull());
+    QCOMPARE(rs->value(2).toString(), QStringLiteral("GQ'2\n"));
+}
+
+void tst_RecordsetXml::roundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<Variant>("value");
+
+    QTest::newRow("integer") << "L_ZTBH" << int(ftInteger) << 0 << 0 << 0 << Variant(-2147483647);
+    QTest::newRow("small integer") << "L_A" << int(ftSmallInt) << 0 << 0 << 0 << Variant(-32768);
+    QTest::newRow("big integer") << "L_B" << int(ftBigInt) << 0 << 0 << 0 << Variant(qint64(9007199254740993LL));
+    QTest::newRow("decimal 18,8") << "EN_HQJG" << int(ftDecimal) << 18 << 8 << 0 << Variant::fromDecimal(QStringLiteral("1234567890.12345678"));
+    QTest::newRow("numeric 10,2 negative") << "EN_JE" << int(ftNumeric) << 10 << 2 << 0 << Variant::fromDecimal(QStringLiteral("-0.50"));
+    QTest::newRow("double") << "EN_SL" << int(ftDouble) << 0 << 0 << 0 << Variant(0.1 + 0.2);
+    QTest::newRow("currency") << "EN_JE" << int(ftCurrency) << 0 << 0 << 0 << Variant::fromCurrencyScaled(-123456789);
+    QTest::newRow("boolean") << "B_SF" << int(ftBoolean) << 0 << 0 << 0 << Variant(true);
+    QTest::newRow("date") << "D_RQ" << int(ftDate) << 0 << 0 << 0 << Variant::fromDate(EncodeDate(2021, 6, 30));
+    QTest::newRow("date with time") << "D_RQ" << int(ftDate) << 0 << 0 << 0 << Variant::fromDate(EncodeDateTime(2019, 12, 27, 10, 30, 5));
+    QTest::newRow("timestamp with milliseconds") << "D_SJ" << int(ftDBTimeStamp) << 0 << 0 << 0
+                                                 << Variant::fromDate(EncodeDateTime(2024, 2, 29, 23, 59, 59, 250));
+    QTest::newRow("date before 1899-12-30") << "D_RQ" << int(ftDate) << 0 << 0 << 0 << Variant::fromDate(EncodeDate(1850, 3, 1));
+    QTest::newRow("ansi text") << "VC_ZQDM" << int(ftVarChar) << 0 << 0 << 20 << Variant("GQ0001");
+    QTest::newRow("Chinese text") << "VC_ZQJC" << int(ftVarWChar) << 0 << 0 << 50 << Variant(QStringLiteral("未上市股权投资"));
+    QTest::newRow("markup characters and line breaks")
+        << "VC_BZ" << int(ftVarWChar) << 0 << 0 << 0 << Variant(QStringLiteral("a'b\"c&d<e>f\ng\r\nh\ti &amp;"));
+    QTest::newRow("long text") << "VC_NR" << int(ftLongVarWChar) << 0 << 0 << 0 << Variant(QString(5000, QLatin1Char('x')));
+    QTest::newRow("long binary") << "B_NR" << int(ftLongVarBinary) << 0 << 0 << 0 << Variant::fromBytes(QByteArray("\x00\x01\xff" "abc", 6));
+    QTest::newRow("field name with space") << "Fund Name" << int(ftVarWChar) << 0 << 0 << 0 << Variant("x");
+    QTest::newRow("field name starting with digit") << "1st" << int(ftInteger) << 0 << 0 << 0 << Variant(1);
+    QTest::newRow("Chinese field name") << "账套" << int(ftInteger) << 0 << 0 << 0 << Variant(7);
+    QTest::newRow("field name with quote") << "a'b&c" << int(ftInteger) << 0 << 0 << 0 << Variant(7);
+}
+
+void tst_RecordsetXml::roundTrip()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(int, maxLength);
+    QFETCH(Variant, value);
+
+    FieldDef f{name, type, maxLength, precision, scale};
+    // A second field named like the generated attribute names must not collide.
+    auto rs = Recordset::create({f, {QStringLiteral("c0"), ftInteger}});
+    rs->appendRow({value, 1});
+    rs->appendRow({Variant::null(), Variant::null()});
+
+    QString error;
+    const QString xml = recordsetToXml(*rs);
+    RecordsetPtr back = recordsetFromXml(xml, &error);
+    QVERIFY2(back, qPrintable(error + QLatin1Char('\n') + xml));
+    QCOMPARE(back->fieldCount(), 2);
+    const FieldDef &g = back->fieldDef(0);
+    QCOMPARE(g.name, name);
+    QCOMPARE(g.type, type);
+    QCOMPARE(g.precision, precision);
+    QCOMPARE(g.numericScale, scale);
+    QCOMPARE(g.maxLength, maxLength);
+    QCOMPARE(back->fieldDef(1).name, QStringLiteral("c0"));
+    QCOMPARE(back->recordCount(), 2);
+    QCOMPARE(int(back->value(0).type()), int(value.type()));
+    QCOMPARE(back->value(0).toString(), value.toString());
+    QCOMPARE(back->value(0).toBytes(), value.toBytes());
+    if (value.type() == Variant::Date || value.type() == Variant::Double)
+        QCOMPARE(back->value(0).toDouble(), value.toDouble());
+    QCOMPARE(back->value(1).toInt(), 1);
+    back->moveNext();
+    QVERIFY(back->value(0).isNull());
+    QVERIFY(back->value(1).isNull());
+    QCOMPARE(recordsetToXml(*back), xml);
+}
+
+void tst_RecordsetXml::writesTheRowsetFormat()
+{
+    auto rs = Recordset::create({{QStringLiteral("L_ZTBH"), ftInteger, 0, 0, 0, false},
+                                 {QStringLiteral("Fund Name"), ftVarChar, 20}});
+    rs->appendRow({1000, "A&B"});
+    rs->appendRow({1001});
+    const QString expected = QString::fromUtf8(kHead) + QStringLiteral(
+        "<s:Schema id='RowsetSchema'>\n"
+        " <s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+        "  <s:AttributeType name='L_ZTBH' rs:number='1' rs:nullable='true' rs:maybenull='false' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='int' dt:maxLength='4' rs:precision='10' rs:fixedlength='true'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:AttributeType name='c1' rs:name='Fund Name' rs:number='2' rs:nullable='true' rs:writeunknown='true'>\n"
+        "   <s:datatype dt:type='string' rs:dbtype='str' dt:maxLength='20'/>\n"
+        "  </s:AttributeType>\n"
+        "  <s:extends type='rs:rowbase'/>\n"
+        " </s:ElementType>\n"
+        "</s:Schema>\n"
+        "<rs:data>\n"
+        " <z:row L_ZTBH='1000' c1='A&amp;B'/>\n"
+        " <z:row L_ZTBH='1001'/>\n"
+        "</rs:data>\n"
+        "</xml>\n");
+    QCOMPARE(recordsetToXml(*rs), expected);
+}
+
+void tst_RecordsetXml::writesTheViewAndKeepsTheCursor()
+{
+    auto rs = Recordset::create({{QStringLiteral("L_ID"), ftInteger}, {QStringLiteral("L_XGBZ"), ftInteger}});
+    for (int i = 1; i <= 5; ++i)
+        rs->appendRow({i, i % 2});
+    QVERIFY(rs->setFilter(QStringLiteral("l_xgbz>0")));
+    QVERIFY(rs->setSort(QStringLiteral("L_ID DESC")));
+    rs->moveNext();
+    RecordsetPtr back = recordsetFromXml(recordsetToXml(*rs));
+    QVERIFY(back);
+    QStringList ids;
+    for (; !back->eof(); back->moveNext())
+        ids << back->value(0).toString();
+    QCOMPARE(ids.join(QLatin1Char(',')), QStringLiteral("5,3,1"));
+    QCOMPARE(rs->value(0).toInt(), 3);
+}
+
+void tst_RecordsetXml::readsEscapedNamesAndValueSpellings_data()
+{
+    QTest::addColumn<QString>("attributeType");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("values"); // texts of the rows' values, "Null" for Null
+
+    QTest::newRow("escaped name") << "<s:AttributeType name='c0' rs:name='Fund Name' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>"
+                                  << "<z:row c0='5'/>" << "Fund Name" << int(ftInteger) << "5";
+    QTest::newRow("booleans in every spelling") << "<s:AttributeType name='B'><s:datatype dt:type='boolean'/></s:AttributeType>"
+                                                << "<z:row B='True'/><z:row B='0'/><z:row B='true'/><z:row B='1'/><z:row/>"
+                                                << "B" << int(ftBoolean) << "True,False,True,True,Null";
+    QTest::newRow("currency dbtype") << "<s:AttributeType name='J'><s:datatype dt:type='number' rs:dbtype='currency'/></s:AttributeType>"
+                                     << "<z:row J='12.5'/><z:row J='-3'/>" << "J" << int(ftCurrency) << "12.5,-3";
+    QTest::newRow("timestamp") << "<s:AttributeType name='T'><s:datatype dt:type='dateTime' rs:dbtype='timestamp'/></s:AttributeType>"
+                               << "<z:row T='2021-06-30T10:30:00'/>" << "T" << int(ftDBTimeStamp) << "2021-06-30 10:30:00";
+    QTest::newRow("wide text without dbtype") << "<s:AttributeType name='名称'><s:datatype dt:type='string' dt:maxLength='8'/></s:AttributeType>"
+                                              << "<z:row 名称='股权'/>" << "名称" << int(ftVarWChar) << "股权";
+    QTest::newRow("single float") << "<s:AttributeType name='R'><s:datatype dt:type='r4'/></s:AttributeType>"
+                                  << "<z:row R='1.5E-2'/>" << "R" << int(ftDouble) << "0.015";
+    QTest::newRow("hex binary") << "<s:AttributeType name='H'><s:datatype dt:type='bin.hex' rs:long='true'/></s:AttributeType>"
+                                << "<z:row H='616263'/>" << "H" << int(ftLongVarBinary) << "abc";
+    QTest::newRow("schema without rows") << "<s:AttributeType name='A'><s:datatype dt:type='int'/></s:AttributeType>"
+                                         << "" << "A" << int(ftInteger) << "";
+}
+
+void tst_RecordsetXml::readsEscapedNamesAndValueSpellings()
+{
+    QFETCH(QString, attributeType);
+    QFETCH(QString, rows);
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, values);
+
+    QString error;
+    RecordsetPtr rs = recordsetFromXml(oneColumnDocument(attributeType, rows), &error);
+    QVERIFY2(rs, qPrintable(error));
+    QCOMPARE(rs->fieldDef(0).name, name);
+    QCOMPARE(rs->fieldDef(0).type, type);
+    QStringList got;
+    for (; !rs->eof(); rs->moveNext())
+        got << (rs->value(0).isNull() ? QStringLiteral("Null") : rs->value(0).toString());
+    QCOMPARE(got.join(QLatin1Char(',')), values);
+}
+
+void tst_RecordsetXml::notADocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray intColumn = "<s:AttributeType name='A'><s:datatype dt:type='int'/></s:AttributeType>";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank") << QByteArray(" \n ");
+    QTest::newRow("plain text") << QByteArray("1");
+    QTest::newRow("error message") << QStringLiteral("错误：数据库连接失败").toUtf8();
+    QTest::newRow("broken XML") << QByteArray("<xml><s:Schema id='RowsetSchema'><s:ElementType");
+    QTest::newRow("XML without schema") << QByteArray("<xml><rs:data><z:row A='1'/></rs:data></xml>");
+    QTest::newRow("schema without columns") << QByteArray("<xml><s:Schema><s:ElementType name='row'/></s:Schema></xml>");
+    QTest::newRow("row attribute not in schema") << oneColumnDocument(QString::fromUtf8(intColumn), QStringLiteral("<z:row A='1' B='2'/>")).toUtf8();
+    QTest::newRow("value not of the column's type") << oneColumnDocument(QString::fromUtf8(intColumn), QStringLiteral("<z:row A='abc'/>")).toUtf8();
+    QTest::newRow("unknown data type")
+        << oneColumnDocument(QStringLiteral("<s:AttributeType name='A'><s:datatype dt:type='uuid'/></s:AttributeType>"), QString()).toUtf8();
+}
+
+void tst_RecordsetXml::notADocument()
+{
+    QFETCH(QByteArray, text);
+    QString error;
+    QCOMPARE(recordsetFromXml(text, &error), RecordsetPtr());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(recordsetFromXml(QString::fromUtf8(text)), RecordsetPtr());
+}
+
+QTEST_GUILESS_MAIN(tst_RecordsetXml)
+#include "tst_recordsetxml.moc"
