@@ -1,0 +1,183 @@
+#include "currencyedit.h"
+
+#include <format.h>
+
+#include <QFocusEvent>
+#include <QRegularExpression>
+#include <QValidator>
+#include <cmath>
+
+namespace {
+
+// Digits, at most one point with at most `decimals` digits after it, and a
+// leading minus when allowed; thousands separators are ignored.
+class CurrencyValidator : public QValidator
+{
+public:
+    CurrencyValidator(int decimals, bool allowMinus, QObject *parent)
+        : QValidator(parent), m_decimals(decimals), m_allowMinus(allowMinus)
+    {
+    }
+    State validate(QString &input, int &) const override
+    {
+        QString plain = input;
+        plain.remove(QLatin1Char(','));
+        if (plain.isEmpty())
+            return Acceptable;
+        const QString minus = m_allowMinus ? QStringLiteral("-?") : QString();
+        const QString fraction = m_decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(m_decimals) : QString();
+        const QRegularExpression re(QStringLiteral("^%1\\d*%2$").arg(minus, fraction));
+        return re.match(plain).hasMatch() ? Acceptable : Invalid;
+    }
+
+private:
+    int m_decimals;
+    bool m_allowMinus;
+};
+
+} // namespace
+
+TCurrencyEdit::TCurrencyEdit(QWidget *parent)
+    : QLineEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    updateValidator();
+    connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::takeTypedText);
+}
+
+TCurrencyEdit::~TCurrencyEdit() = default;
+
+double TCurrencyEdit::normalized(double value) const
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    if (HasRange())
+        value = qBound(qMin(m_min, m_max), value, qMax(m_min, m_max));
+    value = RoundHalfAway(value, m_decimals);
+    if (value == 0.0)
+        value = 0.0;   // no negative zero
+    return value;
+}
+
+void TCurrencyEdit::SetValue(double value)
+{
+    applyValue(normalized(value), false);
+}
+
+void TCurrencyEdit::applyValue(double value, bool fromTyping)
+{
+    if (value == m_value) {
+        if (!fromTyping)
+            refreshText();
+        return;
+    }
+    m_value = value;
+    if (!fromTyping)
+        refreshText();
+    emit valueChanged(m_value);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCurrencyEdit::takeTypedText(const QString &text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    double parsed = 0.0;
+    if (!plain.isEmpty() && plain != QLatin1String("-") && plain != QLatin1String(".")
+        && plain != QLatin1String("-."))
+        parsed = plain.toDouble();
+    applyValue(normalized(parsed), true);
+}
+
+QString TCurrencyEdit::Text() const
+{
+    if (m_value == 0.0)
+        return QString();
+    QString s = QString::number(m_value, 'f', m_decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+QString TCurrencyEdit::DisplayText() const
+{
+    if (m_value == 0.0)
+        return QString();
+    QString mask = m_displayFormat;
+    if (mask.isEmpty())
+        mask = m_decimals > 0 ? QStringLiteral(",0.") + QString(m_decimals, QLatin1Char('0')) : QStringLiteral(",0");
+    return FormatFloat(mask, m_value);
+}
+
+QString TCurrencyEdit::editText() const
+{
+    return m_formatOnEditing ? DisplayText() : Text();
+}
+
+void TCurrencyEdit::refreshText()
+{
+    const QString shown = hasFocus() ? editText() : DisplayText();
+    if (shown != QLineEdit::text())
+        setText(shown);
+}
+
+void TCurrencyEdit::SetDecimalPlaces(int decimals)
+{
+    m_decimals = qBound(0, decimals, 15);
+    updateValidator();
+    applyValue(normalized(m_value), false);
+}
+
+void TCurrencyEdit::SetDisplayFormat(const QString &mask)
+{
+    m_displayFormat = mask;
+    refreshText();
+}
+
+void TCurrencyEdit::SetMinValue(double value)
+{
+    m_min = value;
+    updateValidator();
+    applyValue(normalized(m_value), false);
+}
+
+void TCurrencyEdit::SetMaxValue(double value)
+{
+    m_max = value;
+    updateValidator();
+    applyValue(normalized(m_value), false);
+}
+
+void TCurrencyEdit::SetFormatOnEditing(bool on)
+{
+    m_formatOnEditing = on;
+    refreshText();
+}
+
+void TCurrencyEdit::updateValidator()
+{
+    const bool allowMinus = !HasRange() || m_min < 0;
+    delete validator();
+    setValidator(new CurrencyValidator(m_decimals, allowMinus, this));
+}
+
+void TCurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    const QString shown = editText();
+    if (shown != QLineEdit::text())
+        setText(shown);
+    QLineEdit::focusInEvent(event);
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A popup (a context menu) takes the focus only for a moment.
+    if (event->reason() != Qt::PopupFocusReason)
+        refreshText();
+}

@@ -1,0 +1,326 @@
+#include "datetimepicker.h"
+
+#include <datetime.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <cmath>
+
+namespace {
+
+// Time-zone free conversions: a TDateTime is a wall-clock date-time.
+QDateTime toQDateTime(TDateTime t)
+{
+    const QDate date = DateTimeToDate(t);
+    double frac = std::fabs(t - std::trunc(t));
+    qint64 ms = qint64(std::llround(frac * 86400000.0));
+    if (ms >= 86400000)
+        ms = 86400000 - 1;
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+TDateTime fromQDateTime(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
+// The Null value of the maker's picker is shown as its minimum date-time.
+const QDateTime &nullDateTime()
+{
+    static const QDateTime sentinel(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
+    return sentinel;
+}
+
+// The date-time a Variant stands for; 0 for Null and anything unreadable.
+TDateTime variantToDateTime(const Variant &value)
+{
+    if (value.isEmptyOrNull())
+        return 0;
+    if (value.type() == Variant::String)
+        return qvStrToDateTime(value.toString(), 0);
+    if (value.isNumeric())
+        return value.toDate();
+    return 0;
+}
+
+} // namespace
+
+TqvfCommonCalendar::TqvfCommonCalendar(QWidget *parent) : QCalendarWidget(parent)
+{
+    setGridVisible(true);
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+}
+
+TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
+    : QDateTimeEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+{
+    setTimeSpec(Qt::UTC);
+    setMinimumDateTime(nullDateTime());
+    setSpecialValueText(QStringLiteral(" "));
+    setCalendarPopup(true);
+    m_calendar = new TqvfCommonCalendar(this);
+    setCalendarWidget(m_calendar);
+    applyFormat();
+    setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TqvfDateTimePicker::applyFormat()
+{
+    QString format = m_format;
+    if (format.isEmpty())
+        format = m_kind == dtkTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd");
+    setDisplayFormat(format);
+}
+
+void TqvfDateTimePicker::SetKind(TDateTimeKind kind)
+{
+    m_kind = kind;
+    m_format.clear();
+    setCalendarPopup(kind == dtkDate);
+    applyFormat();
+}
+
+void TqvfDateTimePicker::SetFormat(const QString &format)
+{
+    m_format = format;
+    applyFormat();
+}
+
+bool TqvfDateTimePicker::IsNull() const
+{
+    return dateTime() == nullDateTime();
+}
+
+void TqvfDateTimePicker::setNull()
+{
+    setDateTime(nullDateTime());
+}
+
+void TqvfDateTimePicker::SetDateTime(TDateTime value)
+{
+    if (value == 0) {
+        setNull();
+        return;
+    }
+    setDateTime(toQDateTime(value));
+}
+
+void TqvfDateTimePicker::SetDate(TDateTime value)
+{
+    const QTime time = IsNull() ? QTime(0, 0) : dateTime().time();
+    const QDate date = DateTimeToDate(value);
+    if (value == 0 && time == QTime(0, 0)) {
+        setNull();
+        return;
+    }
+    setDateTime(QDateTime(date, time, Qt::UTC));
+}
+
+TDateTime TqvfDateTimePicker::GetDateTime() const
+{
+    return IsNull() ? 0 : fromQDateTime(dateTime());
+}
+
+TDateTime TqvfDateTimePicker::GetDate() const
+{
+    const TDateTime t = GetDateTime();
+    if (m_kind == dtkTime)
+        return t - std::trunc(t);
+    return std::trunc(t);
+}
+
+void TqvfDateTimePicker::SetChecked(bool on)
+{
+    if (on == Checked())
+        return;
+    if (on)
+        setDateTime(QDateTime(QDate::currentDate(), m_kind == dtkTime ? QTime::currentTime() : QTime(0, 0), Qt::UTC));
+    else
+        setNull();
+}
+
+Variant TqvfDateTimePicker::Value() const
+{
+    if (IsNull())
+        return Variant::null();
+    return Variant::fromDate(GetDateTime());
+}
+
+void TqvfDateTimePicker::SetValue(const Variant &value)
+{
+    SetDateTime(variantToDateTime(value));
+}
+
+Variant TqvfDateTimePicker::VariantValue() const
+{
+    if (IsNull())
+        return Variant::null();
+    const TDateTime t = GetDateTime();
+    return Variant(m_kind == dtkTime ? qvTimeToStr(t) : qvDateToStr(t));
+}
+
+QString TqvfDateTimePicker::DisplayText() const
+{
+    return IsNull() ? QString() : textFromDateTime(dateTime());
+}
+
+TMonthCalendar::TMonthCalendar(QWidget *parent)
+    : QCalendarWidget(parent), m_look(this, QPalette::Base, clWhite, false)
+{
+    setGridVisible(true);
+    connect(this, &QCalendarWidget::selectionChanged, this, [this] {
+        if (m_setting)
+            return;
+        m_null = false;
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+Variant TMonthCalendar::Value() const
+{
+    if (m_null)
+        return Variant::null();
+    return Variant::fromDate(GetDate());
+}
+
+TDateTime TMonthCalendar::GetDate() const
+{
+    if (m_null)
+        return 0;
+    const QDate d = selectedDate();
+    return EncodeDate(d.year(), d.month(), d.day());
+}
+
+void TMonthCalendar::SetValue(const Variant &value)
+{
+    const TDateTime t = variantToDateTime(value);
+    const bool wasNull = m_null;
+    const TDateTime before = GetDate();
+    m_setting = true;
+    m_null = t == 0;
+    if (!m_null)
+        setSelectedDate(DateTimeToDate(t));
+    m_setting = false;
+    if ((wasNull != m_null || before != GetDate()) && OnChange)
+        OnChange(this);
+}
+
+void TMonthCalendar::SetReadOnly(bool on)
+{
+    m_readOnly = on;
+    // The calendar has no read-only mode of its own: a disabled calendar
+    // still shows its selection.
+    setEnabled(!on);
+}
+
+TDateTimePicker::TDateTimePicker(QWidget *parent)
+    : QDateTimeEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+{
+    setTimeSpec(Qt::UTC);
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::fireChange);
+}
+
+void TDateTimePicker::fireChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+TDateTime TDateTimePicker::DateTime() const
+{
+    return fromQDateTime(dateTime());
+}
+
+void TDateTimePicker::SetDateTime(TDateTime value)
+{
+    setDateTime(toQDateTime(value));
+}
+
+void TDateTimePicker::SetShowCheckbox(bool on)
+{
+    if (on == ShowCheckbox())
+        return;
+    if (on) {
+        m_checkBox = new QCheckBox(this);
+        m_checkBox->setFocusPolicy(Qt::NoFocus);
+        m_checkBox->setChecked(m_checked);
+        m_checkBox->setEnabled(!isReadOnly());
+        m_checkBox->show();
+        connect(m_checkBox, &QCheckBox::toggled, this, [this](bool checked) {
+            if (checked == m_checked)
+                return;
+            m_checked = checked;
+            fireChange();
+        });
+        const int w = m_checkBox->sizeHint().width();
+        lineEdit()->setTextMargins(w + 2, 0, 0, 0);
+        resizeEvent(nullptr);
+    } else {
+        delete m_checkBox;
+        m_checkBox = nullptr;
+        lineEdit()->setTextMargins(0, 0, 0, 0);
+        m_checked = true;
+    }
+}
+
+bool TDateTimePicker::Checked() const
+{
+    return m_checkBox ? m_checked : true;
+}
+
+void TDateTimePicker::SetChecked(bool on)
+{
+    if (!m_checkBox || on == m_checked)
+        return;
+    m_checkBox->setChecked(on);   // fires through toggled
+}
+
+void TDateTimePicker::SetFormat(const QString &format)
+{
+    m_format = format;
+    const QString qtFormat = (format.isEmpty() || format == QLatin1String("'")) ? QStringLiteral("yyyy-MM-dd") : format;
+    if (displayFormat() != qtFormat)
+        setDisplayFormat(qtFormat);
+    // The same Qt format keeps the old text: redraw it for "'" and back.
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+QString TDateTimePicker::DisplayText() const
+{
+    return lineEdit()->text();
+}
+
+QString TDateTimePicker::textFromDateTime(const QDateTime &dateTime) const
+{
+    if (m_format == QLatin1String("'"))
+        return QString();
+    return QDateTimeEdit::textFromDateTime(dateTime);
+}
+
+void TDateTimePicker::SetReadOnly(bool on)
+{
+    setReadOnly(on);
+    if (m_checkBox)
+        m_checkBox->setEnabled(!on);
+}
+
+void TDateTimePicker::resizeEvent(QResizeEvent *event)
+{
+    if (event)
+        QDateTimeEdit::resizeEvent(event);
+    if (m_checkBox) {
+        const QSize hint = m_checkBox->sizeHint();
+        m_checkBox->setGeometry(3, (height() - hint.height()) / 2, hint.width(), hint.height());
+    }
+}

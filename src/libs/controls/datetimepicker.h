@@ -1,0 +1,170 @@
+#pragma once
+
+#include "controlstyle.h"
+
+#include <variant.h>
+
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+
+class QCheckBox;
+
+enum TDateTimeKind { dtkDate, dtkTime };
+
+// The drop-down calendar of the maker's date picker.
+class TqvfCommonCalendar : public QCalendarWidget
+{
+    Q_OBJECT
+public:
+    explicit TqvfCommonCalendar(QWidget *parent = nullptr);
+};
+
+// The maker's date picker: a date (dtkDate, with the drop-down calendar) or
+// a time of day (dtkTime), whose value may be Null (unset: an empty box).
+//
+// Value() is Null when unset, else a Variant::fromDate of the date-time.
+// SetValue(v): Empty, Null, a value that is not a date-time and the zero
+// date (0) make it Null; a text is read with qvStrToDateTime (text it cannot
+// read gives Null); numbers and dates are day counts.
+// VariantValue() is what the base dialog compares against in MarkChanges:
+// Null when unset, else the text qvDateToStr(date) ("20191227") for the date
+// kind or qvTimeToStr(time) ("10:30:00") for the time kind.
+class TqvfDateTimePicker : public QDateTimeEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+public:
+    explicit TqvfDateTimePicker(QWidget *parent = nullptr);
+
+    TDateTimeKind Kind() const { return m_kind; }
+    void SetKind(TDateTimeKind kind);          // also resets the format to the kind's default
+    void SetDate(TDateTime date);              // the date part; the time is kept
+    void SetDateTime(TDateTime dateTime);
+    TDateTime GetDate() const;                 // date kind: the date (no time); time kind: the time of day; 0 when unset
+    TDateTime GetDateTime() const;             // 0 when unset
+    // Unchecked is unset (Null); checking an unset picker sets today.
+    bool Checked() const { return !IsNull(); }
+    void SetChecked(bool on);
+    // A Qt date-time format; "" gives the kind's default ("yyyy-MM-dd" or
+    // "HH:mm:ss").
+    void SetFormat(const QString &format);
+    QString Format() const { return m_format; }
+
+    Variant Value() const;
+    void SetValue(const Variant &value);
+    Variant VariantValue() const;
+    bool IsNull() const;
+    QString DisplayText() const;               // "" when unset
+
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool on) { setReadOnly(on); }
+    int Color() const { return m_look.color(); }
+    void SetColor(int color) { m_look.setColor(color); }
+    int FontColor() const { return m_look.fontColor(); }
+    void SetFontColor(int color) { m_look.setFontColor(color); }
+    bool TabStop() const { return m_look.tabStop(); }
+    void SetTabStop(bool on) { m_look.setTabStop(on); }
+
+    TNotifyEvent OnChange;
+
+private:
+    void setNull();
+    void applyFormat();
+    ControlLook m_look;
+    TDateTimeKind m_kind = dtkDate;
+    QString m_format;
+    TqvfCommonCalendar *m_calendar; // Owned by the picker (Qt reparents the popup).
+};
+
+// The maker's month calendar with a Variant value: Null until a date is set
+// or picked; Value() a Variant::fromDate of the selected date otherwise.
+class TMonthCalendar : public QCalendarWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    explicit TMonthCalendar(QWidget *parent = nullptr);
+    Variant Value() const;
+    void SetValue(const Variant &value);       // as TqvfDateTimePicker::SetValue
+    TDateTime GetDate() const;                 // 0 when Null
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on);
+    int Color() const { return m_look.color(); }
+    void SetColor(int color) { m_look.setColor(color); }
+    int FontColor() const { return m_look.fontColor(); }
+    void SetFontColor(int color) { m_look.setFontColor(color); }
+    bool TabStop() const { return m_look.tabStop(); }
+    void SetTabStop(bool on) { m_look.setTabStop(on); }
+
+    TNotifyEvent OnChange;
+
+private:
+    ControlLook m_look;
+    bool m_null = true;
+    bool m_readOnly = false;
+    bool m_setting = false;
+};
+
+// The standard date-time picker.
+// Format: a Qt date-time format; "" is the default short date "yyyy-MM-dd";
+// "'" (a single apostrophe) shows an empty box while DateTime keeps its value.
+// ShowCheckbox puts a check box in the box; Checked is its state (always
+// true without a check box). OnChange fires when the user or code changes
+// DateTime or Checked; it is empty until assigned: the base dialog tests it
+// and installs its own handler.
+class TDateTimePicker : public QDateTimeEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(double DateTime READ DateTime WRITE SetDateTime)
+    Q_PROPERTY(bool ShowCheckbox READ ShowCheckbox WRITE SetShowCheckbox)
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+    Q_PROPERTY(QString Format READ Format WRITE SetFormat)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+public:
+    explicit TDateTimePicker(QWidget *parent = nullptr);
+
+    TDateTime DateTime() const;
+    void SetDateTime(TDateTime value);
+    bool ShowCheckbox() const { return m_checkBox != nullptr; }
+    void SetShowCheckbox(bool on);
+    bool Checked() const;
+    void SetChecked(bool on);
+    QString Format() const { return m_format; }
+    void SetFormat(const QString &format);
+    QString DisplayText() const;               // what the box shows ("" for the format "'")
+
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool on);
+    int Color() const { return m_look.color(); }
+    void SetColor(int color) { m_look.setColor(color); }
+    int FontColor() const { return m_look.fontColor(); }
+    void SetFontColor(int color) { m_look.setFontColor(color); }
+    bool TabStop() const { return m_look.tabStop(); }
+    void SetTabStop(bool on) { m_look.setTabStop(on); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    QString textFromDateTime(const QDateTime &dateTime) const override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fireChange();
+    ControlLook m_look;
+    QString m_format;
+    QCheckBox *m_checkBox = nullptr; // Owned (child widget) while ShowCheckbox.
+    bool m_checked = true;
+};

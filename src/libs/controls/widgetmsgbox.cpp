@@ -1,0 +1,85 @@
+#include "widgetmsgbox.h"
+
+#include <msgbox.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+const char *const kResultProperty = "qvMsgBoxResult";
+
+QPushButton *addButton(QMessageBox *box, const QString &caption, QMessageBox::ButtonRole role, int result)
+{
+    QPushButton *button = box->addButton(caption, role);
+    button->setProperty(kResultProperty, result);
+    return button;
+}
+} // namespace
+
+QMessageBox *buildMessageBox(const QString &text, const QString &caption, int flags, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    QString title = caption;
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    box->setWindowTitle(title);
+
+    switch (flags & 0xF0) {
+    case MB_ICONSTOP: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+
+    QList<QPushButton *> buttons;
+    QPushButton *escape = nullptr;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        buttons << addButton(box, QStringLiteral("确定"), QMessageBox::AcceptRole, IDOK);
+        buttons << addButton(box, QStringLiteral("取消"), QMessageBox::RejectRole, IDCANCEL);
+        escape = buttons.at(1);
+        break;
+    case 4: // MB_YESNO
+        buttons << addButton(box, QStringLiteral("是"), QMessageBox::YesRole, 6);
+        buttons << addButton(box, QStringLiteral("否"), QMessageBox::NoRole, 7);
+        escape = buttons.at(1);
+        break;
+    default:
+        buttons << addButton(box, QStringLiteral("确定"), QMessageBox::AcceptRole, IDOK);
+        escape = buttons.at(0);
+        break;
+    }
+    const int defaultIndex = ((flags & 0xF00) == MB_DEFBUTTON2 && buttons.size() > 1) ? 1 : 0;
+    box->setDefaultButton(buttons.at(defaultIndex));
+    box->setEscapeButton(escape);
+    return box;
+}
+
+int messageBoxResult(const QMessageBox *box)
+{
+    const QAbstractButton *clicked = box->clickedButton();
+    if (!clicked)
+        clicked = box->escapeButton();
+    if (!clicked)
+        return IDCANCEL;
+    return clicked->property(kResultProperty).toInt();
+}
+
+void InstallWidgetMsgBox()
+{
+    SetMsgBoxPresenter([](const QString &text, const QString &caption, int flags) {
+        QWidget *parent = QApplication::activeModalWidget();
+        if (!parent)
+            parent = QApplication::activeWindow();
+        QMessageBox *box = buildMessageBox(text, caption, flags, parent);
+        box->exec();
+        const int result = messageBoxResult(box);
+        delete box;
+        return result;
+    });
+}

@@ -1,0 +1,114 @@
+#include <datetimepicker.h>
+
+#include <datetime.h>
+
+#include <QLineEdit>
+#include <QtTest>
+
+class tst_Pickers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void apostropheFormatShowsAnEmptyBoxAndKeepsTheDate();
+    void checkBoxStateAndChangeEvent();
+    void makerPickerValue_data();
+    void makerPickerValue();
+    void makerTimePickerComparesByTimeText();
+    void monthCalendarStartsNull();
+};
+
+void tst_Pickers::apostropheFormatShowsAnEmptyBoxAndKeepsTheDate()
+{
+    TDateTimePicker picker;
+    QVERIFY(!picker.OnChange);               // unassigned until someone installs one
+    picker.SetDateTime(EncodeDate(2019, 12, 27));
+    QCOMPARE(picker.DisplayText(), QStringLiteral("2019-12-27"));
+    picker.SetFormat(QStringLiteral("'"));
+    QCOMPARE(picker.DisplayText(), QString());
+    QCOMPARE(picker.DateTime(), EncodeDate(2019, 12, 27));
+    picker.SetDateTime(EncodeDate(2020, 1, 2));
+    QCOMPARE(picker.DisplayText(), QString());
+    picker.SetFormat(QString());
+    QCOMPARE(picker.DisplayText(), QStringLiteral("2020-01-02"));
+    QCOMPARE(picker.property("Format").toString(), QString());
+}
+
+void tst_Pickers::checkBoxStateAndChangeEvent()
+{
+    TDateTimePicker picker;
+    QVERIFY(picker.Checked());               // no check box: always checked
+    picker.SetShowCheckbox(true);
+    int fired = 0;
+    picker.OnChange = [&](QObject *) { ++fired; };
+    picker.SetChecked(false);
+    QVERIFY(!picker.Checked());
+    QCOMPARE(fired, 1);
+    picker.SetChecked(false);
+    QCOMPARE(fired, 1);
+    picker.SetChecked(true);
+    QCOMPARE(fired, 2);
+    picker.SetDateTime(EncodeDate(2001, 2, 3));
+    QCOMPARE(fired, 3);
+}
+
+void tst_Pickers::makerPickerValue_data()
+{
+    QTest::addColumn<Variant>("input");
+    QTest::addColumn<bool>("isNull");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<TDateTime>("date");
+    QTest::addColumn<Variant>("compared");
+
+    const TDateTime d = EncodeDate(2019, 12, 27);
+    QTest::newRow("Null") << Variant::null() << true << "" << 0.0 << Variant::null();
+    QTest::newRow("Empty") << Variant() << true << "" << 0.0 << Variant::null();
+    QTest::newRow("zero date") << Variant::fromDate(0) << true << "" << 0.0 << Variant::null();
+    QTest::newRow("date") << Variant::fromDate(d) << false << "2019-12-27" << d << Variant("20191227");
+    QTest::newRow("date with time keeps the day") << Variant::fromDate(d + 0.5) << false << "2019-12-27" << d << Variant("20191227");
+    QTest::newRow("eight-digit text") << Variant("20191227") << false << "2019-12-27" << d << Variant("20191227");
+    QTest::newRow("unreadable text") << Variant("abc") << true << "" << 0.0 << Variant::null();
+}
+
+void tst_Pickers::makerPickerValue()
+{
+    QFETCH(Variant, input);
+    TqvfDateTimePicker picker;
+    picker.SetDate(EncodeDate(2000, 1, 1));  // a previous value the input replaces
+    picker.SetValue(input);
+    QTEST(picker.IsNull(), "isNull");
+    QTEST(picker.DisplayText(), "shown");
+    QTEST(picker.GetDate(), "date");
+    QTEST(picker.VariantValue(), "compared");
+    QFETCH(bool, isNull);
+    QCOMPARE(picker.Value().isNull(), isNull);
+    QCOMPARE(picker.Checked(), !isNull);
+}
+
+void tst_Pickers::makerTimePickerComparesByTimeText()
+{
+    TqvfDateTimePicker picker;
+    picker.SetKind(dtkTime);
+    picker.SetDateTime(EncodeDateTime(2019, 12, 27, 10, 30, 0));
+    QCOMPARE(picker.VariantValue(), Variant("10:30:00"));
+    QCOMPARE(picker.DisplayText(), QStringLiteral("10:30:00"));
+    QCOMPARE(picker.GetDate(), EncodeDateTime(1899, 12, 30, 10, 30, 0));
+    picker.SetChecked(false);
+    QVERIFY(picker.VariantValue().isNull());
+}
+
+void tst_Pickers::monthCalendarStartsNull()
+{
+    TMonthCalendar calendar;
+    QVERIFY(calendar.Value().isNull());
+    int fired = 0;
+    calendar.OnChange = [&](QObject *) { ++fired; };
+    calendar.SetValue(Variant::fromDate(EncodeDate(2018, 6, 30)));
+    QCOMPARE(calendar.Value(), Variant::fromDate(EncodeDate(2018, 6, 30)));
+    QCOMPARE(fired, 1);
+    calendar.SetValue(Variant::null());
+    QVERIFY(calendar.Value().isNull());
+    QCOMPARE(fired, 2);
+}
+
+QTEST_MAIN(tst_Pickers)
+#include "tst_pickers.moc"
