@@ -1,0 +1,179 @@
+// Loads 100,000 quote rows into a list frame (recordset to painted grid, the
+// user's sort restored and the current key located again), sorts by another
+// column and runs a find that matches nothing (the full loop). The peer,
+// measured in the same run, is the parse of the same rows from their XML
+// text alone, which every real load pays before the frame sees the rows.
+// Goals: load <= 0.5 s, sort <= 0.15 s, find <= 0.05 s, <= 100 MB for the rows.
+#include "Base_ListFrame.h"
+#include "datetime.h"
+#include "qvFindDialog.h"
+#include "recordset.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+
+#include <sys/resource.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+RecordsetPtr makeQuotes(int rows)
+{
+    auto rs = Recordset::create({
+        {QStringLiteral("L_ZTBH"), ftInteger},
+        {QStringLiteral("VC_ZQDM"), ftVarChar, 20},
+        {QStringLiteral("VC_ZQJC"), ftVarWChar, 50},
+        {QStringLiteral("D_HQRQ"), ftDate},
+        {QStringLiteral("EN_HQJG"), ftDecimal, 0, 18, 8},
+        {QStringLiteral("L_XGBZ"), ftInteger},
+        {QStringLiteral("VC_MAKER"), ftVarChar, 20},
+        {QStringLiteral("VC_FHR"), ftVarChar, 20},
+    });
+    const TDateTime start = EncodeDate(2019, 1, 1);
+    for (int i = 0; i < rows; ++i) {
+        rs->appendRow({1000 + i % 50, QStringLiteral("GQ%1").arg(i, 6, 10, QLatin1Char('0')),
+                       QStringLiteral("未上市股权%1号").arg(i % 5000), Variant::fromDate(start + i % 1000),
+                       Variant::fromDecimal(QStringLiteral("%1.%2").arg(i % 997).arg(i % 100000000, 8, 10, QLatin1Char('0'))),
+                       i % 4, "7", i % 3 ? Variant("8") : Variant::null()});
+    }
+    return rs;
+}
+
+long maxRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Resident set now, from /proc/self/statm (0 when unreadable).
+long currentRssKb()
+{
+    malloc_trim(0);   // freed transients back to the system first
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double ms(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    TBaseListFrame frame;
+    TADODataSet dataSet;
+    dataSet.SetEnableBCD(false);
+    frame.dsData->SetDataSet(&dataSet);
+    struct Col { const char *field; const char *title; int width; };
+    for (const Col &c : {Col{"L_ZTBH", "账套", 146}, Col{"VC_ZQDM", "股权市场代码", 101}, Col{"VC_ZQJC", "股权市场名称", 137},
+                         Col{"D_HQRQ", "行情日期", 144}, Col{"EN_HQJG", "行情价格", 98}}) {
+        TColumnEh *column = frame.FindColumn(QString::fromUtf8(c.field), true);
+        column->SetTitle(QString::fromUtf8(c.title));
+        column->SetWidth(c.width);
+    }
+    frame.FindColumn("EN_HQJG", false)->SetDisplayFormat("#,##0.########");
+    frame.SetLookField(QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM"));
+    frame.SetSortEnabled(true);
+    frame.resize(1000, 600);
+    frame.show();
+    QCoreApplication::processEvents();
+
+    // Rows for the loads: parsed from XML beforehand, the parse timed alone.
+    const QString xml = recordsetToXml(*makeQuotes(kRows));
+    const long rssBefore = maxRssKb();
+    const long currentBefore = currentRssKb();
+    RecordsetPtr next;
+    double parseMs = 1e300;
+    for (int r = 0; r < 3; ++r) {
+        RecordsetPtr parsed;
+        parseMs = std::min(parseMs, ms([&] { parsed = recordsetFromXml(xml); }));
+        next = parsed;
+    }
+    frame.OnRefresh = [&](TADODataSet *&ds) { ds->SetRecordset(next); };
+
+    // First load, the user's sort (name, descending) and a current row in the middle.
+    frame.RefreshList();
+    const int nameColumn = frame.FindColumn("VC_ZQJC", false)->Index();
+    frame.SortByColumn(nameColumn);
+    frame.SortByColumn(nameColumn);
+    dataSet.SetRecNo(kRows / 2);
+    const Variant key = frame.GetCurrentKey();
+
+    double loadMs = 1e300;
+    for (int r = 0; r < 3; ++r) {
+        next = recordsetFromXml(xml);
+        loadMs = std::min(loadMs, ms([&] {
+            frame.RefreshList();
+            frame.DBGridEh1->viewport()->repaint();
+        }));
+    }
+    next.reset();
+    const long currentLoaded = currentRssKb();   // one recordset, held by the dataset and shown
+    const bool located = frame.GetCurrentKey() == key;
+    const QString sortAfterLoad = dataSet.Sort();
+    const long rssAfter = maxRssKb();
+
+    double sortMs = 1e300;
+    const int priceColumn = frame.FindColumn("EN_HQJG", false)->Index();
+    for (int r = 0; r < 3; ++r) {
+        sortMs = std::min(sortMs, ms([&] {
+            frame.SortByColumn(priceColumn);
+            frame.DBGridEh1->viewport()->repaint();
+        }));
+    }
+
+    TqvFindDialog dialog;
+    dialog.AddRange(QStringLiteral("All"), QStringLiteral("<全部>"));
+    dialog.SetRange(QStringLiteral("All"));
+    dialog.SetFindText(QStringLiteral("不存在的内容"));
+    const int start = dataSet.RecNo();
+    double findMs = 1e300;
+    for (int r = 0; r < 3; ++r)
+        findMs = std::min(findMs, ms([&] { frame.FindNext(&dialog); }));
+    const bool returned = dataSet.RecNo() == start;
+
+    // Digits only: the numeric and date columns are formatted for every row.
+    double findNumberMs = 1e300;
+    for (int r = 0; r < 3; ++r) {
+        dataSet.SetRecNo(start);
+        dialog.SetFindText(QStringLiteral("123456789"));
+        findNumberMs = std::min(findNumberMs, ms([&] { frame.FindNext(&dialog); }));
+    }
+
+    std::printf("rows                          %d\n", kRows);
+    std::printf("parse from XML alone (peer)   %8.1f ms\n", parseMs);
+    std::printf("load to painted grid          %8.1f ms   goal <= 500 ms  (sort \"%s\" kept, key %s)\n", loadMs,
+                qPrintable(sortAfterLoad), located ? "located" : "NOT located");
+    std::printf("sort by another column        %8.1f ms   goal <= 150 ms\n", sortMs);
+    std::printf("find, no match, all columns   %8.1f ms   goal <=  50 ms  (%s)\n", findMs,
+                returned ? "back at the start row" : "MOVED");
+    std::printf("find digits, all columns      %8.1f ms\n", findNumberMs);
+    std::printf("peak RSS before rows          %8.1f MB\n", rssBefore / 1024.0);
+    std::printf("peak RSS after loads          %8.1f MB   (+%.1f MB: parser transients and two recordsets alive during a reload)\n",
+                rssAfter / 1024.0, (rssAfter - rssBefore) / 1024.0);
+    std::printf("resident, rows loaded         %8.1f MB   (+%.1f MB for the shown rows, goal <= 100 MB)\n",
+                currentLoaded / 1024.0, (currentLoaded - currentBefore) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,1059 @@
+#include "Base_ListFrame.h"
+
+#include "format.h"
+#include "pubutils.h"
+#include "qvFindDialog.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+#include <cmath>
+
+// ================================================================ TDBGridEh
+
+TDBGridEh::TDBGridEh(QWidget *parent)
+    : QTableView(parent)
+    , m_columns(new TColumnsEh(this))
+    , m_model(new DataSetModel(m_columns, this))
+    , m_frozen(new QTableView(this))
+{
+    setModel(m_model);
+    auto *delegate = new TGridCellDelegate(this);
+    setItemDelegate(delegate);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(delegate);
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(NoEditTriggers);
+    m_frozen->setSelectionBehavior(SelectRows);
+    m_frozen->setSelectionMode(SingleSelection);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->verticalHeader()->setMinimumSectionSize(1);
+    m_frozen->verticalHeader()->setFixedWidth(12);
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->horizontalHeader()->setHighlightSections(false);
+    m_frozen->horizontalHeader()->setSectionsClickable(false);
+    m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    m_frozen->viewport()->installEventFilter(this);
+    m_frozen->hide();
+
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_applyingLayout)
+            return;
+        if (TColumnEh *c = m_columns->Items(section)) {
+            m_applyingLayout = true;
+            c->SetWidth(size);
+            m_applyingLayout = false;
+        }
+        updateFrozen();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { emit titleClicked(section); });
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { emit titleClicked(section); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { emit popupRequested(viewport()->mapToGlobal(pos)); });
+    connect(m_frozen, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { emit popupRequested(m_frozen->viewport()->mapToGlobal(pos)); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnLayout();
+        syncCurrentFromDataSet();
+    });
+    connect(m_columns, &TColumnsEh::columnChanged, this, [this](int column, bool layout) {
+        if (layout)
+            applyColumn(column);
+        updateSortIndicator();
+        updateFrozen();
+    });
+}
+
+TDBGridEh::~TDBGridEh() = default;
+
+void TDBGridEh::SetDataSource(TDataSource *source)
+{
+    if (m_dataSource == source)
+        return;
+    if (m_dataSource)
+        disconnect(m_dataSource, nullptr, this, nullptr);
+    m_dataSource = source;
+    if (m_dataSource)
+        connect(m_dataSource, &TDataSource::dataSetChanged, this, &TDBGridEh::bindDataSet);
+    bindDataSet();
+}
+
+TADODataSet *TDBGridEh::DataSet() const
+{
+    return m_dataSource ? m_dataSource->DataSet() : nullptr;
+}
+
+void TDBGridEh::bindDataSet()
+{
+    TADODataSet *ds = DataSet();
+    if (m_boundDataSet)
+        disconnect(m_boundDataSet, &TADODataSet::currentChanged, this, nullptr);
+    m_boundDataSet = ds;
+    if (ds)
+        connect(ds, &TADODataSet::currentChanged, this, &TDBGridEh::syncCurrentFromDataSet);
+    m_model->setDataSet(ds);
+    syncCurrentFromDataSet();
+}
+
+void TDBGridEh::syncCurrentFromDataSet()
+{
+    TADODataSet *ds = DataSet();
+    if (!ds || ds->ControlsDisabled())
+        return;
+    const int row = ds->RecNo() - 1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() && isColumnHidden(column))
+            ++column;
+    }
+    if (column >= m_model->columnCount())
+        return;
+    m_syncing = true;
+    const QModelIndex index = m_model->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+}
+
+void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    TADODataSet *ds = DataSet();
+    if (ds && !ds->ControlsDisabled() && ds->RecNo() != current.row() + 1) {
+        m_syncing = true;
+        ds->SetRecNo(current.row() + 1);
+        m_syncing = false;
+    }
+}
+
+void TDBGridEh::applyColumnLayout()
+{
+    for (int c = 0; c < m_columns->Count(); ++c)
+        applyColumn(c);
+    updateSortIndicator();
+    updateFrozen();
+}
+
+void TDBGridEh::applyColumn(int column)
+{
+    const TColumnEh *c = m_columns->Items(column);
+    if (!c || m_applyingLayout)
+        return;
+    m_applyingLayout = true;
+    setColumnHidden(column, !c->Visible());
+    if (c->Visible())
+        setColumnWidth(column, c->Width());
+    m_applyingLayout = false;
+}
+
+void TDBGridEh::updateSortIndicator()
+{
+    int section = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (int c = 0; c < m_columns->Count(); ++c) {
+        const TSortMarker m = m_columns->Items(c)->SortMarker();
+        if (m != smNoneEh) {
+            section = c;
+            order = m == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder;
+        }
+    }
+    for (QHeaderView *h : {horizontalHeader(), m_frozen->horizontalHeader()}) {
+        h->setSortIndicatorShown(m_titleButtons && section >= 0);
+        h->setSortIndicator(section, order);
+    }
+}
+
+void TDBGridEh::SetTitleButtons(bool on)
+{
+    m_titleButtons = on;
+    horizontalHeader()->setSectionsClickable(on);
+    m_frozen->horizontalHeader()->setSectionsClickable(on);
+    updateSortIndicator();
+}
+
+void TDBGridEh::SetRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+    m_frozen->verticalHeader()->setDefaultSectionSize(height);
+}
+
+void TDBGridEh::SetFrozenCols(int count)
+{
+    m_frozenCols = std::max(0, count);
+    updateFrozen();
+}
+
+int TDBGridEh::frozenColumnsWidth() const
+{
+    int width = 0;
+    const int n = std::min(m_frozenCols, m_model->columnCount());
+    for (int c = 0; c < n; ++c) {
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    }
+    return width;
+}
+
+void TDBGridEh::updateFrozen()
+{
+    const int n = std::min(m_frozenCols, m_model->columnCount());
+    if (n <= 0) {
+        m_frozen->hide();
+        return;
+    }
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_frozen->setColumnHidden(c, c >= n || isColumnHidden(c));
+        if (c < n && !isColumnHidden(c))
+            m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->verticalHeader()->setFixedWidth(verticalHeader()->width());
+    m_frozen->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width() + frozenColumnsWidth(),
+                          viewport()->height() + horizontalHeader()->height());
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void TDBGridEh::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (m_frozen && m_frozen->isVisible())
+        m_frozen->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width() + frozenColumnsWidth(),
+                              viewport()->height() + horizontalHeader()->height());
+}
+
+void TDBGridEh::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFrozen();
+}
+
+QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    const int n = std::min(m_frozenCols, m_model->columnCount());
+    if (n > 0 && cursorAction == MoveLeft && current.column() >= n) {
+        const int left = visualRect(current).left();
+        const int covered = frozenColumnsWidth();
+        if (left < covered)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - covered);
+    }
+    return current;
+}
+
+void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int n = std::min(m_frozenCols, m_model->columnCount());
+    if (n > 0 && index.isValid() && index.column() < n) {
+        // A frozen cell is always in sight horizontally: scroll the rows only.
+        const int saved = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(saved);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void TDBGridEh::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
+    if (index.isValid())
+        emit dataRowDoubleClicked(index.row(), index.column());
+}
+
+bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frozen->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_frozen->indexAt(me->position().toPoint());
+        if (index.isValid())
+            emit dataRowDoubleClicked(index.row(), index.column());
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// ================================================================ TGridCellDelegate
+
+QColor TGridCellDelegate::backgroundColor(const QModelIndex &index, bool selected)
+{
+    const auto *model = qobject_cast<const DataSetModel *>(index.model());
+    const TADODataSet *ds = model ? model->dataSet() : nullptr;
+    const bool highlighted = selected && ds && ds->Active() && !ds->IsEmpty();
+    return DataSetModel::rowBackground(highlighted, index.row() + 1);
+}
+
+QColor TGridCellDelegate::textColor(const QModelIndex &index)
+{
+    const QVariant fg = index.data(Qt::ForegroundRole);
+    return fg.canConvert<QColor>() ? fg.value<QColor>() : QColor(Qt::black);
+}
+
+QRect TGridCellDelegate::checkBoxRect(const QRect &cell)
+{
+    constexpr int size = 13;
+    const int x = cell.width() < size ? cell.left() : cell.left() + (cell.width() - size) / 2;
+    const int y = cell.height() < size ? cell.top() : cell.top() + (cell.height() - size) / 2;
+    return QRect(x, y, size, size);
+}
+
+void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const DataSetModel *>(index.model());
+    if (!model) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const TColumnEh *column = model->columns()->Items(index.column());
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->save();
+    painter->fillRect(option.rect, backgroundColor(index, selected));
+    if (column && column->Checkbox()) {
+        QStyleOptionButton box;
+        box.rect = checkBoxRect(option.rect);
+        box.state = QStyle::State_Enabled
+                    | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    } else {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const Qt::Alignment align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+            const bool wrap = column && column->WordWrap();
+            int flags = int(align & Qt::AlignHorizontal_Mask);
+            flags |= wrap ? (Qt::TextWordWrap | Qt::AlignTop) : (Qt::TextSingleLine | Qt::AlignVCenter);
+            painter->setClipRect(option.rect);
+            painter->setFont(option.font);
+            painter->setPen(textColor(index));
+            painter->drawText(option.rect.adjusted(2, wrap ? 1 : 0, -2, 0), flags, text);
+        }
+    }
+    painter->restore();
+}
+
+// ================================================================ TBaseListFrame
+
+namespace {
+
+const QString kSelectField = QStringLiteral("_Select");
+const QString kStateField = QStringLiteral("L_XGBZ");
+
+bool isSearchable(const TColumnEh *c)
+{
+    return c->Visible() && c->FieldName().compare(kSelectField, Qt::CaseInsensitive) != 0
+           && c->FieldName().compare(kStateField, Qt::CaseInsensitive) != 0;
+}
+
+QString upperAscii(QString text)
+{
+    for (QChar &ch : text) {
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            ch = QChar(ch.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
+// TRUE / FALSE or a number (0 false); anything else leaves the setting.
+bool parseSpecBool(const QString &value, bool &out)
+{
+    if (value == QLatin1String("TRUE")) {
+        out = true;
+        return true;
+    }
+    if (value == QLatin1String("FALSE")) {
+        out = false;
+        return true;
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return false;
+    out = d != 0;
+    return true;
+}
+
+// The characters a number's text can hold, with those of its display mask:
+// a find text with any other character cannot occur in it.
+bool couldOccurInNumber(const QString &text, const QString &mask)
+{
+    for (const QChar ch : text) {
+        if (ch.isDigit() || QStringLiteral(".,-+Ee").contains(ch) || mask.contains(ch))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool couldOccurInDate(const QString &text)
+{
+    for (const QChar ch : text) {
+        if (!ch.isDigit() && ch != QLatin1Char('-') && ch != QLatin1Char(':') && ch != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int TBaseListFrame::ScreenPixelsPerInch()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+TBaseListFrame::TBaseListFrame(QWidget *parent)
+    : QFrame(parent)
+    , m_ownDataSet(new TADODataSet(this))
+{
+    setObjectName(QStringLiteral("BaseListFrame"));
+    setFocusPolicy(Qt::NoFocus);
+
+    dsData = new TDataSource(this);
+    dsData->setObjectName(QStringLiteral("dsData"));
+    dsData->SetDataSet(m_ownDataSet);
+
+    DBGridEh1 = new TDBGridEh(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->SetDataSource(dsData);
+    DBGridEh1->SetRowHeight(ScreenPixelsPerInch() * 18 / 96);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DBGridEh1);
+
+    acAdd = makeAction("acAdd", QStringLiteral("新建"), 2, QKeySequence(Qt::Key_Insert));
+    acOpen = makeAction("acOpen", QStringLiteral("查看"), 19, QKeySequence(Qt::Key_Return));
+    acOpen->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    acOpen->setVisible(false);
+    acEdit = makeAction("acEdit", QStringLiteral("编辑"), 3, QKeySequence());
+    acDel = makeAction("acDel", QStringLiteral("删除"), 4, QKeySequence(Qt::Key_Delete));
+    acUndo = makeAction("acUndo", QStringLiteral("撤销"), 6, QKeySequence());
+    acVerify = makeAction("acVerify", QStringLiteral("复核"), 25, QKeySequence());
+    acUnVerify = makeAction("acUnVerify", QStringLiteral("取消复核"), 29, QKeySequence());
+    for (TAction *a : {acUndo, acVerify, acUnVerify}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
+    acRefresh = makeAction("acRefresh", QStringLiteral("刷新"), 11, QKeySequence(Qt::Key_F5));
+    acFind = makeAction("acFind", QStringLiteral("查找"), 21, QKeySequence(Qt::CTRL | Qt::Key_F));
+    acClose = makeAction("acClose", QStringLiteral("关闭"), 12, QKeySequence());
+
+    acAdd->OnExecute = [this](TAction *) {
+        if (!OnAddNode)
+            return;
+        Variant key = Variant::null();
+        if (OnAddNode(key))
+            LoadData(key);
+    };
+    acOpen->OnExecute = [this](TAction *) { runNodeCommand(m_onOpenNode, false); };
+    acEdit->OnExecute = [this](TAction *) { runNodeCommand(OnEditNode, true); };
+    acDel->OnExecute = [this](TAction *) { runNodeCommand(OnDelNode, true); };
+    acUndo->OnExecute = [this](TAction *) { runNodeCommand(OnUndoNode, true); };
+    acVerify->OnExecute = [this](TAction *) { runNodeCommand(OnVerifyNode, true); };
+    acUnVerify->OnExecute = [this](TAction *) { runNodeCommand(OnUnVerifyNode, true); };
+    acRefresh->OnExecute = [this](TAction *) { RefreshList(); };
+    acFind->OnExecute = [this](TAction *) { ShowFindDialog(); };
+    acClose->OnExecute = [this](TAction *) {
+        if (QWidget *w = window())
+            w->close();
+    };
+    for (TAction *a : {acOpen, acEdit, acDel, acFind})
+        a->OnUpdate = [this](TAction *action) { updateRowCommand(action); };
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    NacOpen = makeMenuItem("NacOpen", acOpen);
+    NacVerify = makeMenuItem("NacVerify", acVerify);
+    NacUnVerify = makeMenuItem("NacUnVerify", acUnVerify);
+    Nac_Sep1 = PopupMenu1->addSeparator();
+    Nac_Sep1->setObjectName(QStringLiteral("Nac_Sep1"));
+    Nac_Sep1->setVisible(false);
+    NacAdd = makeMenuItem("NacAdd", acAdd);
+    NacEdit = makeMenuItem("NacEdit", acEdit);
+    NacDel = makeMenuItem("NacDel", acDel);
+    NacUndo = makeMenuItem("NacUndo", acUndo);
+    Nac_Sep2 = PopupMenu1->addSeparator();
+    Nac_Sep2->setObjectName(QStringLiteral("Nac_Sep2"));
+    NacRefresh = makeMenuItem("NacRefresh", acRefresh);
+    NacFind = makeMenuItem("NacFind", acFind);
+    PopupMenu1->setDefaultAction(NacEdit);
+
+    connect(DBGridEh1, &TDBGridEh::popupRequested, this, [this](const QPoint &pos) { PopupMenu1->popup(pos); });
+    connect(DBGridEh1, &TDBGridEh::dataRowDoubleClicked, this, [this] {
+        try {
+            DataRowDoubleClicked();
+        } catch (const std::exception &e) {
+            qWarning("double-click command failed: %s", e.what());
+        }
+    });
+    connect(DBGridEh1, &TDBGridEh::titleClicked, this, [this](int column) {
+        try {
+            SortByColumn(column);
+        } catch (const std::exception &e) {
+            qWarning("sort failed: %s", e.what());
+        }
+    });
+}
+
+TBaseListFrame::~TBaseListFrame() = default;
+
+TAction *TBaseListFrame::makeAction(const char *name, const QString &caption, int image, const QKeySequence &key)
+{
+    auto *a = new TAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->SetImageIndex(image);
+    a->SetHint(caption);   // every action without a hint gets its caption
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+    return a;
+}
+
+QAction *TBaseListFrame::makeMenuItem(const char *name, TAction *action)
+{
+    auto *item = new QAction(PopupMenu1);
+    item->setObjectName(QLatin1String(name));
+    auto mirror = [item, action] {
+        item->setText(action->text());
+        item->setIcon(action->icon());
+        item->setVisible(action->isVisible());
+        item->setEnabled(action->isEnabled());
+        // Shown in the menu; fires only while the menu has the focus.
+        item->setShortcuts(action->shortcuts());
+        item->setShortcutContext(Qt::WidgetShortcut);
+    };
+    mirror();
+    connect(action, &QAction::changed, item, mirror);
+    connect(item, &QAction::triggered, action, [action] {
+        try {
+            action->Execute();
+        } catch (const std::exception &e) {
+            qWarning("menu command failed: %s", e.what());
+        }
+    });
+    PopupMenu1->addAction(item);
+    return item;
+}
+
+void TBaseListFrame::SetOnOpenNode(TEditNodeEvent handler)
+{
+    m_onOpenNode = std::move(handler);
+    const bool assigned = bool(m_onOpenNode);
+    acOpen->setVisible(assigned);
+    Nac_Sep1->setVisible(assigned);
+    PopupMenu1->setDefaultAction(assigned ? NacOpen : NacEdit);
+}
+
+void TBaseListFrame::SetLookField(const QString &text)
+{
+    if (text == m_lookField)
+        return;
+    m_lookField = text.trimmed();
+    m_keyNames.clear();
+    if (m_lookField.isEmpty())
+        return;
+    QString names = m_lookField;
+    names.replace(QLatin1Char(';'), QLatin1Char(',')).replace(QLatin1Char('|'), QLatin1Char(','));
+    if (names.startsWith(QLatin1Char(',')))
+        names.remove(0, 1);
+    if (names.endsWith(QLatin1Char(',')))
+        names.chop(1);
+    const QStringList parts = names.split(QLatin1Char(','));
+    for (const QString &p : parts)
+        m_keyNames.append(p.trimmed());
+}
+
+void TBaseListFrame::SetSortEnabled(bool on)
+{
+    m_sortEnabled = on;
+    DBGridEh1->SetTitleButtons(on);
+}
+
+void TBaseListFrame::SetFindEnabled(bool on)
+{
+    m_findEnabled = on;
+    if (on)
+        acFind->OnExecute = [this](TAction *) { ShowFindDialog(); };
+    else
+        acFind->OnExecute = nullptr;
+}
+
+void TBaseListFrame::SetMultiSelect(bool on)
+{
+    // No list of the module selects several rows: the flag is kept only.
+    m_multiSelect = on;
+}
+
+void TBaseListFrame::updateRowCommand(TAction *action)
+{
+    const TADODataSet *ds = DataSet();
+    action->setEnabled(ds && ds->Active() && !ds->IsEmpty() && action->HasExecuteHandler());
+}
+
+void TBaseListFrame::runNodeCommand(const TEditNodeEvent &event, bool reload)
+{
+    if (!event)
+        return;
+    const Variant key = GetCurrentKey();
+    if (key.isEmptyOrNull())
+        return;
+    // The handler may replace itself (or the frame's events): call a copy.
+    const TEditNodeEvent handler = event;
+    if (handler(key) && reload)
+        LoadData(key);
+}
+
+void TBaseListFrame::LoadData(const Variant &LocateKey)
+{
+    if (!OnRefresh)
+        return;
+    // Display updates of the dataset we start from are suspended; that same
+    // dataset is resumed at the end, whichever dataset the handler leaves.
+    QPointer<TADODataSet> suspended = DataSet();
+    if (suspended)
+        suspended->DisableControls();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        QPointer<TADODataSet> &ds;
+        ~Restore()
+        {
+            if (ds)
+                ds->EnableControls();
+            QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{suspended};
+
+    TADODataSet *ds = suspended.data();
+    Variant key = LocateKey;
+    int fallback = 0;
+    if (key.isEmptyOrNull())
+        key = GetCurrentKey();
+    else if (ds && ds->Active())
+        fallback = ds->RecNo();
+
+    TADODataSet *handlerDataSet = ds;
+    if (m_sortEnabled && ds) {
+        const QString sort = ds->Sort();
+        OnRefresh(handlerDataSet);
+        if (!sort.isEmpty() && handlerDataSet)
+            handlerDataSet->SetSort(sort);
+    } else {
+        OnRefresh(handlerDataSet);
+    }
+    if (handlerDataSet != ds) {
+        dsData->SetDataSet(handlerDataSet);
+        ds = handlerDataSet;
+    }
+
+    m_keyFromRecordset = false;
+    if (!ds || !ds->Active())
+        return;
+    computeKeyFromRecordset();
+    if (m_lookField.isEmpty()) {
+        if (ds->FieldCount() > 0)
+            SetLookField(ds->Fields(0)->FieldName());
+    } else if (!key.isEmptyOrNull() && !ds->IsEmpty()) {
+        if (!ds->Locate(m_keyNames, key, true) && fallback > 0)
+            ds->SetRecNo(std::min(fallback, ds->RecordCount()));
+    }
+}
+
+void TBaseListFrame::computeKeyFromRecordset()
+{
+    m_keyFromRecordset = false;
+    const TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const bool firstOnly = m_lookField.isEmpty();
+    const QStringList names = firstOnly ? QStringList() : m_keyNames;
+    std::vector<const TField *> fields;
+    if (firstOnly) {
+        if (ds->FieldCount() > 0)
+            fields.push_back(ds->Fields(0));
+    } else {
+        for (const QString &n : names) {
+            if (const TField *f = ds->FindField(n))
+                fields.push_back(f);
+        }
+    }
+    for (const TField *f : fields) {
+        if ((f->IsBCD() && f->NumericScale() > 4) || (!firstOnly && f->Hidden())) {
+            m_keyFromRecordset = true;
+            return;
+        }
+    }
+}
+
+Variant TBaseListFrame::keyOf(const std::function<Variant(const QString &)> &valueOf) const
+{
+    if (m_keyNames.size() == 1)
+        return valueOf(m_keyNames.first());
+    QVector<Variant> items;
+    items.reserve(m_keyNames.size());
+    for (const QString &n : m_keyNames)
+        items.append(valueOf(n));
+    return Variant(items);
+}
+
+Variant TBaseListFrame::GetRecordKey(const TADODataSet *dataSet) const
+{
+    if (!dataSet || m_keyNames.isEmpty())
+        return Variant::null();
+    return keyOf([dataSet](const QString &name) {
+        const TField *f = dataSet->FindField(name);
+        return f ? f->Value() : Variant::null();
+    });
+}
+
+Variant TBaseListFrame::GetRecordKey(Recordset *recordset) const
+{
+    if (!recordset || m_keyNames.isEmpty())
+        return Variant::null();
+    return keyOf([recordset](const QString &name) {
+        const Recordset::Field *f = recordset->field(name);
+        if (!f)
+            return Variant::null();
+        const Variant v = f->value();
+        if (v.type() == Variant::Decimal || v.type() == Variant::Currency)
+            return Variant(v.toDouble());
+        if (f->type() == ftLongVarBinary && !v.isEmptyOrNull())
+            return Variant(v.toString());
+        return v;
+    });
+}
+
+Variant TBaseListFrame::GetCurrentKey() const
+{
+    const TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty() || m_lookField.isEmpty())
+        return Variant::null();
+    if (!m_keyFromRecordset)
+        return GetRecordKey(ds);
+    const RecordsetPtr clone = ds->Recordset()->clone(true);
+    if (!clone->setBookmark(ds->GetBookmark()))
+        return Variant::null();
+    return GetRecordKey(clone.get());
+}
+
+TColumnEh *TBaseListFrame::FindColumn(const QString &fieldName, bool createIfMissing) const
+{
+    TColumnsEh *columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        if (columns->Items(i)->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return columns->Items(i);
+    }
+    if (!createIfMissing)
+        return nullptr;
+    columns->BeginUpdate();
+    TColumnEh *c = columns->Add();
+    c->SetFieldName(fieldName);
+    c->SetTitleAlignment(Qt::AlignCenter);
+    columns->EndUpdate();
+    return c;
+}
+
+void TBaseListFrame::ApplyColumnSpec(TColumnEh *column, const QString &spec)
+{
+    if (!column || spec.isEmpty())
+        return;
+    const QString text = upperAscii(spec);
+    const QChar separator = text.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+    QStringList items;
+    for (const QString &part : text.split(separator))
+        items += part.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+
+    for (const QString &item : std::as_const(items)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = item.left(eq).trimmed();
+        const QString value = item.mid(eq + 1).trimmed();
+        if (value.isEmpty())
+            continue;
+        bool flag = false;
+        if (key == QLatin1String("WIDTH")) {
+            bool ok = false;
+            const int w = value.toInt(&ok);
+            if (ok)
+                column->SetWidth(int(std::trunc(double(w) * ScreenPixelsPerInch() / 96.0)));
+        } else if (key == QLatin1String("TITLE")) {
+            column->SetTitle(value);
+        } else if (key == QLatin1String("ALIGNMENT") || key == QLatin1String("ALIGN")) {
+            if (value.contains(QLatin1String("LEFT")))
+                column->SetAlignment(Qt::AlignLeft);
+            else if (value.contains(QLatin1String("RIGHT")))
+                column->SetAlignment(Qt::AlignRight);
+            else
+                column->SetAlignment(Qt::AlignHCenter);
+        } else if (key == QLatin1String("WORDWRAP")) {
+            if (parseSpecBool(value, flag))
+                column->SetWordWrap(flag);
+        } else if (key == QLatin1String("CHECKBOX") || key == QLatin1String("CHECKBOXS")) {
+            if (parseSpecBool(value, flag))
+                column->SetCheckbox(flag);
+        } else if (key == QLatin1String("AUTOWIDTH")) {
+            if (parseSpecBool(value, flag))
+                column->SetAutoFitColWidth(flag);
+        } else if (key == QLatin1String("INDEX")) {
+            bool ok = false;
+            const int index = value.toInt(&ok);
+            if (ok && column->Collection() && index >= 0 && index < column->Collection()->Count())
+                column->SetIndex(index);
+        }
+    }
+}
+
+void TBaseListFrame::SetVerifyEnabled(bool on)
+{
+    const bool state = on && m_verifyModes != TVerifyModes();
+    if (state == m_verifyEnabled)
+        return;
+    m_verifyEnabled = state;
+    TColumnsEh *columns = DBGridEh1->Columns();
+    columns->BeginUpdate();
+    if (state) {
+        TColumnEh *c = FindColumn(kStateField, true);
+        ApplyColumnSpec(c, QStringLiteral("Width=30;Title=状态;align=left;Index=") + QStringLiteral("0"));
+        c->SetKeyList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        c->SetPickList({QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除")});
+        QStringList codes;
+        QStringList names;
+        FillDictionary(QStringLiteral("用户列表"), codes, names);
+        c = FindColumn(QStringLiteral("VC_MAKER"), true);
+        ApplyColumnSpec(c, QStringLiteral("Width=60;Title=修改人"));
+        c->SetKeyList(codes);
+        c->SetPickList(names);
+        c = FindColumn(QStringLiteral("VC_FHR"), true);
+        ApplyColumnSpec(c, QStringLiteral("Width=60;Title=复核人"));
+        c->SetKeyList(codes);
+        c->SetPickList(names);
+        if (DBGridEh1->FrozenCols() > 0)
+            DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() + 1);
+    } else {
+        for (const QString &name : {kStateField, QStringLiteral("VC_MAKER"), QStringLiteral("VC_FHR")}) {
+            if (TColumnEh *c = FindColumn(name, false))
+                columns->Delete(c->Index());
+        }
+        if (DBGridEh1->FrozenCols() > 0)
+            DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() - 1);
+    }
+    columns->EndUpdate();
+    DBGridEh1->dataModel()->setHighlightPending(state);
+    acVerify->setVisible(state);
+    acUndo->setVisible(state && m_verifyModes.testFlag(vmUndo));
+    acUnVerify->setVisible(state && m_verifyModes.testFlag(vmUnVerify));
+}
+
+void TBaseListFrame::SetVerifyModes(TVerifyModes modes)
+{
+    if (modes == m_verifyModes)
+        return;
+    m_verifyModes = modes;
+    if (!m_verifyEnabled)
+        return;
+    if (modes == TVerifyModes()) {
+        SetVerifyEnabled(false);
+        return;
+    }
+    acUndo->setVisible(modes.testFlag(vmUndo));
+    acUnVerify->setVisible(modes.testFlag(vmUnVerify));
+}
+
+void TBaseListFrame::BringToFront()
+{
+    raise();
+    show();
+    if (DBGridEh1->isEnabled() && DBGridEh1->focusPolicy() != Qt::NoFocus)
+        DBGridEh1->setFocus(Qt::OtherFocusReason);
+}
+
+void TBaseListFrame::SortByColumn(int column)
+{
+    if (!m_sortEnabled)
+        return;
+    TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    TColumnsEh *columns = DBGridEh1->Columns();
+    TColumnEh *clicked = columns->Items(column);
+    if (!clicked || !ds->FindField(clicked->FieldName()))
+        return;
+
+    const Variant key = GetCurrentKey();
+    QString direction = QStringLiteral(" ASC");
+    for (int i = 0; i < columns->Count(); ++i) {
+        TSortMarker m = columns->Items(i)->SortMarker();
+        if (m == smNoneEh)
+            continue;
+        if (i == column)
+            m = m == smUpEh ? smDownEh : smUpEh;
+        direction = m == smUpEh ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    }
+    ds->DisableControls();
+    struct Resume { TADODataSet *ds; ~Resume() { ds->EnableControls(); } } resume{ds};
+    ds->SetSort(clicked->FieldName() + direction);
+    columns->BeginUpdate();
+    for (int i = 0; i < columns->Count(); ++i)
+        columns->Items(i)->SetSortMarker(smNoneEh);
+    clicked->SetSortMarker(direction == QLatin1String(" ASC") ? smUpEh : smDownEh);
+    columns->EndUpdate();
+    if (!key.isEmptyOrNull())
+        ds->Locate(m_keyNames, key, true);
+}
+
+void TBaseListFrame::DataRowDoubleClicked()
+{
+    auto run = [](QAction *item, TAction *action) {
+        Q_UNUSED(item);
+        action->Execute();
+    };
+    if (PopupMenu1->defaultAction() == NacEdit)
+        run(NacEdit, acEdit);
+    if (PopupMenu1->defaultAction() == NacOpen)
+        run(NacOpen, acOpen);
+}
+
+void TBaseListFrame::prepareFindDialog(TqvFindDialog *dialog)
+{
+    Q_UNUSED(dialog);
+}
+
+void TBaseListFrame::ShowFindDialog()
+{
+    const TADODataSet *ds = DataSet();
+    TColumnsEh *columns = DBGridEh1->Columns();
+    if (!ds || !ds->Active() || ds->IsEmpty() || columns->Count() == 0)
+        return;
+    TqvFindDialog dialog(this);
+    QList<QPair<QString, QString>> items;
+    for (int i = 0; i < columns->Count(); ++i) {
+        const TColumnEh *c = columns->Items(i);
+        if (isSearchable(c))
+            items.append({QString::number(i), c->Title().isEmpty() ? c->FieldName() : c->Title()});
+    }
+    if (items.size() > 1)
+        items.prepend({QStringLiteral("All"), QStringLiteral("<全部>")});
+    for (const auto &item : std::as_const(items))
+        dialog.AddRange(item.first, item.second);
+    dialog.SetFindText(m_lastFindText);
+    dialog.SetRange(m_lastFindColumn);
+    dialog.OnFind = [this](TqvFindDialog *d) { FindNext(d); };
+    prepareFindDialog(&dialog);
+    dialog.Execute();
+}
+
+void TBaseListFrame::FindNext(TqvFindDialog *dialog)
+{
+    m_lastFindColumn = dialog->GetRange();
+    m_lastFindText = dialog->GetFindText();
+    if (m_lastFindText.isEmpty())
+        return;
+    TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const DataSetModel *model = DBGridEh1->dataModel();
+    TColumnsEh *columns = DBGridEh1->Columns();
+
+    struct Target
+    {
+        int column;
+        bool numeric;
+        bool displayCanMatch;
+        bool plainCanMatch;
+    };
+    std::vector<Target> targets;
+    auto addTarget = [&](int i) {
+        const TColumnEh *c = columns->Items(i);
+        if (!c)
+            return;
+        const int type = model->fieldTypeOf(i);
+        const bool numeric = DataSetModel::isNumericType(type);
+        const bool date = type == ftDate || type == ftDBTimeStamp;
+        // Numbers and dates shown without a key list: a text with a character
+        // none of them can show cannot match, so they are not formatted.
+        bool displayCanMatch = true;
+        if (c->KeyList().isEmpty() && numeric)
+            displayCanMatch = couldOccurInNumber(m_lastFindText, c->DisplayFormat());
+        else if (c->KeyList().isEmpty() && date)
+            displayCanMatch = couldOccurInDate(m_lastFindText);
+        const bool plainCanMatch = numeric && couldOccurInNumber(m_lastFindText, QString());
+        targets.push_back({i, numeric, displayCanMatch, plainCanMatch});
+    };
+    bool isNumber = false;
+    const int chosen = m_lastFindColumn.toInt(&isNumber);
+    if (!isNumber) {
+        for (int i = 0; i < columns->Count(); ++i) {
+            if (isSearchable(columns->Items(i)))
+                addTarget(i);
+        }
+    } else {
+        addTarget(chosen);
+    }
+
+    const int count = model->rowCount();
+    int start = ds->RecNo();
+    if (start < 1 || start > count)
+        start = 1;
+    // The model reads rows without moving the dataset; the match, if any,
+    // becomes current at the end, with display updates suspended meanwhile.
+    ds->DisableControls();
+    struct Resume { TADODataSet *ds; ~Resume() { ds->EnableControls(); } } resume{ds};
+    int candidate = start % count + 1;
+    while (candidate != start) {
+        const int row = candidate - 1;
+        for (const Target &t : targets) {
+            if (!t.displayCanMatch && !t.plainCanMatch)
+                continue;
+            const Variant v = model->cellValue(row, t.column);
+            if (t.displayCanMatch && model->displayTextOf(t.column, v).contains(m_lastFindText, Qt::CaseSensitive)) {
+                ds->SetRecNo(candidate);
+                return;
+            }
+            if (t.plainCanMatch && !v.isEmptyOrNull()
+                && DataSetModel::plainText(v).contains(m_lastFindText, Qt::CaseSensitive)) {
+                ds->SetRecNo(candidate);
+                return;
+            }
+        }
+        candidate = candidate % count + 1;
+    }
+    ds->SetRecNo(start);
+}
