@@ -1,9 +1,11 @@
 // The "sample dialog" page: a quote dialog on the edit-dialog base as the
 // business forms lay one out (394 x 260, labels at x 49, boxes at x 137,
 // 177 wide), in the maker/checker comparison view: header, read-only key
-// fields, the changed price marked red, the verify panel shown.
+// fields, the changed price marked red, the verify panel shown. Also the
+// wait window with three lines and the import progress line.
 
 #include <Base_DlgForm.h>
+#include <qvWaitForm.h>
 #include <comboboxvalue.h>
 #include <combobook.h>
 #include <currencyedit.h>
@@ -74,5 +76,12 @@ QString renderSampleDialog(const QString &folder)
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(QStringLiteral("sample-dialog.png"));
     dlg.grab().save(file);
-    return file;
+
+    for (const char *line : {"正在打开文件……", "正在读取工作表", "正在导入股权行情信息", "正在导入第 2 行"})
+        ShowWait(QString::fromUtf8(line));
+    SetWaitProgress(300, 1200);
+    const QString waitFile = QDir(folder).filePath(QStringLiteral("wait-window.png"));
+    WaitWindow()->grab().save(waitFile);
+    HideWait();
+    return file + QLatin1Char('\n') + waitFile;
 }

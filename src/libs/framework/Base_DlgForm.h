@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QChar;
+class Recordset;
+class TBevel;
+class TBitBtn;
+class TImage;
+class TLabel;
+class TPanel;
+class TRadioButton;
+class Variant;
+
+// The base of every edit dialog: a header (icon, bold title, description)
+// and a footer (OK, Cancel), Enter-to-next-field and character filtering,
+// tab order by position, and the generic binding of controls to recordset
+// fields.
+//
+// How a descendant is built: its constructor sets the client size
+// (SetClientSize), creates its controls as direct children of the dialog at
+// the pixel positions of its table (y from the top of the client area; the
+// header takes 0..48, the footer the last 41 pixels), then calls
+// FormCreate(this) once, then does its own creation steps. An override of
+// FormCreate calls TBaseDialogForm::FormCreate first.
+//
+// Ownership: every component is a child widget of the dialog. The dialog is
+// shown through ShowModalDialog (modalseam.h).
+class TBaseDialogForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TBaseDialogForm(QWidget *parent = nullptr);
+    ~TBaseDialogForm() override;
+
+    TPanel *PanelHead;
+    TImage *ImageTool;
+    TBevel *Bevel1;
+    TLabel *LabelTitle;
+    TLabel *LabelDesc;
+    TPanel *PanelFoot;
+    TBevel *Bevel2;
+    TBitBtn *BBtnOK;
+    TBitBtn *BBtnCancel;
+    // Built by CreateVerifyPanel; nullptr until then.
+    TPanel *VerifyPanel = nullptr;
+    TRadioButton *RadioButton1 = nullptr;
+    TRadioButton *RadioButton2 = nullptr;
+
+    // The default header icon (when ImageTool has no picture) and the tab
+    // order by position: the dialog's direct windowed children sorted by
+    // top, then left; controls inside panels keep their own order.
+    virtual void FormCreate(QObject *Sender);
+    // Called for every character typed into a control of the dialog before
+    // the control sees it; setting Key to QChar() swallows it. Enter moves
+    // to the next control in tab order (except in a memo that wants
+    // returns, and on push buttons, which Enter presses); the characters
+    // " & ' < > are swallowed in TEdit and its descendants.
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+
+    void SetControlReadOnly(QWidget *Control, bool ReadOnly);
+    // Null entries are skipped.
+    void SetControlsReadOnly(const QList<QWidget *> &Controls, bool ReadOnly);
+    // Every data control read-only; group boxes keep their look, the
+    // header's and footer's contents (OK, Cancel, VerifyPanel) stay usable.
+    void SetAllReadOnly();
+
+    // The current row's values into the controls, pair by pair; the lists
+    // are paired by position and the shorter one decides how many pairs. A
+    // field the recordset lacks is reported ("未找到字段『name』") and its
+    // control left as it was.
+    void ShowRecord(Recordset *rs, const QList<QWidget *> &Controls, const QStringList &FieldNames);
+    void ShowRecord(const std::shared_ptr<Recordset> &rs, const QList<QWidget *> &Controls, const QStringList &FieldNames)
+    {
+        ShowRecord(rs.get(), Controls, FieldNames);
+    }
+    // Marks in red (FontColor 255) each control whose value differs from the
+    // current row, and the label left of it. Marks are never removed.
+    void MarkChanges(Recordset *rs, const QList<QWidget *> &Controls, const QStringList &FieldNames);
+    void MarkChanges(const std::shared_ptr<Recordset> &rs, const QList<QWidget *> &Controls, const QStringList &FieldNames)
+    {
+        MarkChanges(rs.get(), Controls, FieldNames);
+    }
+
+    // The form caption, the header title (the same text) and the header
+    // description.
+    void SetHeader(const QString &Caption, const QString &Description);
+    // The client area, fixed (border style dialog); the header, footer and
+    // the right-anchored buttons follow.
+    void SetClientSize(int width, int height);
+    // The maker/checker comparison panel every business dialog puts into the
+    // footer left of the buttons: hidden, 25 high, RadioButton1
+    // "查看原始数据" and RadioButton2 "查看修改数据" (checked); a click on
+    // either runs onSwitch.
+    TPanel *CreateVerifyPanel(const std::function<void()> &onSwitch, int left = 8, int width = 200);
+
+    // The read-only fill and the colour of changed values (TColor).
+    static constexpr int ReadOnlyColor = 0xF8E4D8;
+    static constexpr int EditableColor = 0xFFFFFF;
+    static constexpr int ChangedColor = 255;
+
+protected:
+    // OK pressed. The base ends the dialog with mrOk; business dialogs check
+    // their input, send it and end with mrOk only on success.
+    virtual void BBtnOKClick();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutFrame();
+    void focusNextControl();
+    void readOnlyWalk(QWidget *parent);
+    bool lookUpField(Recordset *rs, const QString &name, Variant &value);
+
+    bool m_positioned = false;
+    int m_footWidth = 0; // PanelFoot's width the button positions were last set for
+};

@@ -1,0 +1,80 @@
+#include "modalseam.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+namespace {
+ModalSeam::Handler &handler()
+{
+    static ModalSeam::Handler h;
+    return h;
+}
+int &callCount()
+{
+    static int n = 0;
+    return n;
+}
+} // namespace
+
+int ModalSeam::dialogResult(const QDialog *dialog)
+{
+    if (!dialog)
+        return mrNone;
+    const int r = dialog->result();
+    if (r == QDialog::Rejected)
+        return dialog->isVisible() ? mrNone : mrCancel;
+    return r;
+}
+
+int ShowModalDialog(QDialog *dialog)
+{
+    if (!dialog)
+        return mrNone;
+    if (ModalSeam::Handler h = handler()) {
+        ++callCount();
+        dialog->setResult(mrNone);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        // Let the activation arrive so that the handler finds the dialog
+        // focused, as the user would.
+        QCoreApplication::processEvents();
+        const int r = h(dialog);
+        if (dialog->isVisible())
+            dialog->hide();
+        return r;
+    }
+    const int r = dialog->exec();
+    return r == QDialog::Rejected ? int(mrCancel) : r;
+}
+
+void ModalSeam::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+void ModalSeam::clearHandler()
+{
+    handler() = nullptr;
+}
+
+bool ModalSeam::hasHandler()
+{
+    return bool(handler());
+}
+
+ModalSeam::ScopedHandler::ScopedHandler(Handler h)
+    : m_previous(handler()), m_callsAtStart(callCount())
+{
+    handler() = std::move(h);
+}
+
+ModalSeam::ScopedHandler::~ScopedHandler()
+{
+    handler() = std::move(m_previous);
+}
+
+int ModalSeam::ScopedHandler::calls() const
+{
+    return callCount() - m_callsAtStart;
+}
