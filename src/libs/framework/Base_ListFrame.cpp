@@ -1,5 +1,7 @@
 #include "Base_ListFrame.h"
 
+#include "errorreport.h"
+
 #include "format.h"
 #include "pubutils.h"
 #include "qvFindDialog.h"
@@ -519,14 +521,14 @@ TBaseListFrame::TBaseListFrame(QWidget *parent)
         try {
             DataRowDoubleClicked();
         } catch (const std::exception &e) {
-            qWarning("double-click command failed: %s", e.what());
+            ReportApplicationError(e);
         }
     });
     connect(DBGridEh1, &TDBGridEh::titleClicked, this, [this](int column) {
         try {
             SortByColumn(column);
         } catch (const std::exception &e) {
-            qWarning("sort failed: %s", e.what());
+            ReportApplicationError(e);
         }
     });
 }
@@ -565,7 +567,7 @@ QAction *TBaseListFrame::makeMenuItem(const char *name, TAction *action)
         try {
             action->Execute();
         } catch (const std::exception &e) {
-            qWarning("menu command failed: %s", e.what());
+            ReportApplicationError(e);
         }
     });
     PopupMenu1->addAction(item);

@@ -1,5 +1,7 @@
 #include "actionupdate.h"
 
+#include "errorreport.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -176,7 +178,7 @@ void TAction::triggeredByUser()
     try {
         Execute();
     } catch (const std::exception &e) {
-        qWarning("action %s failed: %s", qPrintable(objectName()), e.what());
+        ReportApplicationError(e);
     }
 }
 

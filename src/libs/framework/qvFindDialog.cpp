@@ -1,5 +1,7 @@
 #include "qvFindDialog.h"
 
+#include "errorreport.h"
+
 #include "comboboxvalue.h"
 #include "modalseam.h"
 
@@ -149,6 +151,6 @@ void TqvFindDialog::findClicked()
     try {
         OnFind(this);
     } catch (const std::exception &e) {
-        qWarning("find failed: %s", e.what());
+        ReportApplicationError(e);
     }
 }

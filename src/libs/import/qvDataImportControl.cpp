@@ -1,5 +1,7 @@
 #include "qvDataImportControl.h"
 
+#include "errorreport.h"
+
 #include "format.h"
 #include "msgbox.h"
 #include "openfileseam.h"
@@ -54,11 +56,9 @@ bool writeLog(const QString &folder, const QStringList &lines, QString &path)
     return file.commit();
 }
 
-// The application's central error reporter: logged and shown, stop icon.
 void reportError(const QString &text)
 {
-    qWarning("%s", qPrintable(text));
-    qvMsgBox(text, QString(), MB_ICONSTOP);
+    ReportApplicationError(text);
 }
 
 // The dialog of DialogClass, created by its Q_INVOKABLE constructor
