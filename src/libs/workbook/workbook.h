@@ -23,8 +23,9 @@ struct SheetData;
 // - numbers: shortest form, at most 15 significant digits, no thousands
 //   separators, exponent only below 0.0001 or from 1E15 on ("1E-5", "1E20");
 // - numbers under a date or time format: "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss"
-//   when the value has a time of day, "hh:mm:ss" when it has no day part;
-//   the 1900 and 1904 date systems; values outside 0001..9999 stay numbers;
+//   when the value has a time of day, "hh:mm:ss" when it has no day part
+//   (1900 system; in the 1904 system day 0 is 1904-01-01); negative values
+//   and values after 9999-12-31 stay numbers;
 // - booleans "True" / "False"; error values as written ("#N/A", "#DIV/0!");
 // - text exactly as stored (leading zeros, blanks, newlines), rich-text runs
 //   joined without their phonetic guides;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -74,9 +75,8 @@ private:
     std::vector<std::string> m_stack;   // qualified names of open elements
     std::size_t m_depth = 0;
     std::string_view m_name;
-    std::string m_endName;
     std::vector<Attribute> m_attributes;
-    std::string m_scratch;
+    std::deque<std::string> m_decodedAttributes;   // deque: views stay valid
 
     std::string_view m_textRaw;
     bool m_textIsCData = false;

@@ -1,0 +1,46 @@
+#include "sheetdump.h"
+#include "workbookfixtures.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace fixtures;
+
+class tst_SheetDump : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsRowCountThenRowsFromFirstUsedRow();
+    void reportsFailureOnErr();
+};
+
+void tst_SheetDump::printsRowCountThenRowsFromFirstUsedRow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dump.xlsx");
+    QVERIFY(writeSingleSheet(path,
+                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\tb</t></is></c><c r=\"B2\"><v>1.5</v></c></row>"
+                             "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t>行一\n行二\\</t></is></c></row>"));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(printSheet(path, outStream, errStream), 0);
+    QCOMPARE(out, QStringLiteral("3\na\\tb\t1.5\t\n\t\t\n\t\t行一\\n行二\\\\\n"));
+    QCOMPARE(err, QString());
+}
+
+void tst_SheetDump::reportsFailureOnErr()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plain.xlsx");
+    QVERIFY(writeFile(path, "not a workbook"));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(printSheet(path, outStream, errStream), 1);
+    QCOMPARE(out, QString());
+    QCOMPARE(err, QStringLiteral("无法读取文件“plain.xlsx”：文件已损坏或不是有效的Excel文件\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_SheetDump)
+#include "tst_sheetdump.moc"
