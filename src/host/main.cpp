@@ -3,7 +3,9 @@
 
 #include "businessstore.h"
 #include "dllinterface.h"
+#include "hostcommands.h"
 #include "hostsession.h"
+#include "moduleintf.h"
 #include "storetransport.h"
 
 #include <QApplication>
@@ -44,7 +46,13 @@ const char *const kUsage =
     "命令：\n"
     "  （无）              启动程序：加载模块库 lib/libwssgq.so（环境变量 WSSGQ_MODULE 可改）\n"
     "  init [--demo]       创建或升级数据库；--demo 写入演示数据\n"
-    "  call METHOD [PARAMS] 以该用户调用一次业务方法：结果写到标准输出，错误写到标准错误\n";
+    "  call METHOD [PARAMS] 以该用户调用一次业务方法：结果写到标准输出，错误写到标准错误\n"
+    "  history [--category YWLB]  列出复核类业务的修改记录（最早的在前）：时间、用户、方法、主键、修改前 → 修改后；\n"
+    "                      YWLB 为业务类别代码（如 1106）或方法前缀（如 Gqhq）\n"
+    "  sheet FILE          列出工作簿第一张表的已用区域（导入读到的内容）\n"
+    "  import --category YWLB FILE [--verify N]\n"
+    "                      把工作簿导入该业务类别（不显示窗口）；--verify 缺省为系统参数 JCSZ_WSSGQSFFH；\n"
+    "                      输出导入摘要，全部行都处理完时返回 0\n";
 
 void printOut(const QString &text)
 {
@@ -141,7 +149,22 @@ int runApp(const Options &o)
     }
     if (window->metaObject()->indexOfMethod("InitializeTree()") >= 0)
         QMetaObject::invokeMethod(window, "InitializeTree", Qt::DirectConnection);
+    installBookMenu(window);
     window->show();
+    // The current account book of the settings file (message 1594, 9999).
+    QCoreApplication::postEvent(window, new TWssgqMessageEvent(WSSGQ_FUNDID_CHANGED));
+
+    // WSSGQ_SCREENSHOT=FILE: the window as drawn, to a PNG, and quit.
+    const QString screenshot = qEnvironmentVariable("WSSGQ_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const bool saved = window->grab().save(screenshot, "PNG");
+        delete window;
+        if (!saved)
+            printErr(QStringLiteral("无法保存截图“%1”\n").arg(screenshot));
+        return saved ? ExitOk : ExitFailed;
+    }
 
     int quitAfterMs = -1;
     if (o.quitAfterStart)
@@ -204,6 +227,18 @@ int runInit(const Options &o)
     return ExitOk;
 }
 
+// The module's batch import over the store (cmd_import.cpp).
+int runImport(const Options &o)
+{
+    QString error;
+    Session session;
+    if (!session.start(o, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    return runImportCommand(o.args);
+}
+
 int runCall(const Options &o)
 {
     if (o.args.isEmpty() || o.args.size() > 2)
@@ -225,18 +260,49 @@ int runCall(const Options &o)
     return ExitOk;
 }
 
+int runHistory(const Options &o)
+{
+    QString category;
+    for (int i = 0; i < o.args.size(); ++i) {
+        const QString &a = o.args.at(i);
+        if (a == QLatin1String("--category") && i + 1 < o.args.size())
+            category = o.args.at(++i);
+        else if (a.startsWith(QLatin1String("--category=")))
+            category = a.mid(int(qstrlen("--category=")));
+        else
+            return usage(QStringLiteral("history 不认识的参数：%1").arg(a));
+    }
+    QString error;
+    const std::unique_ptr<BusinessStore> store = HostSession::openStore(o.db, &error);
+    QList<BusinessStore::AuditEntry> entries;
+    if (!store || !store->auditTrail(category, entries, &error)) {
+        printErr(error + QLatin1Char('\n'));
+        return ExitFailed;
+    }
+    QString text;
+    for (const BusinessStore::AuditEntry &e : entries)
+        text += QStringLiteral("%1\t用户%2\t%3\t%4\t%5 → %6\n")
+                    .arg(e.time).arg(e.userId).arg(e.method, e.key, e.before, e.after);
+    printOut(text);
+    return ExitOk;
+}
+
 // The commands; later ones (sheet FILE, import ..., history) slot in here.
 struct Command
 {
     const char *name;   // nullptr: the app, run when no command is given
     bool gui;
     std::function<int(const Options &)> run;
+    bool offscreen = false;  // a QApplication that never shows anything
 };
 
 const Command kCommands[] = {
     {nullptr, true, runApp},
     {"init", false, runInit},
     {"call", false, runCall},
+    {"history", false, runHistory},
+    {"sheet", false, [](const Options &o) { return runSheetCommand(o.args); }},
+    {"import", true, runImport, true},
 };
 
 // Parses the global options up to the command; the rest belongs to it.
@@ -315,7 +381,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QCoreApplication> app;
     if (command->gui) {
-        if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if (command->offscreen)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        else if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     } else {

@@ -174,6 +174,29 @@ bool BusinessStore::setDictionaryItem(const QString &dictionary, const QString &
                       {dictionary, code, name}, error);
 }
 
+bool BusinessStore::auditTrail(const QString &category, QList<AuditEntry> &entries, QString *error) const
+{
+    entries.clear();
+    QString sql = QStringLiteral("SELECT vc_time, l_user, vc_method, l_ywlb, vc_key, vc_before, vc_after FROM t_audit");
+    QSqlQuery q(d->ctx.db);
+    bool ok;
+    const QString c = category.trimmed();
+    if (c.isEmpty()) {
+        ok = d->ctx.exec(q, sql + QStringLiteral(" ORDER BY l_id"), {}, error);
+    } else {
+        bool isCode = false;
+        const int code = c.toInt(&isCode);
+        ok = isCode ? d->ctx.exec(q, sql + QStringLiteral(" WHERE l_ywlb = ? ORDER BY l_id"), {code}, error)
+                    : d->ctx.exec(q, sql + QStringLiteral(" WHERE UPPER(vc_category) = UPPER(?) ORDER BY l_id"), {c}, error);
+    }
+    if (!ok)
+        return false;
+    while (q.next())
+        entries.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(),
+                        q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
+    return true;
+}
+
 int BusinessStore::call(int userId, const QString &method, const QString &params, QString &result, QString &error)
 {
     result.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,20 @@ public:
     // item of a stored dictionary (insert or replace).
     bool setSysParam(int fundId, const QString &name, const QString &value, QString *error);
     bool setDictionaryItem(const QString &dictionary, const QString &code, const QString &name, QString *error);
+
+    // The audit trail of the maker/checker changes, oldest first; category
+    // is a category code ("1106") or method prefix ("Gqhq"), empty for all.
+    struct AuditEntry
+    {
+        QString time;
+        int userId = 0;
+        QString method;
+        int ywlb = 0;
+        QString key;
+        QString before; // the record's rows as a JSON array, "[]" when absent
+        QString after;
+    };
+    bool auditTrail(const QString &category, QList<AuditEntry> &entries, QString *error) const;
 
     // One business method as user userId: >= 0 success with result (an XML
     // recordset or a value); < 0 failure with error (may be empty).

@@ -48,6 +48,12 @@ bool writeDemoRows(StoreContext &ctx, QString *error)
     const char *industry = "INSERT INTO industries (vc_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
     const char *freq = "INSERT INTO pay_frequencies (l_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
     const char *param = "INSERT INTO sys_params (l_fund, vc_name, vc_value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
+    const char *equity = "INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, vc_sshy, en_mgmz,"
+                         " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker, vc_fhr)"
+                         " VALUES (?, 0, ?, ?, ?, 'CNY', 'A04', '1.00000000', ?, '2019-01-01', 0, 1, 0, '1', '2')"
+                         " ON CONFLICT DO NOTHING";
+    const char *quote = "INSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)"
+                        " VALUES (?, ?, ?, 0, ?, 0, '1', '2') ON CONFLICT DO NOTHING";
 
     const QVector<DemoRow> rows = {
         {user, {1, u("制单员")}},
@@ -82,6 +88,12 @@ bool writeDemoRows(StoreContext &ctx, QString *error)
         {param, {0, u("FBZQZQDMQFHY"), u("1")}},
         {param, {1000, u("JYQS_SFHSTZLX"), u("1")}},
         {param, {2001, u("JYQS_SFHSTZLX"), u("2")}},
+        {equity, {1, 1000, u("GQ0001"), u("示例股权一"), u("示例发行方")}},
+        {equity, {2, 1000, u("GQ0002"), u("示例股权二"), u("示例发行方")}},
+        {equity, {3, 2001, u("GQ0003"), u("示例股权三"), u("示例发行方")}},
+        {quote, {1000, u("2019-12-27"), u("GQ0001"), u("1.25000000")}},
+        {quote, {1000, u("2019-12-27"), u("GQ0002"), u("3.50000000")}},
+        {quote, {2001, u("2019-12-30"), u("GQ0003"), u("10.80000000")}},
     };
     for (const DemoRow &r : rows)
         if (!run(ctx, r, error))

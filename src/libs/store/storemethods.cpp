@@ -1,6 +1,7 @@
 #include "storemethods.h"
 
 #include "sqlrecordset.h"
+#include "storeengine.h"
 
 #include <QHash>
 
@@ -141,5 +142,6 @@ MethodHandler findMethod(const QString &method)
             t.insert(QString::fromLatin1(m.name).toLower(), m.handler);
         return t;
     }();
-    return table.value(method.toLower(), nullptr);
+    const auto it = table.constFind(method.toLower());
+    return it != table.constEnd() ? *it : categoryMethod(method);
 }

@@ -15,8 +15,13 @@ QString storeDbError(const QString &what, const QSqlError &e)
 
 bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const
 {
+    return exec(q, sql, QVariantList(values), error);
+}
+
+bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const
+{
     // PostgreSQL cannot prepare DDL; statements without values run directly.
-    if (values.size() == 0) {
+    if (values.isEmpty()) {
         if (!q.exec(sql)) {
             if (error)
                 *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
@@ -40,11 +45,60 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<
     return true;
 }
 
+StoreTransaction::~StoreTransaction()
+{
+    if (!m_open)
+        return;
+    if (m_ctx.postgres) {
+        m_ctx.db.rollback();
+    } else {
+        QSqlQuery q(m_ctx.db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+bool StoreTransaction::begin(QString *error)
+{
+    bool ok;
+    if (m_ctx.postgres) {
+        ok = m_ctx.db.transaction();
+        if (!ok && error)
+            *error = storeDbError(QStringLiteral("开始事务"), m_ctx.db.lastError());
+    } else {
+        QSqlQuery q(m_ctx.db);
+        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!ok && error)
+            *error = storeDbError(QStringLiteral("开始事务"), q.lastError());
+    }
+    m_open = ok;
+    return ok;
+}
+
+bool StoreTransaction::commit(QString *error)
+{
+    bool ok;
+    if (m_ctx.postgres) {
+        ok = m_ctx.db.commit();
+        if (!ok && error)
+            *error = storeDbError(QStringLiteral("提交事务"), m_ctx.db.lastError());
+    } else {
+        QSqlQuery q(m_ctx.db);
+        ok = q.exec(QStringLiteral("COMMIT"));
+        if (!ok && error)
+            *error = storeDbError(QStringLiteral("提交事务"), q.lastError());
+    }
+    if (ok)
+        m_open = false;
+    return ok;
+}
+
 QString portableSql(const QString &sql, bool postgres)
 {
     static const QRegularExpression decimal(QStringLiteral("\\{DECIMAL\\((\\d+),(\\d+)\\)\\}"));
     QString out = sql;
     out.replace(decimal, postgres ? QStringLiteral("NUMERIC(\\1,\\2)") : QStringLiteral("TEXT"));
+    out.replace(QLatin1String("{AUTOID}"),
+                postgres ? QLatin1String("BIGSERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
     return out;
 }
 
@@ -92,6 +146,30 @@ const QVector<Migration> &migrations()
             " en_hqjg {DECIMAL(24,8)},"
             " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
             " PRIMARY KEY (l_ztbh, d_hqrq, vc_zqdm, l_version))",
+        }},
+        {3, {
+            // Every change of a maker/checker record, written in the
+            // change's own transaction; the record before and after as the
+            // JSON array of its rows (see storeengine.cpp).
+            "CREATE TABLE t_audit (l_id {AUTOID}, vc_time VARCHAR(23) NOT NULL,"
+            " l_user INTEGER NOT NULL, vc_method VARCHAR(64) NOT NULL, l_ywlb INTEGER NOT NULL,"
+            " vc_category VARCHAR(32) NOT NULL, vc_key TEXT NOT NULL,"
+            " vc_before TEXT NOT NULL, vc_after TEXT NOT NULL)",
+            "CREATE INDEX i_audit_category ON t_audit (l_ywlb, l_id)",
+        }},
+        {4, {
+            // The equities, in the maker/checker shape keyed by l_bh; the
+            // quote code lists read their verified rows (l_version 0).
+            "CREATE TABLE t_gqjbxx (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_zqdm VARCHAR(20) NOT NULL, vc_zqjc VARCHAR(100) NOT NULL,"
+            " vc_jsbz VARCHAR(10), vc_sshy VARCHAR(10), en_mgmz {DECIMAL(24,8)},"
+            " vc_fxjg VARCHAR(60), d_fxrq VARCHAR(10), vc_kmxfbm VARCHAR(6),"
+            " l_jtbz INTEGER, en_jtbl {DECIMAL(24,8)}, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_gqjbxx_book ON t_gqjbxx (l_ztbh, vc_zqdm)",
         }},
     };
     return list;

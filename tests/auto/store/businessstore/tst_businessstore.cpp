@@ -1,5 +1,6 @@
 #include "businessstore.h"
 #include "recordset.h"
+#include "storetestenv.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,9 +11,7 @@
 #include <QTest>
 #include <QUrl>
 
-// Every data-driven case runs on SQLite (a temp file) and on PostgreSQL
-// (WSSGQ_TEST_PG_URL, or a throwaway cluster started here). When the server
-// cannot be reached the PostgreSQL rows fail.
+// Every data-driven case runs on SQLite and on PostgreSQL (StoreTestEnv).
 class TestBusinessStore : public QObject
 {
     Q_OBJECT
@@ -38,117 +37,25 @@ private slots:
     void unopenableStoreIsNamedWithoutPassword();
 
 private:
-    void addBackendRows();
+    static void addBackendRows() { StoreTestEnv::addBackendRows(); }
     std::unique_ptr<BusinessStore> freshStore(const QString &backend, bool demo, QString *error);
-    bool resetPostgres(QString *error);
 
-    QTemporaryDir m_dir;
-    QTemporaryDir m_clusterDir;
-    QString m_pgUrl;
-    QString m_pgError;
-    bool m_startedCluster = false;
-    int m_fileCounter = 0;
+    StoreTestEnv m_env;
 };
-
-static QString pgClusterScript()
-{
-    return QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh");
-}
 
 void TestBusinessStore::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_pgUrl = qEnvironmentVariable("WSSGQ_TEST_PG_URL");
-    if (!m_pgUrl.isEmpty())
-        return;
-    QProcess p;
-    p.start(QStringLiteral("sh"), {pgClusterScript(), QStringLiteral("start"), m_clusterDir.path()});
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        m_pgError = QStringLiteral("pg-cluster.sh start failed: ") + QString::fromUtf8(p.readAllStandardError());
-        return;
-    }
-    m_startedCluster = true;
-    m_pgUrl = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    m_env.start();
 }
 
 void TestBusinessStore::cleanupTestCase()
 {
-    if (!m_startedCluster)
-        return;
-    QProcess p;
-    p.start(QStringLiteral("sh"), {pgClusterScript(), QStringLiteral("stop"), m_clusterDir.path()});
-    p.waitForFinished(120000);
-}
-
-void TestBusinessStore::addBackendRows()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
-}
-
-// Drops the store's tables so a PostgreSQL case starts from an empty database.
-bool TestBusinessStore::resetPostgres(QString *error)
-{
-    const QUrl url(m_pgUrl);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-            for (const char *t : {"t_gqhq", "user_rights", "book_group_members", "books", "users", "sys_params",
-                                  "dictionaries", "currencies", "industries", "pay_frequencies", "schema_version"})
-                ok = ok && q.exec(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(QLatin1String(t)));
-        }
-        if (!ok && error)
-            *error = QStringLiteral("cannot reset ") + url.toString(QUrl::RemovePassword) + QStringLiteral(": ")
-                + db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("reset"));
-    return ok;
+    m_env.stop();
 }
 
 std::unique_ptr<BusinessStore> TestBusinessStore::freshStore(const QString &backend, bool demo, QString *error)
 {
-    QString location;
-    if (backend == QLatin1String("postgres")) {
-        if (m_pgUrl.isEmpty()) {
-            *error = QStringLiteral("PostgreSQL not reachable: ") + m_pgError;
-            return nullptr;
-        }
-        if (!resetPostgres(error))
-            return nullptr;
-        location = m_pgUrl;
-    } else {
-        location = m_dir.filePath(QStringLiteral("store%1.db").arg(++m_fileCounter));
-    }
-    auto store = BusinessStore::open(location, error);
-    if (!store || !store->migrate(error) || (demo && !store->writeDemoData(error)))
-        return nullptr;
-    return store;
-}
-
-// Rows as "a|b;c|d" for compact comparison.
-static QString rowsText(const QString &xml)
-{
-    const RecordsetPtr rs = recordsetFromXml(xml);
-    if (!rs)
-        return QStringLiteral("<not a recordset>");
-    QStringList rows;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows.join(QLatin1Char(';'));
+    return m_env.freshStore(backend, demo, error);
 }
 
 void TestBusinessStore::migrationsAndDemoDataAreIdempotent()
@@ -369,7 +276,7 @@ void TestBusinessStore::specialCharactersRoundTrip()
 void TestBusinessStore::severalStoresOpenAtOnce()
 {
     QString error;
-    const QString path = m_dir.filePath(QStringLiteral("shared.db"));
+    const QString path = m_env.tempPath(QStringLiteral("shared.db"));
     auto a = BusinessStore::open(path, &error);
     QVERIFY2(a, qPrintable(error));
     QVERIFY2(a->migrate(&error) && a->writeDemoData(&error), qPrintable(error));

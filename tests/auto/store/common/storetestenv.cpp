@@ -1,0 +1,174 @@
+#include "storetestenv.h"
+
+#include "recordset.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+
+static QString pgClusterScript()
+{
+    return QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh");
+}
+
+// Runs one statement on the server of url, in the database named by url.
+static bool execOnServer(const QUrl &url, const QString &sql, QString *error)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return ok;
+}
+
+void StoreTestEnv::start()
+{
+    QVERIFY(m_dir.isValid());
+    m_pgUrl = qEnvironmentVariable("WSSGQ_TEST_PG_URL");
+    if (!m_pgUrl.isEmpty()) {
+        // Test executables run in parallel against one server: each gets a
+        // database of its own, so resetting one never touches another's.
+        QUrl url(m_pgUrl);
+        const QString name = QStringLiteral("wssgq_t%1_%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QCoreApplication::applicationName().toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9_]"))));
+        QString error;
+        execOnServer(url, QStringLiteral("DROP DATABASE IF EXISTS ") + name, &error);
+        if (!execOnServer(url, QStringLiteral("CREATE DATABASE ") + name, &error)) {
+            m_pgError = QStringLiteral("cannot create database ") + name + QStringLiteral(": ") + error;
+            m_pgUrl.clear();
+            return;
+        }
+        m_adminUrl = m_pgUrl;
+        m_ownDatabase = name;
+        url.setPath(QLatin1Char('/') + name);
+        m_pgUrl = url.toString();
+        return;
+    }
+    QProcess p;
+    p.start(QStringLiteral("sh"), {pgClusterScript(), QStringLiteral("start"), m_clusterDir.path()});
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        m_pgError = QStringLiteral("pg-cluster.sh start failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return;
+    }
+    m_startedCluster = true;
+    m_pgUrl = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void StoreTestEnv::stop()
+{
+    if (!m_ownDatabase.isEmpty()) {
+        QString error;
+        execOnServer(QUrl(m_adminUrl), QStringLiteral("DROP DATABASE IF EXISTS ") + m_ownDatabase + QStringLiteral(" WITH (FORCE)"), &error);
+    }
+    if (!m_startedCluster)
+        return;
+    QProcess p;
+    p.start(QStringLiteral("sh"), {pgClusterScript(), QStringLiteral("stop"), m_clusterDir.path()});
+    p.waitForFinished(120000);
+}
+
+void StoreTestEnv::addBackendColumn()
+{
+    QTest::addColumn<QString>("backend");
+}
+
+void StoreTestEnv::addBackendRows()
+{
+    addBackendColumn();
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+// Drops every table of the current schema, whatever the migrations made.
+bool StoreTestEnv::resetPostgres(QString *error)
+{
+    const QUrl url(m_pgUrl);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("SET client_min_messages TO WARNING"))
+                && q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
+            QStringList tables;
+            while (ok && q.next())
+                tables << q.value(0).toString();
+            for (const QString &t : tables)
+                ok = ok && q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\" CASCADE").arg(t));
+        }
+        if (!ok && error)
+            *error = QStringLiteral("cannot reset ") + url.toString(QUrl::RemovePassword) + QStringLiteral(": ")
+                + db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reset"));
+    return ok;
+}
+
+std::unique_ptr<BusinessStore> StoreTestEnv::freshStore(const QString &backend, bool demo, QString *error)
+{
+    QString location;
+    if (backend == QLatin1String("postgres")) {
+        if (m_pgUrl.isEmpty()) {
+            *error = QStringLiteral("PostgreSQL not reachable: ") + m_pgError;
+            return nullptr;
+        }
+        if (!resetPostgres(error))
+            return nullptr;
+        location = m_pgUrl;
+    } else {
+        location = m_dir.filePath(QStringLiteral("store%1.db").arg(++m_fileCounter));
+        m_lastSqlite = location;
+    }
+    auto store = BusinessStore::open(location, error);
+    if (!store || !store->migrate(error) || (demo && !store->writeDemoData(error)))
+        return nullptr;
+    return store;
+}
+
+std::unique_ptr<BusinessStore> StoreTestEnv::reopen(const QString &backend, QString *error)
+{
+    return BusinessStore::open(backend == QLatin1String("postgres") ? m_pgUrl : m_lastSqlite, error);
+}
+
+QString rowsText(const QString &xml)
+{
+    const RecordsetPtr rs = recordsetFromXml(xml);
+    if (!rs)
+        return QStringLiteral("<not a recordset>");
+    QStringList rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(';'));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "businessstore.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The two backends the store tests run on: SQLite (temp files) and
+// PostgreSQL (WSSGQ_TEST_PG_URL, or a throwaway cluster started here). When
+// the server cannot be reached the PostgreSQL cases fail, never skip.
+class StoreTestEnv
+{
+public:
+    void start();   // from initTestCase
+    void stop();    // from cleanupTestCase
+
+    // A migrated store (with the demo data when demo); PostgreSQL starts
+    // from an emptied database.
+    std::unique_ptr<BusinessStore> freshStore(const QString &backend, bool demo, QString *error);
+    // Another connection to the store freshStore last made for backend.
+    std::unique_ptr<BusinessStore> reopen(const QString &backend, QString *error);
+    QString tempPath(const QString &name) const { return m_dir.filePath(name); }
+
+    static void addBackendColumn(); // column "backend"
+    static void addBackendRows();   // the column and one row per backend
+
+private:
+    bool resetPostgres(QString *error);
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_clusterDir;
+    QString m_pgUrl;
+    QString m_adminUrl;     // the server's URL as given; m_pgUrl names our own database on it
+    QString m_ownDatabase;
+    QString m_pgError;
+    QString m_lastSqlite;
+    bool m_startedCluster = false;
+    int m_fileCounter = 0;
+};
+
+// Rows of an XML recordset as "a|b;c|d" for compact comparison.
+QString rowsText(const QString &xml);
