@@ -100,6 +100,33 @@ void writeDate(Out &out, TDateTime t)
     civilFromDays(days, y, m, d);
     const int secs = int(ms / 1000), msec = int(ms % 1000);
     char buf[40];
+    if (y >= 0 && y <= 9999) {
+        const auto two = [](char *p, int v) {
+            p[0] = char('0' + v / 10);
+            p[1] = char('0' + v % 10);
+        };
+        two(buf, y / 100);
+        two(buf + 2, y % 100);
+        buf[4] = '-';
+        two(buf + 5, m);
+        buf[7] = '-';
+        two(buf + 8, d);
+        buf[10] = 'T';
+        two(buf + 11, secs / 3600);
+        buf[13] = ':';
+        two(buf + 14, secs / 60 % 60);
+        buf[16] = ':';
+        two(buf + 17, secs % 60);
+        int n = 19;
+        if (msec != 0) {
+            buf[n++] = '.';
+            buf[n++] = char('0' + msec / 100);
+            two(buf + n, msec % 100);
+            n += 2;
+        }
+        out.append(buf, n);
+        return;
+    }
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, secs / 3600, secs / 60 % 60, secs % 60);
     if (msec != 0)
         n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%03d", msec);
@@ -124,9 +151,15 @@ void writeValue(Out &out, int type, const Variant &v)
         const qint64 s = v.currencyScaled();
         const quint64 a = s < 0 ? quint64(0) - quint64(s) : quint64(s);
         char buf[32];
-        int n = std::snprintf(buf, sizeof buf, "%s%llu", s < 0 ? "-" : "", static_cast<unsigned long long>(a / 10000));
-        if (const unsigned frac = unsigned(a % 10000)) {
-            n += std::snprintf(buf + n, sizeof buf - size_t(n), ".%04u", frac);
+        int n = 0;
+        if (s < 0)
+            buf[n++] = '-';
+        n = int(std::to_chars(buf + n, buf + sizeof buf, a / 10000).ptr - buf);
+        if (unsigned frac = unsigned(a % 10000)) {
+            buf[n++] = '.';
+            for (int k = 3; k >= 0; --k, frac /= 10)
+                buf[n + k] = char('0' + frac % 10);
+            n += 4;
             while (buf[n - 1] == '0')
                 --n;
         }
@@ -256,9 +289,12 @@ struct Column
     QByteArray attrName;
     FieldDef def;
     int number = 0;
-    // The previous row's text and value: repeated values (makers, books,
-    // states, dates) are shared instead of converted again.
+    // Text, decimal and date cells keep the previous row's text and value:
+    // repeated values (makers, books, states, dates) are shared instead of
+    // converted again. Numbers parse faster than they compare.
+    bool cached = false;
     const char *lastText = nullptr;
+    qsizetype lastLen = 0;
     Variant lastValue;
 };
 
@@ -288,9 +324,8 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
     return true;
 }
 
-bool readValue(const FieldDef &f, const char *s, Variant &out)
+bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
 {
-    const qsizetype n = qsizetype(std::strlen(s));
     switch (f.type) {
     case ftSmallInt:
     case ftInteger:
@@ -379,7 +414,7 @@ bool readValue(const FieldDef &f, const char *s, Variant &out)
             plain = static_cast<unsigned char>(s[i]) < 0x80;
         if (plain) {
             const int scale = (f.precision == 0 && f.numericScale == 0) ? -1 : f.numericScale;
-            out = Variant::fromDecimal(QString::fromLatin1(s, n), scale);
+            out = Variant::fromDecimalUtf8(s, n, scale);
             if (out.type() == Variant::Decimal)
                 return true;
         }
@@ -534,6 +569,8 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
             c.def.precision = attrLocal(typeNode, "precision").as_int(0);
             c.def.numericScale = attrLocal(typeNode, "scale").as_int(0);
         }
+        c.cached = !(c.def.type == ftSmallInt || c.def.type == ftInteger || c.def.type == ftBigInt
+                     || c.def.type == ftDouble || c.def.type == ftCurrency);
         cols.push_back(std::move(c));
     }
     if (cols.empty())
@@ -550,17 +587,42 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
     // Most rows list their attributes in schema order: try the column after
     // the previous one before searching.
     const auto columnOf = [&cols, nf](const char *name, int guess) {
-        if (guess < nf && std::strcmp(cols[size_t(guess)].attrName.constData(), name) == 0)
+        const auto is = [name](const Column &c) {
+            const char *p = c.attrName.constData();
+            qsizetype k = 0;
+            while (p[k] == name[k] && p[k])
+                ++k;
+            return p[k] == name[k];
+        };
+        if (guess < nf && is(cols[size_t(guess)]))
             return guess;
         for (int i = 0; i < nf; ++i)
-            if (std::strcmp(cols[size_t(i)].attrName.constData(), name) == 0)
+            if (i != guess && is(cols[size_t(i)]))
                 return i;
         return -1;
     };
 
+    // The value of one cell, through the column's cache.
+    const auto readCell = [](Column &col, const char *text, qsizetype n, Variant &out) {
+        if (col.lastText && col.lastLen == n && std::memcmp(col.lastText, text, size_t(n)) == 0) {
+            out = col.lastValue;
+            return true;
+        }
+        if (!readValue(col.def, text, n, out))
+            return false;
+        col.lastText = text;
+        col.lastLen = n;
+        col.lastValue = out;
+        return true;
+    };
+
     const Variant null = Variant::null();
     const auto readRow = [&](const pugi::xml_node &rowNode, QString *why) {
-        QVector<Variant> row(nf); // Empty until read; absent attributes become Null below
+        // Cells are appended while the attributes come in schema order;
+        // skipped columns hold Empty until the end, then become Null.
+        QVector<Variant> row;
+        row.reserve(nf);
+        bool gaps = false;
         int guess = 0;
         for (pugi::xml_attribute a = rowNode.first_attribute(); a; a = a.next_attribute()) {
             const int i = columnOf(a.name(), guess);
@@ -569,29 +631,57 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
                 return false;
             }
             guess = i + 1;
-            if (!row[i].isEmpty()) {
+            if (i < row.size() && !row[i].isEmpty()) {
                 *why = QStringLiteral("row %1: attribute %2 given twice").arg(sh.rows.size() + 1).arg(QString::fromUtf8(a.name()));
                 return false;
             }
             Column &col = cols[size_t(i)];
             const char *text = a.value();
-            if (col.lastText && std::strcmp(col.lastText, text) == 0) {
-                row[i] = col.lastValue;
-                continue;
-            }
-            if (readValue(col.def, text, row[i])) {
-                col.lastText = text;
-                col.lastValue = row[i];
+            const qsizetype n = qsizetype(std::strlen(text));
+            bool ok = true;
+            if (i < row.size()) {
+                ok = readCell(col, text, n, row[i]);
             } else {
+                if (i > row.size()) {
+                    gaps = true;
+                    row.resize(i);
+                }
+                const int type = col.def.type;
+                if (type == ftSmallInt || type == ftInteger || type == ftBigInt) {
+                    qint64 v = 0;
+                    const auto r = std::from_chars(text, text + n, v);
+                    if (r.ec == std::errc() && r.ptr == text + n)
+                        row.emplace_back(v);
+                    else
+                        ok = false;
+                } else if (type == ftDouble) {
+                    double v = 0;
+                    const auto r = std::from_chars(text, text + n, v);
+                    if (r.ec == std::errc() && r.ptr == text + n)
+                        row.emplace_back(v);
+                    else
+                        ok = false;
+                }
+                if (row.size() == i) { // not appended above: the general way
+                    row.emplace_back();
+                    ok = col.cached ? readCell(col, text, n, row[i]) : readValue(col.def, text, n, row[i]);
+                }
+            }
+            if (!ok) {
                 *why = QStringLiteral("row %1: %2 is not a value of field %3")
                            .arg(sh.rows.size() + 1)
                            .arg(QString::fromUtf8(a.value()), cols[size_t(i)].def.name);
                 return false;
             }
         }
-        for (Variant &v : row)
-            if (v.isEmpty())
-                v = null;
+        if (row.size() < nf) {
+            gaps = true;
+            row.resize(nf);
+        }
+        if (gaps)
+            for (Variant &v : row)
+                if (v.isEmpty())
+                    v = null;
         sh.rows.push_back(std::move(row));
         sh.alive.push_back(1);
         return true;

@@ -304,6 +304,58 @@ Variant Variant::fromDecimal(const QString &text, int scale)
     return v;
 }
 
+Variant Variant::fromDecimalUtf8(const char *text, qsizetype n, int scale)
+{
+    const auto space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    unsigned char high = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        high |= static_cast<unsigned char>(text[k]);
+    if (high >= 0x80) // Unicode blanks: QString::trimmed decides
+        return fromDecimal(QString::fromUtf8(text, n), scale);
+    const char *p = text, *end = text + n;
+    while (p < end && space(static_cast<unsigned char>(*p)))
+        ++p;
+    while (end > p && space(static_cast<unsigned char>(end[-1])))
+        --end;
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        neg = *p++ == '-';
+    const char *intBegin = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    const char *intEnd = p, *fracBegin = p, *fracEnd = p;
+    if (p < end && *p == '.') {
+        fracBegin = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        fracEnd = p;
+    }
+    if (p != end || (intEnd - intBegin) + (fracEnd - fracBegin) == 0)
+        return null();
+    const int fracDigits = int(std::min<qsizetype>(fracEnd - fracBegin, MaxDecimalScale + 1));
+    const int target = std::min(scale >= 0 ? scale : fracDigits, MaxDecimalScale);
+    while (intBegin < intEnd && *intBegin == '0')
+        ++intBegin;
+    // A nonzero integer part gives a mantissa of at least this many digits.
+    if (intBegin < intEnd && (intEnd - intBegin) + target > MaxDecimalDigits)
+        return null();
+    // Below 10^38 < 2^127: no overflow, rounding up included.
+    unsigned __int128 m = 0;
+    for (const char *q = intBegin; q < intEnd; ++q)
+        m = m * 10 + unsigned(*q - '0');
+    const qsizetype fracLen = fracEnd - fracBegin;
+    for (int k = 0; k < target; ++k)
+        m = m * 10 + (k < fracLen ? unsigned(fracBegin[k] - '0') : 0u);
+    if (fracLen > target && fracBegin[target] >= '5') // halves away from zero
+        ++m;
+    static const unsigned __int128 limit = (unsigned __int128)pow10i(MaxDecimalDigits);
+    if (m >= limit)
+        return null();
+    Variant v;
+    v.setDecimal(neg ? -(__int128)m : (__int128)m, target);
+    return v;
+}
+
 Variant Variant::fromDecimal(double value, int scale)
 {
     if (!std::isfinite(value))

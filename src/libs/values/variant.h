@@ -60,6 +60,8 @@ public:
     // Text that is not a decimal number, or more than 38 digits, gives Null;
     // scales above 28 are rounded to 28.
     static Variant fromDecimal(const QString &text, int scale = -1);
+    // The same from UTF-8 text of n bytes, without building a QString.
+    static Variant fromDecimalUtf8(const char *text, qsizetype n, int scale = -1);
     // From the double's 15-digit decimal text; scale < 0 keeps that text's.
     static Variant fromDecimal(double v, int scale);
     static Variant fromBytes(const QByteArray &bytes);

@@ -15,6 +15,8 @@ private slots:
     void decimalKeepsItsScale();
     void fromDecimalRoundsOrPads_data();
     void fromDecimalRoundsOrPads();
+    void fromDecimalUtf8AgreesWithText_data();
+    void fromDecimalUtf8AgreesWithText();
     void currencyRoundsToFourDecimals();
     void toIntRoundsHalfAwayAndRefusesFractionText_data();
     void toIntRoundsHalfAwayAndRefusesFractionText();
@@ -123,6 +125,35 @@ void TestVariant::fromDecimalRoundsOrPads()
     QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), expected);
     if (!v.isNull() && scale >= 0)
         QCOMPARE(v.decimalScale(), scale);
+}
+
+void TestVariant::fromDecimalUtf8AgreesWithText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scale");
+    const char *const texts[] = {"0", "-0", "-0.00", "+.5", "5.", ".", "-", "", " ", "\t12.5\n", "1 2", "1..2", "1e5",
+                                 "007.1200", "0.005", "0.0049", "-0.5", "9.995", "99.99999", "0.00000000000000000000000000005",
+                                 "0.000000000000000000000000000049999999999", "123456789012345678901234567890123456789",
+                                 "99999999999999999999999999999999999999", "99999999999999999999999999999999999999.5",
+                                 "0000000000000000000000000000000000000000001.25", "1234567890123456789012345678.9012345678",
+                                 "12345678901234567890123456789012345", "1.0000000000000000000000000000000000000001",
+                                 "\u00a012.5\u3000", "１２", "12.5\u00e9"};
+    const int scales[] = {-1, 0, 2, 8, 28, 40};
+    for (const char *t : texts)
+        for (const int scale : scales)
+            QTest::addRow("\"%s\" scale %d", t, scale) << QString::fromUtf8(t) << scale;
+}
+
+void TestVariant::fromDecimalUtf8AgreesWithText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, scale);
+    const QByteArray utf8 = text.toUtf8();
+    const Variant fast = Variant::fromDecimalUtf8(utf8.constData(), utf8.size(), scale);
+    const Variant slow = Variant::fromDecimal(text, scale);
+    QCOMPARE(fast.type(), slow.type());
+    QCOMPARE(fast.toString(), slow.toString());
+    QCOMPARE(fast.decimalScale(), slow.decimalScale());
 }
 
 void TestVariant::currencyRoundsToFourDecimals()
