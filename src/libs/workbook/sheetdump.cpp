@@ -33,7 +33,8 @@ int printSheet(const QString &path, QTextStream &out, QTextStream &err)
         return 1;
     }
     const int rows = book->usedRangeRowCount();
-    const int columns = book->usedRangeColumnCount();
+    // The engine reads columns from 1 whatever column the used range starts at.
+    const int columns = book->usedRangeFirstColumn() + book->usedRangeColumnCount() - 1;
     const int first = book->usedRangeFirstRow();
     out << rows << '\n';
     for (int row = first; row < first + rows; ++row) {

@@ -244,14 +244,15 @@ inline QByteArray le32(quint32 v)
     return le16(quint16(v & 0xFFFF)) + le16(quint16(v >> 16));
 }
 
-// Converts .xlsx files to .xls in outDir with the office suite, in one run;
-// its own profile folder keeps parallel runs apart. Empty on success, else why.
-inline QString convertToXls(const QStringList &xlsxFiles, const QString &outDir)
+// Converts files to format ("xls", "xlsx") in outDir with the office suite,
+// in one run; its own profile folder keeps parallel runs apart. Empty on
+// success, else why.
+inline QString convertWithOffice(const QStringList &xlsxFiles, const QString &outDir, const QString &format)
 {
     const QString profile = QDir::temp().filePath(QStringLiteral("lo-profile-%1").arg(QCoreApplication::applicationPid()));
     QProcess soffice;
     QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), outDir};
+                     QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir};
     args += xlsxFiles;
     soffice.start(QStringLiteral("soffice"), args);
     if (!soffice.waitForStarted())
@@ -259,11 +260,16 @@ inline QString convertToXls(const QStringList &xlsxFiles, const QString &outDir)
     soffice.waitForFinished(180000);
     QDir(profile).removeRecursively();
     for (const QString &f : xlsxFiles) {
-        const QString xls = QDir(outDir).filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".xls"));
+        const QString xls = QDir(outDir).filePath(QFileInfo(f).completeBaseName() + QLatin1Char('.') + format);
         if (!QFile::exists(xls))
             return QStringLiteral("soffice did not write %1: %2").arg(xls, QString::fromLocal8Bit(soffice.readAllStandardError()));
     }
     return QString();
+}
+
+inline QString convertToXls(const QStringList &xlsxFiles, const QString &outDir)
+{
+    return convertWithOffice(xlsxFiles, outDir, QStringLiteral("xls"));
 }
 
 } // namespace fixtures

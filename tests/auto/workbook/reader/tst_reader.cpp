@@ -164,6 +164,130 @@ QByteArray biff5Stream()
     return globals(quint32(head.size())) + sheet;
 }
 
+// A workbook as the office suite saves it when a user types the cells:
+// written as its flat XML document and converted by the suite itself.
+const char *const officeSuiteDocument =
+    R"__(<?xml version="1.0" encoding="UTF-8"?>
+)__"
+    R"__(<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+)__"
+    R"__(<office:styles>
+)__"
+    R"__( <number:date-style style:name="D1"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/><number:text>-</number:text><number:day number:style="long"/></number:date-style>
+)__"
+    R"__( <number:date-style style:name="D2"><number:year number:style="long"/><number:text>/</number:text><number:month/><number:text>/</number:text><number:day/><number:text> </number:text><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/></number:date-style>
+)__"
+    R"__( <number:time-style style:name="T1"><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/></number:time-style>
+)__"
+    R"__( <number:number-style style:name="N2"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
+)__"
+    R"__( <number:percentage-style style:name="P1"><number:number number:decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+)__"
+    R"__( <number:date-style style:name="D3"><number:year number:style="long"/><number:text>年</number:text><number:month/><number:text>月</number:text><number:day/><number:text>日</number:text></number:date-style>
+)__"
+    R"__( <number:boolean-style style:name="B1"><number:boolean/></number:boolean-style>
+)__"
+    R"__( <style:style style:name="cB1" style:family="table-cell" style:data-style-name="B1"/>
+)__"
+    R"__( <number:text-style style:name="TX"><number:text-content/></number:text-style>
+)__"
+    R"__( <style:style style:name="cD1" style:family="table-cell" style:data-style-name="D1"/>
+)__"
+    R"__( <style:style style:name="cD2" style:family="table-cell" style:data-style-name="D2"/>
+)__"
+    R"__( <style:style style:name="cD3" style:family="table-cell" style:data-style-name="D3"/>
+)__"
+    R"__( <style:style style:name="cT1" style:family="table-cell" style:data-style-name="T1"/>
+)__"
+    R"__( <style:style style:name="cN2" style:family="table-cell" style:data-style-name="N2"/>
+)__"
+    R"__( <style:style style:name="cP1" style:family="table-cell" style:data-style-name="P1"/>
+)__"
+    R"__( <style:style style:name="cTX" style:family="table-cell" style:data-style-name="TX"/>
+)__"
+    R"__(</office:styles>
+)__"
+    R"__(<office:body><office:spreadsheet>
+)__"
+    R"__(<table:table table:name="数据">
+)__"
+    R"__(<table:table-row>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>日期</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>数</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>代码</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>布尔</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>其他</text:p></table:table-cell>
+)__"
+    R"__(</table:table-row>
+)__"
+    R"__(<table:table-row>
+)__"
+    R"__( <table:table-cell table:style-name="cD1" office:value-type="date" office:date-value="2019-12-27"><text:p>2019-12-27</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="float" office:value="0.1"><text:p>0.1</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cTX" office:value-type="string"><text:p>00123</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cB1" office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cN2" office:value-type="float" office:value="1234.5"><text:p>1,234.50</text:p></table:table-cell>
+)__"
+    R"__(</table:table-row>
+)__"
+    R"__(<table:table-row>
+)__"
+    R"__( <table:table-cell table:style-name="cD2" office:value-type="date" office:date-value="2020-06-18T10:30:00"><text:p>2020/6/18 10:30</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="float" office:value="20191227"><text:p>20191227</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>0001</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cB1" office:value-type="boolean" office:boolean-value="false"><text:p>FALSE</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cP1" office:value-type="percentage" office:value="0.0525"><text:p>5.25%</text:p></table:table-cell>
+)__"
+    R"__(</table:table-row>
+)__"
+    R"__(<table:table-row>
+)__"
+    R"__( <table:table-cell table:style-name="cD3" office:value-type="date" office:date-value="1900-03-01"><text:p>1900年3月1日</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="float" office:value="1.5"><text:p>1.5</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:formula="of:=1/3" office:value-type="float" office:value="0.333333333333333"><text:p>0.333333</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:formula="of:=1/0" office:value-type="float" office:value="0"><text:p>#DIV/0!</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:style-name="cT1" office:value-type="time" office:time-value="PT14H05M09S"><text:p>14:05:09</text:p></table:table-cell>
+)__"
+    R"__(</table:table-row>
+)__"
+    R"__(<table:table-row>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="float" office:value="-0.000012"><text:p>-1.2E-05</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell table:formula="of:=&quot;a&quot;&amp;&quot;b&quot;" office:value-type="string" office:string-value="ab"><text:p>ab</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="float" office:value="123456789012345678"><text:p>1.23456789012346E+017</text:p></table:table-cell>
+)__"
+    R"__( <table:table-cell office:value-type="string"><text:p>行一</text:p><text:p>行二</text:p></table:table-cell>
+)__"
+    R"__(</table:table-row>
+)__"
+    R"__(</table:table>
+)__"
+    R"__(<table:table table:name="二"><table:table-row><table:table-cell office:value-type="string"><text:p>second</text:p></table:table-cell></table:table-row></table:table>
+)__"
+    R"__(</office:spreadsheet></office:body></office:document>
+)__";
+
 } // namespace
 
 class tst_WorkbookReader : public QObject
@@ -183,13 +307,19 @@ private slots:
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
+    QString missingReason(const QString &name) const
+    {
+        return name == QLatin1String("suite.xlsx") ? m_suiteProblem : m_xlsProblem;
+    }
     bool xlsMissing(const QString &name) const
     {
-        return name.endsWith(QLatin1String(".xls")) && !m_xlsProblem.isEmpty();
+        return (name.endsWith(QLatin1String(".xls")) && !m_xlsProblem.isEmpty())
+               || (name == QLatin1String("suite.xlsx") && !m_suiteProblem.isEmpty());
     }
 
     QTemporaryDir m_dir;
     QString m_xlsProblem;
+    QString m_suiteProblem;   // why suite.xlsx could not be made
 };
 
 void tst_WorkbookReader::initTestCase()
@@ -242,11 +372,16 @@ void tst_WorkbookReader::initTestCase()
         QFile::copy(file(name + ".xlsx"), file("xls/" + name + ".xlsx"));
         copies << file("xls/" + name + ".xlsx");
     }
+    QVERIFY(writeFile(file("xls/suite.fods"), officeSuiteDocument));
+    copies << file("xls/suite.fods");
     m_xlsProblem = convertToXls(copies, file("xls"));
     if (m_xlsProblem.isEmpty()) {
-        for (const QString &name : sources)
+        for (const QString &name : sources + QStringList{QStringLiteral("suite")})
             QFile::copy(file("xls/" + name + ".xls"), file(name + ".xls"));
     }
+    m_suiteProblem = convertWithOffice({file("xls/suite.fods")}, file("xls"), QStringLiteral("xlsx"));
+    if (m_suiteProblem.isEmpty())
+        QFile::copy(file("xls/suite.xlsx"), file("suite.xlsx"));
 }
 
 void tst_WorkbookReader::cellTexts_data()
@@ -355,6 +490,36 @@ void tst_WorkbookReader::cellTexts_data()
     order("1904 date and time", 8, 1, QStringLiteral("2023-12-28 10:30:00"));
     order("elapsed hours format is a time", 9, 1, QStringLiteral("1904-01-01 12:00:00"));
 
+    // What the user sees in the suite is what the engine gets.
+    for (const char *f : {"suite.xlsx", "suite.xls"}) {
+        auto row = [f](const char *name, int r, int c, const QString &text) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(f), QLatin1String(name))))
+                << QString::fromLatin1(f) << r << c << text;
+        };
+        row("first sheet's title", 1, 1, QStringLiteral("日期"));
+        row("date", 2, 1, QStringLiteral("2019-12-27"));
+        row("date and time", 3, 1, QStringLiteral("2020-06-18 10:30:00"));
+        row("chinese date format", 4, 1, QStringLiteral("1900-03-01"));
+        row("time", 4, 5, QStringLiteral("14:05:09"));
+        row("0.1", 2, 2, QStringLiteral("0.1"));
+        row("eight-digit integer", 3, 2, QStringLiteral("20191227"));
+        row("decimal", 4, 2, QStringLiteral("1.5"));
+        row("small negative with exponent", 5, 2, QStringLiteral("-1.2E-5"));
+        row("large number", 5, 4, QStringLiteral("1.23456789012346E17"));
+        row("leading zeros in a text cell", 2, 3, QStringLiteral("00123"));
+        row("leading zeros typed as text", 3, 3, QStringLiteral("0001"));
+        row("formula fraction", 4, 3, QStringLiteral("0.333333333333333"));
+        row("boolean true", 2, 4, QStringLiteral("True"));
+        row("boolean false", 3, 4, QStringLiteral("False"));
+        row("error from formula", 4, 4, QStringLiteral("#DIV/0!"));
+        row("thousands format", 2, 5, QStringLiteral("1234.5"));
+        row("percentage", 3, 5, QStringLiteral("0.0525"));
+        row("two paragraphs", 5, 5, QStringLiteral("行一\n行二"));
+        // The suite's .xls keeps no cached text of a text formula.
+        if (QByteArray(f).endsWith(".xlsx"))
+            row("text formula", 5, 3, QStringLiteral("ab"));
+    }
+
     QTest::newRow("unsorted.xlsx: rows out of order") << QStringLiteral("unsorted.xlsx") << 2 << 1 << QStringLiteral("1");
     QTest::newRow("unsorted.xlsx: last of a repeated cell wins") << QStringLiteral("unsorted.xlsx") << 2 << 3 << QStringLiteral("3");
     QTest::newRow("unsorted.xlsx: later row") << QStringLiteral("unsorted.xlsx") << 4 << 2 << QStringLiteral("4");
@@ -367,7 +532,7 @@ void tst_WorkbookReader::cellTexts()
     QFETCH(int, column);
     QFETCH(QString, expected);
     if (xlsMissing(fileName))
-        QSKIP(qPrintable(m_xlsProblem));
+        QSKIP(qPrintable(missingReason(fileName)));
 
     QString error;
     const auto book = Workbook::open(file(fileName), &error);
@@ -395,6 +560,8 @@ void tst_WorkbookReader::usedRange_data()
     QTest::newRow("formatting alone does not count") << "styled-tail.xlsx" << 1 << 1 << 1 << 1;
     QTest::newRow("empty sheet") << "empty-sheet.xlsx" << 1 << 0 << 1 << 0;
     QTest::newRow("cells out of order") << "unsorted.xlsx" << 2 << 3 << 1 << 3;
+    QTest::newRow("saved by the office suite") << "suite.xlsx" << 1 << 5 << 1 << 5;
+    QTest::newRow("saved by the office suite as .xls") << "suite.xls" << 1 << 5 << 1 << 5;
 }
 
 void tst_WorkbookReader::usedRange()
@@ -405,7 +572,7 @@ void tst_WorkbookReader::usedRange()
     QFETCH(int, firstColumn);
     QFETCH(int, columnCount);
     if (xlsMissing(fileName))
-        QSKIP(qPrintable(m_xlsProblem));
+        QSKIP(qPrintable(missingReason(fileName)));
 
     QString error;
     const auto book = Workbook::open(file(fileName), &error);
@@ -503,7 +670,7 @@ void tst_WorkbookReader::badInputIsRefusedWithReason()
         QVERIFY(ok);
     } else if (content == "@xls-half") {
         if (xlsMissing(QStringLiteral("writer.xls")))
-            QSKIP(qPrintable(m_xlsProblem));
+            QSKIP(qPrintable(missingReason(fileName)));
         QFile xls(file("writer.xls"));
         QVERIFY(xls.open(QIODevice::ReadOnly));
         const QByteArray bytes = xls.readAll();

@@ -13,6 +13,7 @@ class tst_SheetDump : public QObject
 
 private slots:
     void printsRowCountThenRowsFromFirstUsedRow();
+    void columnsStartAtAWhenTheRangeStartsLater();
     void reportsFailureOnErr();
 };
 
@@ -28,6 +29,17 @@ void tst_SheetDump::printsRowCountThenRowsFromFirstUsedRow()
     QCOMPARE(printSheet(path, outStream, errStream), 0);
     QCOMPARE(out, QStringLiteral("3\na\\tb\t1.5\t\n\t\t\n\t\t行一\\n行二\\\\\n"));
     QCOMPARE(err, QString());
+}
+
+void tst_SheetDump::columnsStartAtAWhenTheRangeStartsLater()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("late.xlsx");
+    QVERIFY(writeSingleSheet(path, "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"D1\"><v>4</v></c></row>"));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(printSheet(path, outStream, errStream), 0);
+    QCOMPARE(out, QStringLiteral("1\n\t\t3\t4\n"));
 }
 
 void tst_SheetDump::reportsFailureOnErr()
