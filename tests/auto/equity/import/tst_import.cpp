@@ -1,0 +1,108 @@
+// Importing quotes from a workbook into the real store: valid rows are
+// added, every failing row gives its one line.
+#include "../storehost.h"
+
+#include "GqhqSet.h"
+
+#include "msgbox.h"
+#include "qvDataImportControl.h"
+#include "recordset.h"
+
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// A cell is a number when it reads as one, else text; "" leaves it empty.
+bool writeWorkbook(const QString &path, const QList<QStringList> &rows)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    const QStringList titles = {"账套编号", "股权代码", "行情日期", "行情价格"};
+    for (int c = 0; c < titles.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString text = rows[r][c];
+            bool number = false;
+            const double value = text.toDouble(&number);
+            if (text.isEmpty())
+                continue;
+            if (number && c != 2)
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+        }
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+} // namespace
+
+class tst_EquityImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validRowsAreAddedAndEachFailingRowExplainsItself();
+};
+
+void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
+{
+    StoreHost host;
+    QVERIFY2(host.open(), qPrintable(host.error));
+    SetCurrentUserID(1);
+    MsgBoxSeam::setRecording(true);
+
+    const QString file = host.dir.filePath(QStringLiteral("quotes.xlsx"));
+    QVERIFY(writeWorkbook(file, {
+        {"1000", "GQ0001", "20200110", "1.5"},
+        {"", "GQ0001", "20200110", "1"},
+        {"1002", "GQ0001", "20200110", "1"},
+        {"1000", "GQ9999", "20200110", "1"},
+        {"1000", "GQ0002", "20200110", "abc"},
+        {"2001", "GQ0003", "27.12.2019", "2.125"},
+        {"1000", "GQ0001", "20200110", "1.5"},
+    }));
+    const ImportOutcome outcome = TImportControl::ImportFile(&TGqhqSetFrm::staticMetaObject, 1, file);
+    MsgBoxSeam::setRecording(false);
+    // The host's own words for the duplicate of row 2.
+    QString duplicate;
+    QVERIFY(host.call(1, "Gqhq_Add", "<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20200110\" hqjg=\"1.5\" Verify=\"1\"/>",
+                      &duplicate) < 0);
+    QVERIFY(!duplicate.isEmpty());
+
+    const QStringList errors = {
+        "读取数据第3行出错：账套不能为空",
+        "读取数据第4行出错：账套代码1002不存在或没有权限",
+        "读取数据第5行出错：没有股权代码GQ9999对应的股权信息",
+        "读取数据第6行出错：'abc' 不是有效的数值",
+        "导入第8行数据失败：" + duplicate,
+    };
+    QCOMPARE(outcome.errors, errors);
+    QCOMPARE(outcome.total, 7);
+    QCOMPARE(outcome.imported, 2);
+    QCOMPARE(outcome.message, QStringLiteral("文件中共有7条记录，成功导入2条，导入失败5条，信息如下：\r\n") + errors.join("\r\n"));
+
+    QString xml, error;
+    QCOMPARE(host.store->call(1, QStringLiteral("Gqhq_list"),
+                              QStringLiteral("<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"18991230\" end=\"20301231\""
+                                             " gqdm=\"\" gqmc=\"\" Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>"),
+                              xml, error),
+             0);
+    const RecordsetPtr rs = recordsetFromXml(xml);
+    QVERIFY(rs);
+    rs->setFilter(QStringLiteral("l_xgbz=1")); // the demo data's own quotes are verified
+    rs->setSort(QStringLiteral("L_ZTBH"));
+    QStringList rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        rows << QStringList{rs->value("L_ZTBH").toString(), rs->value("vc_zqdm").toString(),
+                            rs->value("d_hqrq").toString(), QString::number(rs->value("EN_HQJG").toDouble()), rs->value("l_xgbz").toString()}
+                    .join(' ');
+    // The unreadable date is stored as the zero date, without a message.
+    QCOMPARE(rows, QStringList({"1000 GQ0001 2020-01-10 1.5 1", "2001 GQ0003 1899-12-30 2.125 1"}));
+}
+
+QTEST_MAIN(tst_EquityImport)
+#include "tst_import.moc"

@@ -1,0 +1,520 @@
+// The equity quote unit against a scripted host: the exact request texts,
+// the dialog's modes and the failure handling.
+#include "GqhqSet.h"
+#include "ImportInterfaceFrm.h"
+#include "qvGqhqForm.h"
+
+#include "combobook.h"
+#include "comboboxvalue.h"
+#include "currencyedit.h"
+#include "datetime.h"
+#include "datetimepicker.h"
+#include "dllinterface.h"
+#include "modalseam.h"
+#include "msgbox.h"
+#include "qvcontrols.h"
+#include "scriptedtransport.h"
+#include "transportscope.h"
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kBookDoc = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"20191201\" end=\"20191231\" gqdm=\"\" gqmc=\"\" Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>");
+
+QString quoteRows(const QVector<QVector<Variant>> &rows)
+{
+    return ScriptedTransport::recordsetXml(
+        {{QStringLiteral("L_ZTBH"), ftInteger},
+         {QStringLiteral("vc_zqdm"), ftVarWChar, 20},
+         {QStringLiteral("vc_zqjc"), ftVarWChar, 100},
+         {QStringLiteral("d_hqrq"), ftDate},
+         {QStringLiteral("EN_HQJG"), ftNumeric, 0, 24, 8},
+         {QStringLiteral("l_xgbz"), ftInteger},
+         {QStringLiteral("VC_MAKER"), ftVarWChar, 20},
+         {QStringLiteral("VC_FHR"), ftVarWChar, 20}},
+        rows);
+}
+
+QVector<Variant> quote(const char *price, int state)
+{
+    return {1000, "GQ0001", "甲公司", Variant::fromDate(EncodeDate(2019, 12, 27)), Variant::fromDecimal(QString::fromLatin1(price)),
+            state, "1", Variant::null()};
+}
+
+Variant quoteKey(const char *code = "GQ0001")
+{
+    return Variant({Variant(1000), Variant::fromDate(EncodeDate(2019, 12, 27)), Variant(code)});
+}
+
+// A host with two books, two market codes (one with characters that must be
+// escaped) and one verified quote.
+struct ScriptedHost
+{
+    ScriptedTransport transport;
+    TransportScope scope{&transport};
+
+    ScriptedHost()
+    {
+        transport.answer(QStringLiteral("Get_UserBooks"),
+                         ScriptedTransport::recordsetXml({{QStringLiteral("l_id"), ftInteger},
+                                                          {QStringLiteral("vc_name"), ftVarWChar, 100},
+                                                          {QStringLiteral("l_grant"), ftInteger}},
+                                                         {{1000, "测试账套一", 7}, {2001, "测试", 7}}));
+        transport.answer(QStringLiteral("Get_Dictionary"),
+                         ScriptedTransport::recordsetXml({{QStringLiteral("vc_code"), ftVarWChar, 20},
+                                                          {QStringLiteral("vc_name"), ftVarWChar, 100}},
+                                                         {{"1000", "测试账套一"}, {"2001", "测试"}}));
+        transport.answer(QStringLiteral("Get_Ztz"),
+                         ScriptedTransport::recordsetXml({{QStringLiteral("l_id"), ftInteger},
+                                                          {QStringLiteral("vc_name"), ftVarWChar, 100}},
+                                                         {}));
+        transport.answer(QStringLiteral("Gqhq_GetGqdm"),
+                         ScriptedTransport::recordsetXml({{QStringLiteral("vc_name"), ftVarWChar, 100},
+                                                          {QStringLiteral("vc_code"), ftVarWChar, 20},
+                                                          {QStringLiteral("VC_ZQJC"), ftVarWChar, 100}},
+                                                         {{"GQ0001_甲公司", "GQ0001", "甲公司"},
+                                                          {"A\"<B_乙公司", "A\"<B", "乙公司"}}));
+        transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote("1.5", 0)}));
+        transport.answer(QStringLiteral("Gqhq_list"), quoteRows({quote("1.5", 0)}));
+        for (const char *m : {"Gqhq_Add", "Gqhq_Edit", "Gqhq_Verify", "Gqhq_Del", "Gqhq_Undo"})
+            transport.answer(QString::fromLatin1(m), QString());
+    }
+};
+
+struct Recording
+{
+    Recording()
+    {
+        MsgBoxSeam::clearAnswers();
+        MsgBoxSeam::clearShown();
+        MsgBoxSeam::setRecording(true);
+    }
+    ~Recording()
+    {
+        MsgBoxSeam::setRecording(false);
+        MsgBoxSeam::clearAnswers();
+    }
+};
+
+TGqhqSetFrm *asQuoteDialog(QDialog *d)
+{
+    auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
+    Q_ASSERT(dialog);
+    return dialog;
+}
+
+// Runs an entry point with the dialog answered by fill (which may press OK
+// itself); returns the entry point's answer.
+using Fill = std::function<int(TGqhqSetFrm *)>;
+
+// A dialog handler that only looks (QCOMPARE may return early) and cancels.
+Fill inspect(std::function<void(TGqhqSetFrm *)> look)
+{
+    return [look](TGqhqSetFrm *d) {
+        look(d);
+        return int(mrCancel);
+    };
+}
+
+int pressOK(TGqhqSetFrm *d)
+{
+    d->BBtnOK->click();
+    return ModalSeam::dialogResult(d);
+}
+
+bool runAdd(const Fill &fill)
+{
+    ModalSeam::ScopedHandler seam([&](QDialog *d) { return fill(asQuoteDialog(d)); });
+    return AddRecord(1);
+}
+
+bool runOpen(int mode, const Fill &fill, const Variant &key = quoteKey())
+{
+    ModalSeam::ScopedHandler seam([&](QDialog *d) { return fill(asQuoteDialog(d)); });
+    return OpenRecord(1, key, mode);
+}
+
+TgqhqForm *makeFrame(QWidget *owner)
+{
+    auto *frame = static_cast<TgqhqForm *>(
+        CreateGqhqForm(owner, 1106, 1, [](QString &xml) { xml = kBookDoc; return true; }));
+    return frame;
+}
+
+} // namespace
+
+class tst_EquityTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ModalSeam::clearHandler(); }
+
+    void everyRequestIsSentAsTheHostWritesIt_data();
+    void everyRequestIsSentAsTheHostWritesIt();
+    void openRecordPreparesEachMode_data();
+    void openRecordPreparesEachMode();
+    void pendingEditShowsBothVersionsWithThePriceMarked();
+    void hostFailuresAreReportedWithTheirTitleAndFlag_data();
+    void hostFailuresAreReportedWithTheirTitleAndFlag();
+    void inputChecksStopOkInOrder_data();
+    void inputChecksStopOkInOrder();
+    void failedViewOpensTheDialogWithItsDefaults();
+    void viewAnswerWithoutRecordsetDoesNotShowTheDialog();
+    void deleteNeedsTheConfirmation();
+    void frameShowsBooksByCaptionAndPricesWithEightDecimals();
+    void importInstructionsListEveryColumn();
+};
+
+void tst_EquityTemplates::everyRequestIsSentAsTheHostWritesIt_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("expected");
+
+    const QString entry = QStringLiteral("<param  ztbh = \"1000\" zqdm=\"%1\" hqrq=\"20191227\" hqjg=\"%2\" Verify=\"1\"/>");
+    QTest::newRow("list load sends the window's document unchanged") << "list" << "Gqhq_list" << kBookDoc;
+    QTest::newRow("book change asks the codes of the book") << "add" << "Gqhq_GetGqdm" << "<Param ztbh=\"1000\" />";
+    QTest::newRow("add") << "add" << "Gqhq_Add" << entry.arg("GQ0001", "2.25");
+    QTest::newRow("add keeps eight decimals and no separators") << "add tiny" << "Gqhq_Add"
+                                                                << entry.arg("GQ0001", "12345.00000001");
+    QTest::newRow("add escapes a market code with quote and angle") << "add escaped" << "Gqhq_Add"
+                                                                    << entry.arg("A&quot;&lt;B", "2.25");
+    QTest::newRow("edit reads with Action Edit")
+        << "edit" << "Gqhq_View"
+        << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\" Action=\"Edit\" Verify=\"1\"/>";
+    QTest::newRow("edit sends the entry template") << "edit" << "Gqhq_Edit" << entry.arg("GQ0001", "2.25");
+    QTest::newRow("view reads with Action View")
+        << "view" << "Gqhq_View"
+        << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\" Action=\"View\" Verify=\"1\"/>";
+    QTest::newRow("verify reads with Action View")
+        << "verify" << "Gqhq_View"
+        << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\" Action=\"View\" Verify=\"1\"/>";
+    QTest::newRow("verify sends the record key") << "verify" << "Gqhq_Verify"
+                                                 << "<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\"/>";
+    QTest::newRow("copy reads with Action Edit")
+        << "copy" << "Gqhq_View"
+        << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\" Action=\"Edit\" Verify=\"1\"/>";
+    QTest::newRow("copy adds the same key") << "copy" << "Gqhq_Add" << entry.arg("GQ0001", "1.5");
+    QTest::newRow("delete") << "delete" << "Gqhq_Del"
+                            << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\"  Verify=\"1\"/>";
+    QTest::newRow("delete escapes the key") << "delete escaped" << "Gqhq_Del"
+                                            << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"x&quot;/&gt;&lt;y\"  Verify=\"1\"/>";
+    QTest::newRow("undo") << "undo" << "Gqhq_Undo"
+                          << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"GQ0001\"  Verify=\"1\"/>";
+}
+
+void tst_EquityTemplates::everyRequestIsSentAsTheHostWritesIt()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(QString, expected);
+
+    ScriptedHost host;
+    Recording boxes;
+    SetCurrentAccountBook(QStringLiteral("1000"));
+    QWidget owner;
+
+    const auto enter = [&](const char *code, double price) {
+        return [=](TGqhqSetFrm *d) {
+            d->cbbGqdm->SetValue(QString::fromUtf8(code));
+            d->dtpHqrq->SetDate(EncodeDate(2019, 12, 27));
+            d->edtHqjg->SetValue(price);
+            return pressOK(d);
+        };
+    };
+    bool ok = true;
+    if (action == "list") {
+        makeFrame(&owner)->RefreshList();
+    } else if (action == "add") {
+        ok = runAdd(enter("GQ0001", 2.25));
+    } else if (action == "add tiny") {
+        ok = runAdd(enter("GQ0001", 12345.00000001));
+    } else if (action == "add escaped") {
+        ok = runAdd(enter("A\"<B", 2.25));
+    } else if (action == "edit") {
+        ok = runOpen(2, [](TGqhqSetFrm *d) { d->edtHqjg->SetValue(2.25); return pressOK(d); });
+    } else if (action == "view") {
+        ok = !runOpen(1, [](TGqhqSetFrm *) { return int(mrCancel); });
+    } else if (action == "verify") {
+        ok = runOpen(3, pressOK);
+    } else if (action == "copy") {
+        ok = runOpen(4, pressOK);
+    } else if (action == "delete" || action == "delete escaped" || action == "undo") {
+        TgqhqForm *frame = makeFrame(&owner);
+        const Variant key = action == "delete escaped" ? quoteKey("x\"/><y") : quoteKey();
+        MsgBoxSeam::setNextAnswer(IDOK);
+        ok = action == "undo" ? frame->UndoRecord(key) : frame->DeleteRecord(key);
+    }
+    QVERIFY2(ok, qPrintable(action));
+    QCOMPARE(host.transport.lastParams(method), expected);
+}
+
+void tst_EquityTemplates::openRecordPreparesEachMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("dialogMode");
+    QTest::addColumn<QString>("okText");      // "" = OK hidden
+    QTest::addColumn<QString>("cancelText");
+    QTest::addColumn<QString>("readOnly");    // of cmbZT, cbbGqdm, dtpHqrq, edtHqjg, edtGqmc
+
+    QTest::newRow("view") << 1 << 0 << "股权行情信息_查看" << "维护股权行情信息" << 3 << "" << "关闭" << "11111";
+    QTest::newRow("edit fixes the key") << 2 << 0 << "股权行情信息_编辑" << "维护股权行情信息" << 2 << "确定" << "取消" << "11101";
+    QTest::newRow("verify of a verified row") << 3 << 0 << "股权行情信息_复核" << "复核股权行情信息" << 3 << "复核" << "取消" << "11111";
+    QTest::newRow("verify of a pending add") << 3 << 1 << "股权行情信息_新增复核" << "复核股权行情信息" << 3 << "复核" << "取消" << "11111";
+    QTest::newRow("verify of a pending delete") << 3 << 3 << "股权行情信息_删除复核" << "复核股权行情信息" << 3 << "复核" << "取消" << "11111";
+    QTest::newRow("copy") << 4 << 0 << "股权行情信息_复制" << "复制股权行情信息" << 4 << "确定" << "取消" << "00001";
+}
+
+void tst_EquityTemplates::openRecordPreparesEachMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, state);
+    QFETCH(QString, caption);
+    QFETCH(QString, description);
+    QFETCH(int, dialogMode);
+    QFETCH(QString, okText);
+    QFETCH(QString, cancelText);
+    QFETCH(QString, readOnly);
+
+    ScriptedHost host;
+    Recording boxes;
+    host.transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote("1.5", state)}));
+    runOpen(mode, inspect([&](TGqhqSetFrm *d) {
+        QCOMPARE(d->windowTitle(), caption);
+        QCOMPARE(d->LabelTitle->text(), caption);
+        QCOMPARE(d->LabelDesc->text(), description);
+        QCOMPARE(d->DialogMode, dialogMode);
+        QCOMPARE(d->BBtnOK->isVisible() ? d->BBtnOK->text() : QString(), okText);
+        QCOMPARE(d->BBtnCancel->text(), cancelText);
+        QString actual;
+        for (QWidget *w : QList<QWidget *>{d->cmbZT, d->cbbGqdm, d->dtpHqrq, d->edtHqjg, d->edtGqmc})
+            actual += w->property("ReadOnly").toBool() ? '1' : '0';
+        QCOMPARE(actual, readOnly);
+        QCOMPARE(d->edtGqmc->property("Color").toInt(), TBaseDialogForm::ReadOnlyColor);
+        // The record is loaded: book, code, its name, date and price.
+        QCOMPARE(d->cmbZT->GetCodes(), QStringLiteral("1000"));
+        QCOMPARE(d->cbbGqdm->GetValue(), QStringLiteral("GQ0001"));
+        QCOMPARE(d->edtGqmc->text(), QStringLiteral("甲公司"));
+        QCOMPARE(qvDateToStr(d->dtpHqrq->GetDate()), QStringLiteral("20191227"));
+        QCOMPARE(d->edtHqjg->Value(), 1.5);
+        QVERIFY(!d->VerifyPanel->isVisible());
+    }));
+    QVERIFY(!QTest::currentTestFailed());
+}
+
+void tst_EquityTemplates::pendingEditShowsBothVersionsWithThePriceMarked()
+{
+    ScriptedHost host;
+    Recording boxes;
+    host.transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote("1.5", 0), quote("2.75", 2)}));
+    runOpen(3, inspect([&](TGqhqSetFrm *d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("股权行情信息_修改复核"));
+        QVERIFY(d->VerifyPanel->isVisible());
+        QVERIFY(d->RadioButton2->isChecked());
+        QCOMPARE(d->edtHqjg->Value(), 2.75);
+        QCOMPARE(d->edtHqjg->FontColor(), 255);
+        QCOMPARE(d->Label4->FontColor(), 255);
+        // Unchanged values stay unmarked.
+        QCOMPARE(d->cbbGqdm->FontColor() == 255, false);
+        QCOMPARE(d->Label1->FontColor() == 255, false);
+
+        d->RadioButton1->click();
+        QCOMPARE(d->edtHqjg->Value(), 1.5);
+        d->RadioButton2->click();
+        QCOMPARE(d->edtHqjg->Value(), 2.75);
+        QCOMPARE(d->edtHqjg->FontColor(), 255);
+    }));
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(MsgBoxSeam::shown().isEmpty());
+}
+
+void tst_EquityTemplates::hostFailuresAreReportedWithTheirTitleAndFlag_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("flags");
+
+    QTest::newRow("list load") << "list" << "Gqhq_list" << "获取数据错误" << 16;
+    QTest::newRow("delete") << "delete" << "Gqhq_Del" << "删除失败" << 48;
+    QTest::newRow("undo is untitled") << "undo" << "Gqhq_Undo" << "" << 48;
+    QTest::newRow("add is untitled") << "add" << "Gqhq_Add" << "" << 48;
+    QTest::newRow("edit is titled with the caption") << "edit" << "Gqhq_Edit" << "股权行情信息_编辑" << 16;
+    QTest::newRow("verify") << "verify" << "Gqhq_Verify" << "复核失败" << 48;
+}
+
+void tst_EquityTemplates::hostFailuresAreReportedWithTheirTitleAndFlag()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(QString, caption);
+    QFETCH(int, flags);
+
+    ScriptedHost host;
+    Recording boxes;
+    SetCurrentAccountBook(QStringLiteral("1000"));
+    host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
+    QWidget owner;
+    TgqhqForm *frame = makeFrame(&owner);
+
+    bool stayedOpen = false;
+    const Fill tryOk = [&](TGqhqSetFrm *d) {
+        d->edtHqjg->SetValue(3);
+        const int result = pressOK(d);
+        stayedOpen = result == mrNone && d->isVisible();
+        return result == mrNone ? int(mrCancel) : result;
+    };
+    bool changed = false;
+    if (action == "list") {
+        host.transport.answer(QStringLiteral("Gqhq_list"), quoteRows({quote("1.5", 0)}));
+        frame->RefreshList();
+        host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
+        frame->RefreshList();
+        QCOMPARE(frame->ADODataSet1->RecordCount(), 1); // the previous rows are kept
+    } else if (action == "delete") {
+        MsgBoxSeam::setNextAnswer(IDOK);
+        changed = frame->DeleteRecord(quoteKey());
+    } else if (action == "undo") {
+        changed = frame->UndoRecord(quoteKey());
+    } else {
+        changed = action == "add" ? runAdd(tryOk) : runOpen(action == "edit" ? 2 : 3, tryOk);
+        QVERIFY(stayedOpen);
+    }
+    QCOMPARE(changed, false);
+    const MsgBoxSeam::Shown last = MsgBoxSeam::last();
+    QCOMPARE(last.text, QStringLiteral("主机拒绝"));
+    QCOMPARE(last.caption, caption);
+    QCOMPARE(last.flags, flags);
+}
+
+void tst_EquityTemplates::inputChecksStopOkInOrder_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+
+    QTest::newRow("no book") << "" << "GQ0001" << 1.0 << "账套不能为空" << "cmbZT";
+    QTest::newRow("no market code") << "1000" << "" << 1.0 << "股权代码不能为空" << "cbbGqdm";
+    QTest::newRow("price 0") << "1000" << "GQ0001" << 0.0 << "行情价格不能为0" << "edtHqjg";
+}
+
+void tst_EquityTemplates::inputChecksStopOkInOrder()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, code);
+    QFETCH(double, price);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+
+    ScriptedHost host;
+    Recording boxes;
+    SetCurrentAccountBook(QStringLiteral("1000"));
+    runAdd(inspect([&](TGqhqSetFrm *d) {
+        d->activateWindow();
+        d->cmbZT->SelectCodes(book);
+        d->cbbGqdm->SetValue(code);
+        d->edtHqjg->SetValue(price);
+        QCOMPARE(pressOK(d), int(mrNone));
+        QWidget *control = d->findChild<QWidget *>(focused);
+        QCOMPARE(d->CheckInput().control, control);
+    }));
+    QCOMPARE(host.transport.callCount(QStringLiteral("Gqhq_Add")), 0);
+    QCOMPARE(MsgBoxSeam::last().text, message);
+    QCOMPARE(MsgBoxSeam::last().caption, QString());
+    QCOMPARE(MsgBoxSeam::last().flags, 48);
+}
+
+void tst_EquityTemplates::failedViewOpensTheDialogWithItsDefaults()
+{
+    ScriptedHost host;
+    Recording boxes;
+    host.transport.fail(QStringLiteral("Gqhq_View"), -1, QStringLiteral("读取失败"));
+    int shown = 0;
+    runOpen(2, inspect([&](TGqhqSetFrm *d) {
+        ++shown;
+        QCOMPARE(d->edtHqjg->Value(), 0.0);
+    }));
+    QCOMPARE(shown, 1);
+    QVERIFY(MsgBoxSeam::shown().isEmpty());
+}
+
+void tst_EquityTemplates::viewAnswerWithoutRecordsetDoesNotShowTheDialog()
+{
+    ScriptedHost host;
+    Recording boxes;
+    host.transport.answer(QStringLiteral("Gqhq_View"), QStringLiteral("not a recordset"));
+    int shown = 0;
+    QCOMPARE(runOpen(2, [&](TGqhqSetFrm *) { ++shown; return int(mrOk); }), false);
+    QCOMPARE(shown, 0);
+}
+
+void tst_EquityTemplates::deleteNeedsTheConfirmation()
+{
+    ScriptedHost host;
+    Recording boxes;
+    QWidget owner;
+    TgqhqForm *frame = makeFrame(&owner);
+    MsgBoxSeam::setNextAnswer(IDCANCEL);
+    QCOMPARE(frame->DeleteRecord(quoteKey()), false);
+    QCOMPARE(host.transport.callCount(QStringLiteral("Gqhq_Del")), 0);
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("请确认是否删除所选的数据"));
+    QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("确认删除"));
+    QCOMPARE(MsgBoxSeam::last().flags, 289);
+}
+
+void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
+{
+    ScriptedHost host;
+    Recording boxes;
+    host.transport.answer(QStringLiteral("Gqhq_list"), quoteRows({quote("1234.12345678", 0)}));
+    QWidget owner;
+    TgqhqForm *frame = makeFrame(&owner);
+    frame->RefreshList();
+
+    DataSetModel *model = frame->DBGridEh1->dataModel();
+    QCOMPARE(model->rowCount(), 1);
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    // The workflow puts the state first and the maker and checker last.
+    QCOMPARE(titles.join('|'), QStringLiteral("状态|账套|股权市场代码|股权市场名称|行情日期|行情价格|修改人|复核人"));
+    QCOMPARE(model->displayText(0, 1), QStringLiteral("1000_测试账套一"));
+    QCOMPARE(model->displayText(0, 5), QStringLiteral("1,234.12345678"));
+    QCOMPARE(frame->LookField(), QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM"));
+    QCOMPARE(frame->GetCurrentKey().count(), 3);
+    QCOMPARE(frame->VerifyEnabled(), true);
+    QCOMPARE(frame->FindEnabled(), false);
+    QCOMPARE(frame->SortEnabled(), true);
+    QCOMPARE(frame->property("acExcel").value<QAction *>()->text(), QStringLiteral("导出"));
+    QCOMPARE(frame->property("acPrint").value<QAction *>()->text(), QStringLiteral("打印"));
+}
+
+void tst_EquityTemplates::importInstructionsListEveryColumn()
+{
+    int shown = 0;
+    QStringList lines;
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        ++shown;
+        lines = qobject_cast<TInterfaceFrom *>(d)->RichEdit1->Lines()->lines();
+        return int(mrCancel);
+    });
+    QWidget owner;
+    ScriptedHost host;
+    makeFrame(&owner)->ShowImportInstructions();
+    QCOMPARE(shown, 1);
+    QCOMPARE(lines, TgqhqForm::ImportInstructions());
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.value(5), QStringLiteral("第二字段：股权代码，格式如：GQ0001， 不可为空"));
+}
+
+QTEST_MAIN(tst_EquityTemplates)
+#include "tst_templates.moc"

@@ -1,0 +1,251 @@
+// The equity quotes end to end: the navigation window, the quote frame and
+// dialog, and the real store with its maker/checker workflow.
+#include "../storehost.h"
+
+#include "GqhqSet.h"
+#include "qvGqhqForm.h"
+#include "wssgqwindow.h"
+
+#include "adodataset.h"
+#include "combobook.h"
+#include "comboboxvalue.h"
+#include "currencyedit.h"
+#include "datetime.h"
+#include "modalseam.h"
+#include "msgbox.h"
+#include "pubutils.h"
+#include "qvcontrols.h"
+#include "widgetmsgbox.h"
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+enum User { Maker = 1, Checker = 2 };
+
+struct Boxes
+{
+    Boxes()
+    {
+        MsgBoxSeam::clearAnswers();
+        MsgBoxSeam::clearShown();
+        MsgBoxSeam::setRecording(true);
+    }
+    ~Boxes() { MsgBoxSeam::setRecording(false); }
+};
+
+// The window as the host makes it for a user, on the quote category.
+struct Session
+{
+    std::unique_ptr<TWssgq> window;
+    TgqhqForm *frame = nullptr;
+
+    explicit Session(int user)
+    {
+        SetCurrentUserID(user);
+        SetCurrentAccountBook(QStringLiteral("1000"));
+        window = std::make_unique<TWssgq>();
+        window->InitializeTree();
+        frame = qobject_cast<TgqhqForm *>(window->CurrentFrame());
+        // What the host's message 1594 does with its FundID setting.
+        window->ActiveBookSelector->SelectCodes(QStringLiteral("1000"));
+    }
+
+    // Makes the row of a market code current; its view row, -1 when absent.
+    int locate(const QString &code) const
+    {
+        if (!frame->DataSet()->Locate(QStringLiteral("VC_ZQDM"), Variant(code), true))
+            return -1;
+        return frame->DataSet()->RecNo() - 1;
+    }
+    int state() const { return frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(); }
+    double price() const { return frame->DataSet()->FindField(QStringLiteral("EN_HQJG"))->AsFloat(); }
+    QColor textColor(int row) const
+    {
+        DataSetModel *model = frame->DBGridEh1->dataModel();
+        return model->data(model->index(row, 1), Qt::ForegroundRole).value<QColor>();
+    }
+    bool enabled(TAction *action) const
+    {
+        action->Update();
+        return action->isEnabled();
+    }
+};
+
+// With WSSGQ_RENDER_DIR set, the widget is saved there as name.png for
+// looking at.
+void render(QWidget *widget, const char *name)
+{
+    const QString dir = qEnvironmentVariable("WSSGQ_RENDER_DIR");
+    if (!dir.isEmpty())
+        widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QLatin1String(".png"));
+}
+
+using Fill = std::function<void(TGqhqSetFrm *)>;
+
+// Runs a command whose dialog is filled and then confirmed with OK; the
+// dialog's result is reported through result.
+bool withDialog(const std::function<bool()> &command, const Fill &fill, int *result = nullptr)
+{
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
+        fill(dialog);
+        dialog->BBtnOK->click();
+        const int r = ModalSeam::dialogResult(d);
+        if (result)
+            *result = r;
+        return r == mrNone ? int(mrCancel) : r;
+    });
+    return command();
+}
+
+QString today()
+{
+    return qvDateToStr(GetWorkingDate());
+}
+
+QString entry(const QString &code, const QString &price)
+{
+    return QStringLiteral("<param  ztbh = \"1000\" zqdm=\"%1\" hqrq=\"%2\" hqjg=\"%3\" Verify=\"1\"/>").arg(code, today(), price);
+}
+
+QString key(const QString &code)
+{
+    return QStringLiteral("<param  ztbh = \"1000\" hqrq=\"%1\" zqdm=\"%2\"/>").arg(today(), code);
+}
+
+} // namespace
+
+class tst_EquityWorkflow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        host = std::make_unique<StoreHost>();
+        QVERIFY2(host->open(), qPrintable(host->error));
+        ModalSeam::clearHandler();
+    }
+    void cleanup() { host.reset(); }
+
+    void makersAddStaysPendingUntilAnotherUserVerifiesIt();
+    void pendingEditComparesThePriceAndUndoRestoresIt();
+    void copyOfAQuoteIsRefusedByTheHostAndDeleteWaitsForVerification();
+
+private:
+    std::unique_ptr<StoreHost> host;
+};
+
+void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
+{
+    Boxes boxes;
+    {
+        Session maker(Maker);
+        QVERIFY(maker.frame);
+        QCOMPARE(maker.frame->VerifyFlag, 1);
+        QVERIFY(withDialog([&] { return maker.enabled(maker.frame->acAdd) && maker.frame->acAdd->Execute(); },
+                           [](TGqhqSetFrm *d) {
+                               d->cbbGqdm->SetValue(QStringLiteral("GQ0002"));
+                               d->edtHqjg->SetValue(1.25);
+                           }));
+        const int row = maker.locate(QStringLiteral("GQ0002"));
+        QVERIFY(row >= 0);
+        QCOMPARE(maker.state(), 1);
+        QCOMPARE(maker.textColor(row), QColor(Qt::red));
+        QCOMPARE(maker.price(), 1.25);
+
+        // The maker may not verify: the window's rule disables it, and the
+        // host refuses the request all the same.
+        QCOMPARE(maker.enabled(maker.frame->acVerify), false);
+        QCOMPARE(maker.enabled(maker.frame->acUndo), true);
+        QCOMPARE(maker.enabled(maker.frame->acDel), false);
+        QCOMPARE(withDialog([&] { return OpenRecord(1, maker.frame->GetCurrentKey(), 3); }, [](TGqhqSetFrm *) {}), false);
+        QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("复核失败"));
+        QVERIFY(!MsgBoxSeam::last().text.isEmpty());
+    }
+    {
+        Session checker(Checker);
+        QVERIFY(checker.locate(QStringLiteral("GQ0002")) >= 0);
+        QCOMPARE(checker.enabled(checker.frame->acVerify), true);
+        QString caption;
+        QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); },
+                           [&](TGqhqSetFrm *d) { caption = d->windowTitle(); }));
+        QCOMPARE(caption, QStringLiteral("股权行情信息_新增复核"));
+        const int row = checker.locate(QStringLiteral("GQ0002"));
+        QCOMPARE(checker.state(), 0);
+        QCOMPARE(checker.textColor(row), QColor(Qt::black));
+    }
+}
+
+void tst_EquityWorkflow::pendingEditComparesThePriceAndUndoRestoresIt()
+{
+    Boxes boxes;
+    QCOMPARE(host->call(Maker, "Gqhq_Add", entry("GQ0001", "1.5")), 0);
+    QCOMPARE(host->call(Checker, "Gqhq_Verify", key("GQ0001")), 0);
+
+    Session maker(Maker);
+    QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
+    QVERIFY(withDialog([&] { return maker.frame->acEdit->Execute(); },
+                       [](TGqhqSetFrm *d) { d->edtHqjg->SetValue(2.75); }));
+    QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
+    QCOMPARE(maker.state(), 2);
+    QCOMPARE(maker.price(), 2.75);
+    maker.window->resize(1069, 535);
+    maker.window->show();
+    render(maker.window.get(), "gqhq_list_pending");
+
+    // Opening the pending edit again shows both versions, the price marked.
+    struct Look { bool panel = false; int boxColor = 0; int labelColor = 0; int codeColor = 0; bool codeReadOnly = false; } look;
+    withDialog([&] { return maker.frame->acEdit->Execute(); }, [&](TGqhqSetFrm *d) {
+        render(d, "gqhq_compare");
+        look = {d->VerifyPanel->isVisible(), d->edtHqjg->FontColor(), d->Label4->FontColor(), d->cbbGqdm->FontColor(),
+                d->cbbGqdm->ReadOnly()};
+        d->BBtnCancel->click();
+    });
+    QCOMPARE(look.panel, true);
+    QCOMPARE(look.boxColor, 255);
+    QCOMPARE(look.labelColor, 255);
+    QVERIFY(look.codeColor != 255);
+    QCOMPARE(look.codeReadOnly, true);
+
+    QCOMPARE(maker.enabled(maker.frame->acUndo), true);
+    QVERIFY(maker.frame->acUndo->Execute());
+    QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
+    QCOMPARE(maker.state(), 0);
+    QCOMPARE(maker.price(), 1.5);
+    QVERIFY(MsgBoxSeam::shown().isEmpty());
+}
+
+void tst_EquityWorkflow::copyOfAQuoteIsRefusedByTheHostAndDeleteWaitsForVerification()
+{
+    Boxes boxes;
+    QCOMPARE(host->call(Maker, "Gqhq_Add", entry("GQ0001", "3")), 0);
+    QCOMPARE(host->call(Checker, "Gqhq_Verify", key("GQ0001")), 0);
+    QString duplicate;
+    QVERIFY(host->call(Maker, "Gqhq_Add", entry("GQ0001", "3"), &duplicate) < 0);
+
+    Session maker(Maker);
+    QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
+    int result = -1;
+    QString caption;
+    QCOMPARE(withDialog([&] { return maker.frame->CopyRecord(); },
+                        [&](TGqhqSetFrm *d) { caption = d->windowTitle(); }, &result),
+             false);
+    QCOMPARE(caption, QStringLiteral("股权行情信息_复制"));
+    QCOMPARE(result, int(mrNone)); // the dialog stays open
+    QCOMPARE(MsgBoxSeam::last().text, duplicate);
+    QCOMPARE(MsgBoxSeam::last().flags, 48);
+
+    MsgBoxSeam::setNextAnswer(IDOK);
+    QVERIFY(maker.frame->acDel->Execute());
+    QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("确认删除"));
+    QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
+    QCOMPARE(maker.state(), 3);
+    QCOMPARE(maker.enabled(maker.frame->acEdit), false);
+}
+
+QTEST_MAIN(tst_EquityWorkflow)
+#include "tst_workflow.moc"
