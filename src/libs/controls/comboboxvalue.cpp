@@ -99,8 +99,9 @@ void TqvComboBoxValue::SetStyle(TComboBoxStyle style)
         lineEdit()->setReadOnly(m_readOnly);
         // Matching is ours: Qt's completer would select by caption prefix on its own.
         setCompleter(nullptr);
-        connect(lineEdit(), &QLineEdit::textEdited, this, &TqvComboBoxValue::typedTextEdited);
-        connect(lineEdit(), &QLineEdit::editingFinished, this, &TqvComboBoxValue::typedEditingFinished);
+        connect(lineEdit(), &QLineEdit::textEdited, this, &TqvComboBoxValue::typedTextEdited, Qt::UniqueConnection);
+        connect(lineEdit(), &QLineEdit::editingFinished, this, &TqvComboBoxValue::typedEditingFinished,
+                Qt::UniqueConnection);
     }
     setCurrentIndex(index);
 }

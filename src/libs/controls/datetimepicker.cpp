@@ -74,9 +74,19 @@ TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
 void TqvfDateTimePicker::applyFormat()
 {
     QString format = m_format;
-    if (format.isEmpty())
+    // "'" shows an empty box, as on the standard picker.
+    if (format.isEmpty() || format == QLatin1String("'"))
         format = m_kind == dtkTime ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd");
-    setDisplayFormat(format);
+    if (displayFormat() != format)
+        setDisplayFormat(format);
+    lineEdit()->setText(IsNull() ? specialValueText() : textFromDateTime(dateTime()));
+}
+
+QString TqvfDateTimePicker::textFromDateTime(const QDateTime &dateTime) const
+{
+    if (m_format == QLatin1String("'"))
+        return QString();
+    return QDateTimeEdit::textFromDateTime(dateTime);
 }
 
 void TqvfDateTimePicker::SetKind(TDateTimeKind kind)
@@ -170,6 +180,7 @@ QString TqvfDateTimePicker::DisplayText() const
 {
     return IsNull() ? QString() : textFromDateTime(dateTime());
 }
+
 
 TMonthCalendar::TMonthCalendar(QWidget *parent)
     : QCalendarWidget(parent), m_look(this, QPalette::Base, clWhite, false)

@@ -51,7 +51,7 @@ public:
     bool Checked() const { return !IsNull(); }
     void SetChecked(bool on);
     // A Qt date-time format; "" gives the kind's default ("yyyy-MM-dd" or
-    // "HH:mm:ss").
+    // "HH:mm:ss"); "'" shows an empty box while the value is kept.
     void SetFormat(const QString &format);
     QString Format() const { return m_format; }
 
@@ -71,6 +71,9 @@ public:
     void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
+
+protected:
+    QString textFromDateTime(const QDateTime &dateTime) const override;
 
 private:
     void setNull();

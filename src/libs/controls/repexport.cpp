@@ -303,6 +303,11 @@ bool TRepExportExcel::exportTo(const QString &path, QString *error) const
     QString sheetName = m_sheetName.isEmpty() ? Title() : m_sheetName;
     const QByteArray sheetUtf8 = validSheetName(sheetName).toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetUtf8.constData());
+    if (!sheet) {
+        workbook_close(workbook);
+        QFile::remove(tempPath);
+        return fail(QStringLiteral("工作表名称『%1』无效").arg(validSheetName(sheetName)));
+    }
 
     lxw_format *bold = workbook_add_format(workbook);
     format_set_bold(bold);

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
 class QTimer;
 
-// The animation control of the wait window. The host's clip (an AVI file)
-// needs a multimedia backend to be decoded, which this layer does not link;
-// the control therefore always paints its own busy spinner and keeps the
-// clip's name only so that a backend can take it over later.
+// The animation control of the wait window. Like the platform's animation
+// control it plays silent AVI clips whose frames are uncompressed device-
+// independent bitmaps (8, 16, 24 or 32 bits a pixel) or RLE8-compressed;
+// a clip that is missing, of another kind or damaged is not played and the
+// control paints its own busy spinner instead.
 class TAnimate : public QWidget
 {
     Q_OBJECT
@@ -21,17 +23,25 @@ public:
     explicit TAnimate(QWidget *parent = nullptr);
 
     QString FileName() const { return m_fileName; }
-    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    // Reads the clip at once; an unplayable file leaves no frames.
+    void SetFileName(const QString &fileName);
     bool Active() const;
     void SetActive(bool on);
-    // Whether the clip itself is being played (never, see above).
-    bool PlaysClip() const { return false; }
+    // Whether the clip itself is played (else the spinner shows).
+    bool PlaysClip() const { return !m_frames.isEmpty(); }
+    int FrameCount() const { return int(m_frames.size()); }
+    int CurrentFrame() const { return m_step; }
+
+    // The frames of a playable clip and the time between them; empty when
+    // the file cannot be played.
+    static QList<QImage> ReadClip(const QString &fileName, int *frameMs = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_fileName;
+    QList<QImage> m_frames;
     QTimer *m_timer; // Owned (child).
     int m_step = 0;
 };

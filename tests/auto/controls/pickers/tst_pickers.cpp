@@ -31,6 +31,17 @@ void tst_Pickers::apostropheFormatShowsAnEmptyBoxAndKeepsTheDate()
     picker.SetFormat(QString());
     QCOMPARE(picker.DisplayText(), QStringLiteral("2020-01-02"));
     QCOMPARE(picker.property("Format").toString(), QString());
+
+    // The maker's picker follows the same rule.
+    TqvfDateTimePicker maker;
+    maker.SetDate(EncodeDate(2019, 12, 27));
+    maker.SetFormat(QStringLiteral("'"));
+    QCOMPARE(maker.DisplayText(), QString());
+    QCOMPARE(maker.findChild<QLineEdit *>()->text(), QString());
+    QCOMPARE(maker.GetDate(), EncodeDate(2019, 12, 27));
+    QCOMPARE(maker.VariantValue(), Variant("20191227"));
+    maker.SetFormat(QString());
+    QCOMPARE(maker.findChild<QLineEdit *>()->text(), QStringLiteral("2019-12-27"));
 }
 
 void tst_Pickers::checkBoxStateAndChangeEvent()
