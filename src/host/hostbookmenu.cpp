@@ -1,0 +1,155 @@
+#include "hostcommands.h"
+
+#include "dllinterface.h"
+#include "moduleintf.h"
+#include "recordset.h"
+#include "textutil.h"
+#include "xmloperator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QToolButton>
+
+namespace {
+
+struct Book
+{
+    QString code;
+    QString name;
+};
+
+// The signed-in user's books, as the module's selectors list them.
+QList<Book> userBooks(QString *error)
+{
+    QList<Book> books;
+    Variant result;
+    if (BussinessMethod(QStringLiteral("Get_UserBooks"), FormatParam(QStringLiteral("<Param type=\"%s\"/>"), {QStringLiteral("用户账套")}),
+                        result, *error) < 0)
+        return books;
+    const RecordsetPtr rs = XmlToRecordSet(result.toString());
+    if (!rs)
+        return books;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        books.append({rs->value(QStringLiteral("l_id")).toString(), rs->value(QStringLiteral("vc_name")).toString()});
+    return books;
+}
+
+// Sets key=value in [section] of a Windows-style settings file, keeping
+// every other line as it was; creates the file, the section or the key when
+// missing. Written through a temporary file, so a failure leaves the old one.
+bool writeIniValue(const QString &fileName, const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines;
+    QFile in(fileName);
+    if (in.open(QIODevice::ReadOnly | QIODevice::Text))
+        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    in.close();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QString entry = key + QLatin1Char('=') + value;
+    int sectionLine = -1;
+    int insertAt = -1;
+    bool done = false;
+    for (int i = 0; i < lines.size() && !done; ++i) {
+        const QString t = lines.at(i).trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            if (sectionLine >= 0)
+                break;  // past our section
+            if (t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0) {
+                sectionLine = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (sectionLine < 0)
+            continue;
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char(';')))
+            insertAt = i + 1;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            done = true;
+        }
+    }
+    if (!done) {
+        if (sectionLine < 0) {
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            lines.insert(insertAt, entry);
+        }
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return out.commit();
+}
+
+QString buttonText(const QString &code, const QList<Book> &books)
+{
+    for (const Book &b : books) {
+        if (b.code == code)
+            return QStringLiteral("账套：%1_%2").arg(b.code, b.name);
+    }
+    return QStringLiteral("账套：%1").arg(code);
+}
+
+} // namespace
+
+void installBookMenu(QWidget *moduleWindow)
+{
+    // The window learns the book from the settings file only: a first start
+    // writes the host's default there, so the window shows the book the
+    // menu shows.
+    QString stored;
+    if (!ReadIniValue(IniFilename(), QStringLiteral("SysInfo"), QStringLiteral("FundID"), stored) || stored.trimmed().isEmpty())
+        writeIniValue(IniFilename(), QStringLiteral("SysInfo"), QStringLiteral("FundID"), CurrentAccountBook());
+
+    auto *module = qobject_cast<IModuleWindow *>(moduleWindow);
+    QWidget *panel = module ? module->GetNavigationPanel() : nullptr;
+    if (!panel || !panel->layout())
+        return;
+    QString error;
+    const QList<Book> books = userBooks(&error);
+
+    auto *button = new QToolButton(panel);  // owned by the panel
+    button->setObjectName(QStringLiteral("hostBookMenu"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setToolTip(QStringLiteral("当前账套：选择后写入设置文件，并通知模块窗口"));
+    button->setText(buttonText(CurrentAccountBook(), books));
+    auto *menu = new QMenu(button);
+    auto *group = new QActionGroup(menu);
+    for (const Book &b : books) {
+        QAction *a = menu->addAction(b.code + QLatin1Char('_') + b.name);
+        a->setCheckable(true);
+        a->setChecked(b.code == CurrentAccountBook());
+        group->addAction(a);
+        QPointer<QWidget> window = moduleWindow;
+        QObject::connect(a, &QAction::triggered, button, [button, window, books, code = b.code] {
+            // The window reads the book from the file: without it, nothing changes.
+            if (!writeIniValue(IniFilename(), QStringLiteral("SysInfo"), QStringLiteral("FundID"), code)) {
+                QMessageBox::warning(window, QStringLiteral("账套"), QStringLiteral("无法写入设置文件“%1”").arg(IniFilename()));
+                return;
+            }
+            SetCurrentAccountBook(code);
+            button->setText(buttonText(code, books));
+            if (window)
+                QCoreApplication::postEvent(window, new TWssgqMessageEvent(WSSGQ_FUNDID_CHANGED));
+        });
+    }
+    if (books.isEmpty())
+        menu->addAction(error.isEmpty() ? QStringLiteral("（没有可用的账套）") : error)->setEnabled(false);
+    button->setMenu(menu);
+    panel->layout()->addWidget(button);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// The host's commands beside main.cpp; each returns the process exit code.
+
+// sheet FILE: the used range of the workbook's first sheet, as the import reads it.
+int runSheetCommand(const QStringList &args);
+
+// import --category YWLB FILE [--verify N]: one batch import through the
+// module library, with the business transport already installed. Needs a
+// QApplication (offscreen).
+int runImportCommand(const QStringList &args);
+
+// The host's "账套" menu in the module window's navigation panel: choosing a
+// book writes SysInfo/FundID to the host's settings file, makes it the
+// current account book and posts message 1594 (9999) to the window.
+void installBookMenu(QWidget *moduleWindow);

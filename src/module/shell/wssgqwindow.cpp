@@ -1,0 +1,824 @@
+#include "wssgqwindow.h"
+
+#include "Base_ListFrame.h"
+#include "actionupdate.h"
+#include "combobook.h"
+#include "datetime.h"
+#include "datetimepicker.h"
+#include "dllinterface.h"
+#include "pubutils.h"
+#include "qvcontrols.h"
+#include "repexport.h"
+#include "textutil.h"
+#include "xmloperator.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum { ImageRole = Qt::UserRole + 1, SelectedImageRole = Qt::UserRole + 2 };
+
+// Group nodes and category nodes can never be made current or selected
+// unless they carry a factory or a frame.
+class TYwlbSelectionModel : public QItemSelectionModel
+{
+public:
+    TYwlbSelectionModel(TYwlbTree *tree, QAbstractItemModel *model) : QItemSelectionModel(model, tree), m_tree(tree) {}
+
+    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index.isValid() && !allowed(index))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+    void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index.isValid() && !allowed(index))
+            return;
+        QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        for (const QModelIndex &index : selection.indexes()) {
+            if (!allowed(index))
+                return;
+        }
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    bool allowed(const QModelIndex &index) const
+    {
+        // The tree's model is a QTreeWidget model: map back through the item.
+        QTreeWidgetItem *item = static_cast<QTreeWidgetItem *>(index.internalPointer());
+        return TYwlbTree::canSelect(item);
+    }
+    TYwlbTree *m_tree; // Not owned: the view.
+};
+
+// The tree's own image list: 1 a group (folder), 2 a category, 3 the
+// selected category.
+QIcon treeImage(int index)
+{
+    QStyle *style = QApplication::style();
+    switch (index) {
+    case 1: return style->standardIcon(QStyle::SP_DirIcon);
+    case 2: return style->standardIcon(QStyle::SP_FileIcon);
+    case 3: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    default: return QIcon();
+    }
+}
+
+QIcon nodeIcon(int image, int selectedImage)
+{
+    if (image == selectedImage)
+        return treeImage(image);
+    QIcon icon;
+    const QIcon normal = treeImage(image);
+    const QIcon selected = treeImage(selectedImage);
+    for (int size : {16, 24, 32}) {
+        icon.addPixmap(normal.pixmap(size), QIcon::Normal);
+        icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
+
+void setNodeImages(QTreeWidgetItem *item, int image, int selectedImage)
+{
+    item->setData(0, ImageRole, image);
+    item->setData(0, SelectedImageRole, selectedImage);
+    item->setIcon(0, nodeIcon(image, selectedImage));
+}
+
+// The dataset of a frame when it is open and has rows, else nullptr.
+TADODataSet *rowsOf(TBaseListFrame *frame)
+{
+    if (!frame)
+        return nullptr;
+    TADODataSet *ds = frame->DataSet();
+    return ds && ds->Active() && !ds->IsEmpty() ? ds : nullptr;
+}
+
+// A field of the current row; absent (false) when the dataset has no such field.
+bool fieldValue(TADODataSet *ds, const char *name, Variant &value)
+{
+    TField *field = ds->FindField(QString::fromLatin1(name));
+    if (!field)
+        return false;
+    value = field->Value();
+    return true;
+}
+
+} // namespace
+
+TYwlbTree::TYwlbTree(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionModel(new TYwlbSelectionModel(this, model()));
+    // Never collapsed: not by the user, and a collapse by code is undone.
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setRootIsDecorated(false);
+    setIndentation(16);
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) { expand(index); });
+}
+
+bool TYwlbTree::canSelect(QTreeWidgetItem *item)
+{
+    auto *node = static_cast<TYwlbNode *>(item);
+    return node && node->isCategory();
+}
+
+void TYwlbTree::drawBranches(QPainter *, const QRect &, const QModelIndex &) const
+{
+    // No expand/collapse arrows: nothing here ever collapses.
+}
+
+QModelIndex TYwlbTree::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTreeWidget::moveCursor(cursorAction, modifiers);
+    bool down;
+    switch (cursorAction) {
+    case MoveDown: case MoveNext: case MovePageDown: case MoveHome:
+        down = true;
+        break;
+    case MoveUp: case MovePrevious: case MovePageUp: case MoveEnd:
+        down = false;
+        break;
+    default:
+        return next;
+    }
+    while (next.isValid() && !canSelect(itemFromIndex(next)))
+        next = down ? indexBelow(next) : indexAbove(next);
+    return next.isValid() ? next : currentIndex();
+}
+
+TWssgq::TWssgq(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Wssgq"));
+    setWindowTitle(QStringLiteral("非标证券化投资"));
+    resize(1069, 535);
+    buildLayout();
+
+    // 1. The verify flag; text that is not a number gives 0.
+    bool ok = false;
+    VerifyFlag = ReadSysParam(0, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("0")).trimmed().toInt(&ok);
+    if (!ok)
+        VerifyFlag = 0;
+
+    // 2. Both dates on the working date.
+    const TDateTime working = GetWorkingDate();
+    dtpKsrq->SetDateTime(working);
+    dtpJsrq->SetDateTime(dtpKsrq->DateTime());
+
+    // 3., 4. The window's own report actions.
+    actReportPrint = new TRepPrintAction(this);
+    actReportPrint->setObjectName(QStringLiteral("actReportPrint"));
+    actReportPrint->setText(QStringLiteral("打印"));
+    actReportPrint->setToolTip(QStringLiteral("打印"));
+    actReportPrint->setStatusTip(QStringLiteral("打印预览"));
+    actReportPrint->setIcon(FrameImages::icon(0));
+    actReportPrint->setProperty("ImageIndex", 0);
+    actReportPrint->SetShowTitle(true);
+    bindButton(btnPrint, actReportPrint);
+
+    actExportExcel = new TRepExportExcel(this);
+    actExportExcel->setObjectName(QStringLiteral("actExportExcel"));
+    actExportExcel->setText(QStringLiteral("导出"));
+    actExportExcel->setToolTip(QStringLiteral("导出"));
+    actExportExcel->setStatusTip(QStringLiteral("导出到Excel文件"));
+    actExportExcel->setIcon(FrameImages::icon(22));
+    actExportExcel->setProperty("ImageIndex", 22);
+    actExportExcel->SetShowTitle(true);
+    actExportExcel->SetOpenAfterExport(true);
+    bindButton(btnExport, actExportExcel);
+
+    // The report actions are plain actions: their update runs from one
+    // window action that the idle hook reaches while the window is shown.
+    m_reportUpdate = new TAction(this);
+    m_reportUpdate->setObjectName(QStringLiteral("actReportUpdate"));
+    m_reportUpdate->OnUpdate = [this](TAction *) { updateReportActions(); };
+    addAction(m_reportUpdate);
+
+    // 5. The public entry and the groups at the head of the quote selector.
+    cbbZT->Load();
+    cbbHQZT->Load();
+    if (cbbHQZT->GetBookGrant(QStringLiteral("0")) < 0) {
+        AddBookGroups(cbbHQZT->books());
+        cbbHQZT->refresh();
+    }
+
+    // 6., 7.
+    cbbZT->show();
+    cbbHQZT->hide();
+    ActiveBookSelector = cbbZT;
+    PublicSelected = false;
+
+    // The filter bar's events, once the creation steps are through.
+    cbbZT->OnChange = [this](QObject *) { BookSelectorChange(); };
+    cbbHQZT->OnChange = [this](QObject *) { BookSelectorChange(); };
+    edtGqdm->OnChange = [this](QObject *) { FilterTextChange(); };
+    edtGqmc->OnChange = [this](QObject *) { FilterTextChange(); };
+    dtpKsrq->OnChange = [this](QObject *) { StartDateChange(); };
+    dtpJsrq->OnChange = [this](QObject *) { EndDateChange(); };
+    cbxZddrhq->OnClick = [this](QObject *) { QuoteCheckClick(); };
+    cbxsghq->OnClick = [this](QObject *) { QuoteCheckClick(); };
+
+    actCopy->OnExecute = [this](TAction *) {
+        runFrameCommand([](IFrameCommands *c) { return c->CopyRecord(); });
+    };
+    actCopy->OnUpdate = [this](TAction *a) { applyRule(CurrentFrame(), a, Rule::Copy); };
+    acImport->OnExecute = [this](TAction *) {
+        runFrameCommand([](IFrameCommands *c) { c->ImportData(); return true; });
+    };
+    acImport->OnUpdate = [this](TAction *a) { applyRule(CurrentFrame(), a, Rule::Import); };
+
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                treeChanged(static_cast<TYwlbNode *>(TreeView1->itemFromIndex(current)));
+            });
+}
+
+TWssgq::~TWssgq()
+{
+    // Selection and update events are ignored from here on.
+    m_destroying = true;
+    TreeView1->selectionModel()->blockSignals(true);
+    cbbZT->OnChange = nullptr;
+    cbbHQZT->OnChange = nullptr;
+    edtGqdm->OnChange = nullptr;
+    edtGqmc->OnChange = nullptr;
+    dtpKsrq->OnChange = nullptr;
+    dtpJsrq->OnChange = nullptr;
+}
+
+QToolButton *TWssgq::makeButton(const QString &caption, int image)
+{
+    auto *button = new QToolButton(this);
+    button->setText(caption);
+    button->setIcon(FrameImages::icon(image));
+    button->setProperty("ImageIndex", image);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void TWssgq::buildLayout()
+{
+    auto *main = new QHBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+
+    Panel1 = new TPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->SetCaption(QStringLiteral("导航栏"));
+    Panel1->setFixedWidth(169);
+    auto *nav = new QVBoxLayout(Panel1);
+    nav->setContentsMargins(2, 2, 2, 2);
+    nav->setSpacing(2);
+    lblTitle = new TLabel(QStringLiteral("【非标证券化投资业务列表】"), Panel1);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setWordWrap(true);
+    lblTitle->SetColor(0xE0C8B0);
+    lblTitle->setMinimumHeight(24);
+    nav->addWidget(lblTitle);
+    TreeView1 = new TYwlbTree(Panel1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    nav->addWidget(TreeView1, 1);
+    main->addWidget(Panel1);
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(2);
+    main->addLayout(right, 1);
+
+    // Toolbar of flat buttons with captions.
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 0);
+    bar->setSpacing(0);
+    btnOpen = makeButton(QStringLiteral("查看"), 19);
+    btnAdd = makeButton(QStringLiteral("新建"), 2);
+    btnEdit = makeButton(QStringLiteral("编辑"), 3);
+    btnCopy = makeButton(QStringLiteral("复制"), 18);
+    btnDel = makeButton(QStringLiteral("删除"), 4);
+    btnVerify = makeButton(QStringLiteral("复核"), 25);
+    btnUndo = makeButton(QStringLiteral("撤销"), 6);
+    btnRefresh = makeButton(QStringLiteral("刷新"), 11);
+    btnImport = makeButton(QStringLiteral("导入"), 17);
+    btnPrint = makeButton(QStringLiteral("打印"), 0);
+    btnExport = makeButton(QStringLiteral("导出"), 22);
+    btnClose = makeButton(QStringLiteral("关闭"), 12);
+    const struct { QToolButton *button; const char *name; } buttons[] = {
+        {btnOpen, "btnOpen"}, {btnAdd, "btnAdd"}, {btnEdit, "btnEdit"}, {btnCopy, "btnCopy"},
+        {btnDel, "btnDel"}, {btnVerify, "btnVerify"}, {btnUndo, "btnUndo"}, {btnRefresh, "btnRefresh"},
+        {btnImport, "btnImport"}, {btnPrint, "btnPrint"}, {btnExport, "btnExport"}, {btnClose, "btnClose"},
+    };
+    for (const auto &b : buttons) {
+        b.button->setObjectName(QString::fromLatin1(b.name));
+        bar->addWidget(b.button);
+    }
+    bar->addStretch(1);
+    right->addLayout(bar);
+    // Unbound until a frame is shown: the workflow buttons follow their actions.
+    btnVerify->hide();
+    btnUndo->hide();
+
+    actCopy = new TAction(QStringLiteral("复制"), this);
+    actCopy->setObjectName(QStringLiteral("actCopy"));
+    actCopy->SetImageIndex(18);
+    actCopy->SetHint(QStringLiteral("复制"));
+    bindButton(btnCopy, actCopy);
+    acImport = new TAction(QStringLiteral("导入"), this);
+    acImport->setObjectName(QStringLiteral("acImport"));
+    acImport->SetImageIndex(17);
+    acImport->SetHint(QStringLiteral("导入"));
+    bindButton(btnImport, acImport);
+
+    // The filter bar.
+    auto *filter = new QHBoxLayout;
+    filter->setContentsMargins(4, 0, 4, 0);
+    filter->setSpacing(4);
+    auto label = [this, filter](const QString &text) {
+        auto *l = new TLabel(text, this);
+        filter->addWidget(l);
+        return l;
+    };
+    label(QStringLiteral("账套"));
+    cbbZT = new TqvComboBook(this);
+    cbbZT->setObjectName(QStringLiteral("cbbZT"));
+    cbbZT->SetMultiSelect(true);
+    cbbZT->setFixedWidth(150);
+    filter->addWidget(cbbZT);
+    cbbHQZT = new TqvComboBook(this);
+    cbbHQZT->setObjectName(QStringLiteral("cbbHQZT"));
+    cbbHQZT->SetMultiSelect(true);
+    cbbHQZT->setFixedWidth(150);
+    filter->addWidget(cbbHQZT);
+    label(QStringLiteral("开始日期"));
+    dtpKsrq = new TDateTimePicker(this);
+    dtpKsrq->setObjectName(QStringLiteral("dtpKsrq"));
+    dtpKsrq->setCalendarPopup(true);
+    filter->addWidget(dtpKsrq);
+    label(QStringLiteral("结束日期"));
+    dtpJsrq = new TDateTimePicker(this);
+    dtpJsrq->setObjectName(QStringLiteral("dtpJsrq"));
+    dtpJsrq->setCalendarPopup(true);
+    filter->addWidget(dtpJsrq);
+    lblGqdm = label(QStringLiteral("股权市场代码"));
+    lblGqdm->setObjectName(QStringLiteral("lblGqdm"));
+    edtGqdm = new TEdit(this);
+    edtGqdm->setObjectName(QStringLiteral("edtGqdm"));
+    edtGqdm->setMinimumWidth(60);
+    edtGqdm->setMaximumWidth(100);
+    edtGqdm->installEventFilter(this);
+    filter->addWidget(edtGqdm, 1);
+    lblGqmc = label(QStringLiteral("股权市场名称"));
+    lblGqmc->setObjectName(QStringLiteral("lblGqmc"));
+    edtGqmc = new TEdit(this);
+    edtGqmc->setObjectName(QStringLiteral("edtGqmc"));
+    edtGqmc->setMinimumWidth(60);
+    edtGqmc->setMaximumWidth(120);
+    edtGqmc->installEventFilter(this);
+    filter->addWidget(edtGqmc, 1);
+    filter->addStretch(1);
+    lblImportHelp = new TLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000FF; text-decoration:underline\">导入说明</a>"), this);
+    lblImportHelp->setObjectName(QStringLiteral("lblImportHelp"));
+    lblImportHelp->setTextFormat(Qt::RichText);
+    lblImportHelp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblImportHelp->setCursor(Qt::PointingHandCursor);
+    connect(lblImportHelp, &QLabel::linkActivated, this, [this] {
+        runFrameCommand([](IFrameCommands *c) { c->ShowImportInstructions(); return true; });
+    });
+    filter->addWidget(lblImportHelp);
+    right->addLayout(filter);
+
+    // The quote check boxes (债权行情 only) have a line of their own: the
+    // first line is full, and the window keeps its width in every category.
+    auto *quotes = new QHBoxLayout;
+    quotes->setContentsMargins(4, 0, 4, 0);
+    quotes->setSpacing(12);
+    cbxZddrhq = new TCheckBox(QStringLiteral("显示自动导入行情"), this);
+    cbxZddrhq->setObjectName(QStringLiteral("cbxZddrhq"));
+    cbxZddrhq->hide();
+    quotes->addWidget(cbxZddrhq);
+    cbxsghq = new TCheckBox(QStringLiteral("显示手工行情"), this);
+    cbxsghq->setObjectName(QStringLiteral("cbxsghq"));
+    cbxsghq->hide();
+    quotes->addWidget(cbxsghq);
+    quotes->addStretch(1);
+    right->addLayout(quotes);
+
+    pnlClient = new QStackedWidget(this);
+    pnlClient->setObjectName(QStringLiteral("pnlClient"));
+    right->addWidget(pnlClient, 1);
+}
+
+void TWssgq::bindButton(QToolButton *button, QAction *action)
+{
+    // A tool button with more than its default action grows a menu: the old
+    // binding goes first.
+    if (QAction *old = button->defaultAction(); old && old != action)
+        button->removeAction(old);
+    disconnect(m_bindings.take(button));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setVisible(action->isVisible());
+    m_bindings.insert(button, connect(action, &QAction::changed, button, [button, action] {
+        button->setVisible(action->isVisible());
+    }));
+}
+
+QWidget *TWssgq::GetNavigationPanel()
+{
+    return Panel1;
+}
+
+void TWssgq::InitializeTree()
+{
+    TYwlbNode *first = nullptr;
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->clear();
+    int count = 0;
+    const TCategory *categories = Categories(&count);
+    for (int i = 0; i < count; ++i) {
+        const TCategory &category = categories[i];
+        TFrameFactory factory = FrameFactoryFor(category.Ywlb);
+        if (!factory)
+            continue;
+        const QString path = QString::fromUtf8(category.GroupPath).trimmed();
+        QTreeWidgetItem *parent = nullptr;
+        if (!path.isEmpty()) {
+            for (const QString &segment : path.split(QLatin1Char('|'))) {
+                QTreeWidgetItem *found = nullptr;
+                const int n = parent ? parent->childCount() : TreeView1->topLevelItemCount();
+                for (int j = n - 1; j >= 0 && !found; --j) {
+                    QTreeWidgetItem *candidate = parent ? parent->child(j) : TreeView1->topLevelItem(j);
+                    if (candidate->text(0) == segment)
+                        found = candidate;
+                }
+                if (!found) {
+                    auto *group = new TYwlbNode;
+                    group->setText(0, segment);
+                    setNodeImages(group, 1, 1);
+                    if (parent)
+                        parent->addChild(group);
+                    else
+                        TreeView1->addTopLevelItem(group);
+                    found = group;
+                }
+                parent = found;
+            }
+        }
+        auto *node = new TYwlbNode;
+        node->setText(0, QString::fromUtf8(category.Caption));
+        node->Ywlb = category.Ywlb;
+        node->Factory = std::move(factory);
+        setNodeImages(node, 2, 3);
+        if (parent)
+            parent->addChild(node);
+        else
+            TreeView1->addTopLevelItem(node);
+        if (!first)
+            first = node;
+    }
+    TreeView1->expandAll();
+    TreeView1->setUpdatesEnabled(true);
+    if (first)
+        TreeView1->setCurrentItem(first);
+}
+
+TYwlbNode *TWssgq::SelectedNode() const
+{
+    return static_cast<TYwlbNode *>(TreeView1->currentItem());
+}
+
+TBaseListFrame *TWssgq::CurrentFrame() const
+{
+    TYwlbNode *node = SelectedNode();
+    return node ? node->Frame.data() : nullptr;
+}
+
+bool TWssgq::usesQuoteSelector(int Ywlb)
+{
+    return Ywlb == 1101 || Ywlb == 1106 || Ywlb == 11101 || Ywlb == 11106;
+}
+
+bool TWssgq::isDebtCategory(int Ywlb)
+{
+    return (Ywlb >= 2322 && Ywlb <= 2325) || (Ywlb >= 11101 && Ywlb <= 11103) || Ywlb == 11106;
+}
+
+void TWssgq::treeChanged(TYwlbNode *node)
+{
+    if (m_destroying || !node)
+        return;
+    // 1. The frame, made once.
+    if (!node->Frame && node->Factory) {
+        TBaseListFrame *frame = node->Factory(this, node->Ywlb, VerifyFlag,
+                                              [this](QString &Xml) { return GetQueryParams(Xml); });
+        if (frame) {
+            node->Frame = frame;
+            pnlClient->addWidget(frame);  // still owned by the window through pnlClient
+            installUpdateHandlers(frame);
+        }
+    }
+    // 2. Pending messages run once; the node may be gone afterwards.
+    QPointer<TBaseListFrame> guard = node->Frame;
+    QCoreApplication::processEvents();
+    if (m_destroying || SelectedNode() != node || !guard)
+        return;
+    TBaseListFrame *frame = guard.data();
+
+    // 3.1 - 3.3 The selector of the category, with its selection carried over.
+    {
+        m_switching = true;
+        struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_switching};
+        const QString remembered = ActiveBookSelector->GetCodes();
+        TqvComboBook *next = usesQuoteSelector(node->Ywlb) ? cbbHQZT : cbbZT;
+        TqvComboBook *other = next == cbbZT ? cbbHQZT : cbbZT;
+        other->hide();
+        next->show();
+        ActiveBookSelector = next;
+        next->SelectCodes(PublicSelected ? QStringLiteral("0,") + remembered : remembered);
+    }
+    // 3.4
+    cbxZddrhq->setVisible(node->Ywlb == 11106);
+    cbxsghq->setVisible(node->Ywlb == 11106);
+    // 3.5
+    frame->RefreshList();
+    pnlClient->setCurrentWidget(frame);
+    frame->BringToFront();
+    // 3.6
+    actReportPrint->SetTarget(frame);
+    actReportPrint->SetTitle(node->text(0));
+    actExportExcel->SetTarget(frame);
+    actExportExcel->SetTitle(node->text(0));
+    actExportExcel->SetSheetName(node->text(0));
+    // 3.7
+    bindButton(btnOpen, frame->acOpen);
+    bindButton(btnAdd, frame->acAdd);
+    bindButton(btnEdit, frame->acEdit);
+    bindButton(btnDel, frame->acDel);
+    bindButton(btnRefresh, frame->acRefresh);
+    bindButton(btnClose, frame->acClose);
+    // 3.8 The frame's own export and print when it publishes them; else the
+    // window's, so a button never acts on a frame that is not in front.
+    auto frameAction = [frame](const char *name) -> QAction * {
+        if (frame->metaObject()->indexOfProperty(name) < 0)
+            return nullptr;
+        return qobject_cast<QAction *>(qvariant_cast<QObject *>(frame->property(name)));
+    };
+    if (QAction *excel = frameAction("acExcel")) {
+        if (auto *t = qobject_cast<TAction *>(excel))
+            t->SetImageIndex(22);
+        else
+            excel->setIcon(btnExport->icon());
+        bindButton(btnExport, excel);
+    } else {
+        bindButton(btnExport, actExportExcel);
+    }
+    if (QAction *print = frameAction("acPrint"))
+        bindButton(btnPrint, print);
+    else
+        bindButton(btnPrint, actReportPrint);
+    // 3.9
+    frame->acVerify->SetImageIndex(25);
+    bindButton(btnVerify, frame->acVerify);
+    bindButton(btnUndo, frame->acUndo);
+    // 3.10
+    const bool debt = isDebtCategory(node->Ywlb);
+    lblGqdm->setText(debt ? QStringLiteral("债权市场代码") : QStringLiteral("股权市场代码"));
+    lblGqmc->setText(debt ? QStringLiteral("债权市场名称") : QStringLiteral("股权市场名称"));
+}
+
+void TWssgq::installUpdateHandlers(TBaseListFrame *frame)
+{
+    QPointer<TBaseListFrame> f = frame;
+    auto install = [this, f](TAction *action, Rule rule) {
+        action->OnUpdate = [this, f, rule](TAction *a) { applyRule(f.data(), a, rule); };
+    };
+    install(frame->acOpen, Rule::Open);
+    install(frame->acAdd, Rule::Add);
+    install(frame->acEdit, Rule::Edit);
+    install(frame->acDel, Rule::Del);
+    install(frame->acUndo, Rule::Undo);
+    install(frame->acVerify, Rule::Verify);
+}
+
+bool TWssgq::rowReady(TBaseListFrame *frame, TAction *action) const
+{
+    return frame && frame == CurrentFrame() && rowsOf(frame) && action->HasExecuteHandler();
+}
+
+int TWssgq::rowRights(TBaseListFrame *frame) const
+{
+    Variant book;
+    if (!fieldValue(frame->DataSet(), "l_ztbh", book) || book.isNull())
+        return 0;
+    // A book the selector does not offer (-1) gives no rights at all.
+    const int grant = ActiveBookSelector->GetBookGrant(book.toString().trimmed());
+    return grant < 0 ? 0 : grant;
+}
+
+void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
+{
+    if (m_destroying)
+        return;
+    bool on = false;
+    const bool current = frame && frame == CurrentFrame();
+    TYwlbNode *node = SelectedNode();
+    auto xgbz = [frame](bool &present) {
+        Variant v;
+        present = fieldValue(frame->DataSet(), "l_xgbz", v);
+        return present ? v.toInt() : 0;
+    };
+    // In 债权行情 the rows that came in automatically are fixed.
+    auto quoteLocked = [frame, node] {
+        Variant v;
+        return node && node->Ywlb == 11106 && fieldValue(frame->DataSet(), "l_hqly", v) && !v.isNull() && v.toInt() == 1;
+    };
+    bool present = false;
+    switch (rule) {
+    case Rule::Open:
+        on = current && rowsOf(frame);
+        break;
+    case Rule::Add:
+        on = current && ActiveBookSelector->AddRight();
+        break;
+    case Rule::Import:
+        on = current && ActiveBookSelector->AddRight();
+        break;
+    case Rule::Edit:
+        if (rowReady(frame, action)) {
+            const int s = xgbz(present);
+            on = (!present || s < 3) && !quoteLocked() && (rowRights(frame) & 1);
+        }
+        break;
+    case Rule::Del:
+        if (rowReady(frame, action)) {
+            const int s = xgbz(present);
+            on = (!present || s == 0) && !quoteLocked() && (rowRights(frame) & 2);
+        }
+        break;
+    case Rule::Copy:
+        if (rowReady(frame, action)) {
+            const int s = xgbz(present);
+            on = (!present || s == 0) && !quoteLocked() && ActiveBookSelector->AddRight();
+        }
+        break;
+    case Rule::Undo:
+        if (rowReady(frame, action)) {
+            const int s = xgbz(present);
+            on = (!present || s != 0) && (rowRights(frame) & 1);
+        }
+        break;
+    case Rule::Verify:
+        if (rowReady(frame, action)) {
+            const int s = xgbz(present);
+            Variant maker;
+            fieldValue(frame->DataSet(), "vc_maker", maker);
+            const bool mine = !maker.isNull() && maker.toString().trimmed() == QString::number(CurrentUserID());
+            on = (!present || s != 0) && !mine && (rowRights(frame) & 4);
+        }
+        break;
+    }
+    action->setEnabled(on);
+}
+
+void TWssgq::updateReportActions()
+{
+    const bool on = rowsOf(CurrentFrame()) != nullptr;
+    actReportPrint->setEnabled(on);
+    actExportExcel->setEnabled(on);
+}
+
+void TWssgq::runFrameCommand(const std::function<bool(IFrameCommands *)> &command)
+{
+    TBaseListFrame *frame = CurrentFrame();
+    auto *commands = qobject_cast<IFrameCommands *>(frame);
+    if (!commands)
+        return;
+    QPointer<TBaseListFrame> guard = frame;
+    if (command(commands) && guard)
+        guard->RefreshList();
+}
+
+bool TWssgq::GetQueryParams(QString &Xml)
+{
+    if (Xml.isEmpty())
+        Xml = QStringLiteral("<param/>");
+    TXMLOperator op(Xml);
+    if (!op.isValid())
+        return false;
+    const QString codes = ActiveBookSelector->GetCodes();
+    const auto flag = [](TCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+    op.SetElement(QString(),
+                  {QStringLiteral("FundID"), QStringLiteral("ztbh"), QStringLiteral("begin"), QStringLiteral("end"),
+                   QStringLiteral("gqdm"), QStringLiteral("gqmc"), QStringLiteral("Verify"), QStringLiteral("showzddrhq"),
+                   QStringLiteral("showsghq")},
+                  {codes.isEmpty() ? QStringLiteral("''") : codes, codes, qvDateToStr(dtpKsrq->DateTime()),
+                   qvDateToStr(dtpJsrq->DateTime()), edtGqdm->text(), edtGqmc->text(), VerifyFlag, flag(cbxZddrhq),
+                   flag(cbxsghq)});
+    Xml = op.xml();
+    return true;
+}
+
+void TWssgq::refreshCurrent()
+{
+    if (TBaseListFrame *frame = CurrentFrame())
+        frame->RefreshList();
+}
+
+void TWssgq::updatePublicSelected()
+{
+    if (ActiveBookSelector == cbbHQZT)
+        PublicSelected = (QLatin1Char(',') + cbbHQZT->GetCodes() + QLatin1Char(',')).contains(QLatin1String(",0,"));
+}
+
+void TWssgq::BookSelectorChange()
+{
+    if (m_destroying || m_switching)
+        return;
+    updatePublicSelected();
+    refreshCurrent();
+}
+
+void TWssgq::FilterTextChange()
+{
+    if (m_destroying)
+        return;
+    updatePublicSelected();
+    refreshCurrent();
+}
+
+void TWssgq::StartDateChange()
+{
+    if (m_destroying || m_syncingDates)
+        return;
+    if (dtpJsrq->DateTime() < dtpKsrq->DateTime()) {
+        m_syncingDates = true;
+        dtpJsrq->SetDateTime(dtpKsrq->DateTime());
+        m_syncingDates = false;
+        return;
+    }
+    refreshCurrent();
+}
+
+void TWssgq::EndDateChange()
+{
+    if (m_destroying || m_syncingDates)
+        return;
+    if (dtpKsrq->DateTime() > dtpJsrq->DateTime()) {
+        m_syncingDates = true;
+        dtpKsrq->SetDateTime(dtpJsrq->DateTime());
+        m_syncingDates = false;
+        return;
+    }
+    refreshCurrent();
+}
+
+void TWssgq::QuoteCheckClick()
+{
+    if (!m_destroying)
+        refreshCurrent();
+}
+
+bool TWssgq::event(QEvent *e)
+{
+    if (e->type() == TWssgqMessageEvent::eventType()) {
+        if (static_cast<TWssgqMessageEvent *>(e)->WParam() == WSSGQ_FUNDID_CHANGED) {
+            QString fundId;
+            if (ReadIniValue(IniFilename(), QStringLiteral("SysInfo"), QStringLiteral("FundID"), fundId)
+                && !fundId.trimmed().isEmpty())
+                ActiveBookSelector->SelectCodes(fundId.trimmed());
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool TWssgq::eventFilter(QObject *watched, QEvent *e)
+{
+    // A line feed (Ctrl+Enter) never reaches the filter boxes.
+    if ((watched == edtGqdm || watched == edtGqmc) && e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                               && (key->modifiers() & Qt::ControlModifier);
+        if (ctrlEnter || key->text() == QLatin1String("\n"))
+            return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "framecommands.h"
+#include "moduleintf.h"
+
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWidget>
+
+class QStackedWidget;
+class QToolButton;
+class TAction;
+class TBaseListFrame;
+class TCheckBox;
+class TDateTimePicker;
+class TEdit;
+class TLabel;
+class TPanel;
+class TRepExportExcel;
+class TRepPrintAction;
+class TqvComboBook;
+
+// A node of the navigation tree: a group (no factory) or a category.
+// The node does not own its frame: the window does.
+class TYwlbNode : public QTreeWidgetItem
+{
+public:
+    int Ywlb = 0;
+    TFrameFactory Factory;              // empty on group nodes
+    QPointer<TBaseListFrame> Frame;     // made on first selection
+    bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
+};
+
+// The category tree: group nodes can never become current or selected, and
+// nothing collapses.
+class TYwlbTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TYwlbTree(QWidget *parent = nullptr);
+    static bool canSelect(QTreeWidgetItem *item);
+
+protected:
+    // Arrow keys step over group nodes to the next category.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+};
+
+// The module's main window: the category tree on the left, a toolbar bound
+// to the current frame's actions, the filter bar every frame reads through
+// GetQueryParams, and the frames in the client area. Made by Wssgq without
+// a parent; the host shows and deletes it. Owns every frame.
+class TWssgq : public QWidget, public IModuleWindow
+{
+    Q_OBJECT
+    Q_INTERFACES(IModuleWindow)
+public:
+    explicit TWssgq(QWidget *parent = nullptr);
+    ~TWssgq() override;
+
+    // Components, owned by the window.
+    TPanel *Panel1;                 // navigation panel
+    TLabel *lblTitle;
+    TYwlbTree *TreeView1;
+    QStackedWidget *pnlClient;      // the frames
+    TqvComboBook *cbbZT;
+    TqvComboBook *cbbHQZT;
+    TDateTimePicker *dtpKsrq;       // start date
+    TDateTimePicker *dtpJsrq;       // end date
+    TLabel *lblGqdm;
+    TEdit *edtGqdm;
+    TLabel *lblGqmc;
+    TEdit *edtGqmc;
+    TCheckBox *cbxZddrhq;
+    TCheckBox *cbxsghq;
+    TLabel *lblImportHelp;          // "导入说明"
+    TRepPrintAction *actReportPrint;
+    TRepExportExcel *actExportExcel;
+    TAction *actCopy;
+    TAction *acImport;
+    // Toolbar buttons by caption.
+    QToolButton *btnOpen, *btnAdd, *btnEdit, *btnCopy, *btnDel, *btnVerify, *btnUndo,
+        *btnRefresh, *btnImport, *btnPrint, *btnExport, *btnClose;
+
+    int VerifyFlag = 0;
+    bool PublicSelected = false;
+    TqvComboBook *ActiveBookSelector = nullptr;   // cbbZT or cbbHQZT, whichever is shown
+
+    // IModuleWindow
+    QWidget *GetNavigationPanel() override;
+    Q_INVOKABLE void InitializeTree() override;
+
+    bool GetQueryParams(QString &Xml);
+
+    TYwlbNode *SelectedNode() const;
+    TBaseListFrame *CurrentFrame() const;
+
+    // The filter bar's handlers (also reached by the controls' events).
+    void BookSelectorChange();
+    void FilterTextChange();
+    void StartDateChange();
+    void EndDateChange();
+    void QuoteCheckClick();
+
+    static bool usesQuoteSelector(int Ywlb);
+    static bool isDebtCategory(int Ywlb);
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildLayout();
+    QToolButton *makeButton(const QString &caption, int image);
+    void bindButton(QToolButton *button, QAction *action);
+    void treeChanged(TYwlbNode *node);
+    void installUpdateHandlers(TBaseListFrame *frame);
+    void refreshCurrent();
+    void updatePublicSelected();
+    void runFrameCommand(const std::function<bool(IFrameCommands *)> &command);
+    void updateReportActions();
+    bool rowReady(TBaseListFrame *frame, TAction *action) const;
+    int rowRights(TBaseListFrame *frame) const;
+
+    enum class Rule { Open, Add, Edit, Del, Undo, Verify, Copy, Import };
+    void applyRule(TBaseListFrame *frame, TAction *action, Rule rule);
+
+    QHash<QToolButton *, QMetaObject::Connection> m_bindings;
+    TAction *m_reportUpdate;          // idle-time update of the report actions
+    bool m_destroying = false;
+    bool m_switching = false;         // the selector switch of a category change
+    bool m_syncingDates = false;
+};
