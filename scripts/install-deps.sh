@@ -14,6 +14,7 @@ packages=(
   libxlsxwriter-dev
   sqlite3
   postgresql postgresql-client
+  iproute2                # ss: pg-cluster.sh looks for a free port
   libreoffice-calc-nogui
   python3-openpyxl
   clang-14 libclang-rt-14-dev

@@ -41,6 +41,21 @@ port_free() {
         && ! "$PGBIN/pg_isready" -q -h 127.0.0.1 -p "$1" >/dev/null 2>&1
 }
 
+# Chooses a free port and starts the server there; fd 9 is the lock file,
+# held until the server listens (the server itself does not inherit it).
+start_server() {
+    flock 9
+    port=55432
+    while ! port_free "$port"; do
+        port=$((port + 1))
+        [ "$port" -lt 55532 ] || die "no free port from 55432"
+    done
+    printf '%s\n' "$port" > "$dir/port"
+    as_pg "$PGBIN/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null 9>&- \
+        || { cat "$dir/server.log" >&2; die "server did not start"; }
+}
+
 case "$cmd" in
 start)
     user="wssgq_$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')"
@@ -59,15 +74,9 @@ HBA
     if [ -f "$dir/port" ] && as_pg "$PGBIN/pg_ctl" status -D "$data" >/dev/null 2>&1; then
         port=$(cat "$dir/port")
     else
-        port=55432
-        while ! port_free "$port"; do
-            port=$((port + 1))
-            [ "$port" -lt 55532 ] || die "no free port from 55432"
-        done
-        printf '%s\n' "$port" > "$dir/port"
-        as_pg "$PGBIN/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-            -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null \
-            || { cat "$dir/server.log" >&2; die "server did not start"; }
+        # Test executables start clusters in parallel: choosing a port and
+        # binding it happen under one lock, or two servers pick the same port.
+        start_server 9>>"${TMPDIR:-/tmp}/wssgq-pg-cluster.$(id -u).lock"
     fi
     if ! "$PGBIN/psql" -h 127.0.0.1 -p "$port" -U "$user" -d postgres -tAc \
             "SELECT 1 FROM pg_database WHERE datname = 'wssgq_test'" | grep -q 1; then

@@ -33,5 +33,8 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWSSGQ_SANITIZE=ON
 if [ -x fuzz/run-briefly.sh ]; then
-  bash fuzz/run-briefly.sh build-fuzz
+  # The fuzz script writes its configure log beside its build folder: keep
+  # both inside the ignored build-fuzz/.
+  mkdir -p build-fuzz
+  bash fuzz/run-briefly.sh build-fuzz/tree
 fi

@@ -22,9 +22,11 @@ int getSysParam(StoreContext &ctx, const ParamDoc &p, QString &result, QString &
         return -1;
     // The fund's own value first, then fund 0's.
     QSqlQuery q(ctx.db);
+    // Ordered by "is it the fund's own row", not by the fund number, which
+    // may sort below 0.
     if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE UPPER(vc_name) = UPPER(?)"
-                                    " AND l_fund IN (?, 0) ORDER BY l_fund DESC"),
-                  {name, fund}, &error))
+                                    " AND l_fund IN (?, 0) ORDER BY CASE WHEN l_fund = ? THEN 0 ELSE 1 END"),
+                  {name, fund, fund}, &error))
         return -1;
     if (!q.next()) {
         error.clear(); // a missing parameter is not an error to show

@@ -32,6 +32,8 @@ private slots:
     void databaseDateIsServerClock();
     void specialCharactersRoundTrip_data() { addBackendRows(); }
     void specialCharactersRoundTrip();
+    void sysParamPrefersTheFundsOwnValue_data() { addBackendRows(); }
+    void sysParamPrefersTheFundsOwnValue();
     void severalStoresOpenAtOnce();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
@@ -271,6 +273,23 @@ void TestBusinessStore::specialCharactersRoundTrip()
     QCOMPARE(rs->value(QStringLiteral("vc_name")).toString(), value);
     // The users table is still there.
     QCOMPARE(store->call(1, QStringLiteral("Get_Dictionary"), QStringLiteral("<Param name=\"用户列表\"/>"), result, error), 0);
+}
+
+// Fund 0 is the fallback, whatever the order of the fund numbers.
+void TestBusinessStore::sysParamPrefersTheFundsOwnValue()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY2(store->setSysParam(-1, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("9"), &error), qPrintable(error));
+    QString result;
+    QCOMPARE(store->call(1, QStringLiteral("Get_SysParam"), QStringLiteral("<Param FundID=\"-1\" Param=\"JCSZ_WSSGQSFFH\"/>"),
+                         result, error), 0);
+    QCOMPARE(result, QStringLiteral("9"));
+    QCOMPARE(store->call(1, QStringLiteral("Get_SysParam"), QStringLiteral("<Param FundID=\"1000\" Param=\"JCSZ_WSSGQSFFH\"/>"),
+                         result, error), 0);
+    QCOMPARE(result, QStringLiteral("1"));
 }
 
 void TestBusinessStore::severalStoresOpenAtOnce()

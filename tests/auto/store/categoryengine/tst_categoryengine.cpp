@@ -250,6 +250,8 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
         {"viewerCannotAdd", 3, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", "1"), "没有账套1000的新增权限"},
         {"viewerCannotDelete", 3, "Gqhq_Del", delParams("1000", "20191227", "GQ0001"), "没有账套1000的删除权限"},
         {"viewerCannotEdit", 3, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "1"), "没有账套1000的修改权限"},
+        {"userWithoutRightsCannotView", 3, "Gqhq_View", viewParams("1000", "20191227", "GQ0001", "View"),
+         "没有账套1000的查看权限"},
         {"bookWithoutRightsRow", 1, "Gqhq_Add", addParams("1002", "GQ0001", "20191231", "1"), "没有账套1002的新增权限"},
         {"unknownBook", 1, "Gqhq_Add", addParams("7777", "GQ0001", "20191231", "1"), "账套7777不存在"},
         {"existingVerifiedKey", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191227", "1"),
@@ -298,6 +300,7 @@ void TestCategoryEngine::listFiltersSelectRows_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("params");
     QTest::addColumn<QString>("expected"); // book/code/name/date/state rows
+    QTest::addColumn<int>("user");
 
     const QString q1 = QStringLiteral("1000/GQ0001/示例股权一/2019-12-27/0");
     const QString q2 = QStringLiteral("1000/GQ0002/示例股权二/2019-12-27/0");
@@ -311,8 +314,11 @@ void TestCategoryEngine::listFiltersSelectRows_data()
         const char *name;
         QString params;
         QString expected;
+        int user = 2;
     };
     const Case cases[] = {
+        {"userWithoutRightsSeesNothing", listParams(all), "", 3},
+        {"bookWithoutRightsIsLeftOut", listParams("1002,2001"), q3},
         {"oneBookWithItsPendingAdd", listParams("1000"), q1 + ";" + q2 + ";" + pend},
         {"severalBooks", listParams("1000,2001"), q1 + ";" + q2 + ";" + pend + ";" + q3},
         {"publicEntryIsItsOwnCode", listParams("0"), pub},
@@ -331,7 +337,7 @@ void TestCategoryEngine::listFiltersSelectRows_data()
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.params << c.expected;
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.params << c.expected << c.user;
 }
 
 void TestCategoryEngine::listFiltersSelectRows()
@@ -339,6 +345,7 @@ void TestCategoryEngine::listFiltersSelectRows()
     QFETCH(QString, backend);
     QFETCH(QString, params);
     QFETCH(QString, expected);
+    QFETCH(int, user);
     QString error;
     auto store = m_env.freshStore(backend, true, &error);
     QVERIFY2(store, qPrintable(error));
@@ -350,7 +357,7 @@ void TestCategoryEngine::listFiltersSelectRows()
     QCOMPARE(store->call(2, QStringLiteral("Gqhq_Verify"), verifyParams("9001", "20191229", "GQ0003"), result, error), 0);
     QCOMPARE(store->call(1, QStringLiteral("Gqhq_Add"), addParams("1000", "GQ0001", "20191231", "1"), result, error), 0);
 
-    QCOMPARE(store->call(3, QStringLiteral("Gqhq_list"), params, result, error), 0);
+    QCOMPARE(store->call(user, QStringLiteral("Gqhq_list"), params, result, error), 0);
     QCOMPARE(fieldsText(result, {QStringLiteral("L_ZTBH"), QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc"),
                                  QStringLiteral("d_hqrq"), QStringLiteral("l_xgbz")}),
              expected);
@@ -386,7 +393,9 @@ void TestCategoryEngine::codeListOffersTheEquitiesOfTheSelection_data()
         {"otherBook", 1, "2001", "GQ0003/示例股权三/示例股权三"},
         {"publicEntryGivesTheUsersBooks", 1, "0", all},
         {"publicEntryForUserWithoutRightsIsEmpty", 3, "0", ""},
-        {"groupGivesItsMembers", 3, "9001", all},
+        {"groupGivesItsMembers", 1, "9001", all},
+        {"groupForUserWithoutRightsIsEmpty", 3, "9001", ""},
+        {"bookForUserWithoutRightsIsEmpty", 3, "1000", ""},
         {"bookWithoutEquities", 1, "1002", ""},
         {"noBook", 1, "''", ""},
     };
