@@ -548,10 +548,13 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
         const pugi::xml_attribute realName = a.attribute("rs:name");
         c.def.name = QString::fromUtf8(realName ? realName.value() : c.attrName.constData());
         c.number = attrLocal(a, "number").as_int(int(cols.size()) + 1);
-        if (const pugi::xml_attribute mb = attrLocal(a, "maybenull"))
-            c.def.mayBeNull = attrTrue(mb);
         const pugi::xml_node dt = childLocal(a, "datatype");
         const pugi::xml_node typeNode = dt ? dt : a;
+        // Writers put rs:maybenull on the attribute type or on its datatype.
+        if (const pugi::xml_attribute mb = attrLocal(a, "maybenull"))
+            c.def.mayBeNull = attrTrue(mb);
+        else if (const pugi::xml_attribute mbType = attrLocal(typeNode, "maybenull"))
+            c.def.mayBeNull = attrTrue(mbType);
         const char *dtType = attrLocal(typeNode, "type").value();
         const char *dbType = attrLocal(typeNode, "dbtype").value();
         const bool isLong = attrTrue(attrLocal(typeNode, "long"));

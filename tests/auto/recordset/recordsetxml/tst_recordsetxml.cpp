@@ -53,6 +53,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void writesTheRowsetFormat();
+    void readsMayBeNullWhereverItStands_data();
+    void readsMayBeNullWhereverItStands();
     void writesTheViewAndKeepsTheCursor();
     void readsEscapedNamesAndValueSpellings_data();
     void readsEscapedNamesAndValueSpellings();
@@ -184,6 +186,26 @@ void tst_RecordsetXml::writesTheRowsetFormat()
         "</rs:data>\n"
         "</xml>\n");
     QCOMPARE(recordsetToXml(*rs), expected);
+}
+
+void tst_RecordsetXml::readsMayBeNullWhereverItStands_data()
+{
+    QTest::addColumn<QString>("attributeType");
+    QTest::addColumn<bool>("mayBeNull");
+    QTest::newRow("on the attribute type")
+        << "<s:AttributeType name='L_ID' rs:maybenull='false'><s:datatype dt:type='int'/></s:AttributeType>" << false;
+    QTest::newRow("on the datatype")
+        << "<s:AttributeType name='L_ID'><s:datatype dt:type='int' rs:maybenull='false'/></s:AttributeType>" << false;
+    QTest::newRow("nowhere") << "<s:AttributeType name='L_ID'><s:datatype dt:type='int'/></s:AttributeType>" << true;
+}
+
+void tst_RecordsetXml::readsMayBeNullWhereverItStands()
+{
+    QFETCH(QString, attributeType);
+    QFETCH(bool, mayBeNull);
+    const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(attributeType, QStringLiteral("<z:row L_ID='1'/>")));
+    QVERIFY(rs);
+    QCOMPARE(rs->fieldDef(0).mayBeNull, mayBeNull);
 }
 
 void tst_RecordsetXml::writesTheViewAndKeepsTheCursor()
