@@ -168,6 +168,7 @@ private:
     bool readKey(const ParamDoc &p, QVariantList &key, QString &error) const;
     bool workflowOn(bool &on, QString &error);
     bool checkBook(int book, int right, const QString &what, QString &error);
+    QVariant recordBook(const QVariantList &key, const Record &r) const;
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
     bool apply(Op op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
                QString &error);
@@ -302,6 +303,20 @@ bool Engine::checkBook(int book, int right, const QString &what, QString &error)
         return false;
     }
     return true;
+}
+
+// The book of a stored record: a key column, else the stored row's value.
+QVariant Engine::recordBook(const QVariantList &key, const Record &r) const
+{
+    const QLatin1String bookColumn(m_def.bookColumn);
+    for (int i = 0; i < m_def.keys.size(); ++i)
+        if (bookColumn == QLatin1String(m_def.keys[i].column))
+            return key[i];
+    const std::optional<StoredRow> &row = r.pending ? r.pending : r.verified;
+    for (int i = 0; row && i < m_def.values.size(); ++i)
+        if (bookColumn == QLatin1String(m_def.values[i].column))
+            return row->values[i];
+    return QVariant();
 }
 
 // A guarded statement: it must touch exactly expectedRows rows, else the
@@ -551,9 +566,12 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
                 where << QStringLiteral("1 = 0");
                 break;
             }
-            where << QStringLiteral("%1 IN (%2)").arg(expr, placeholders(int(codes.size())));
+            // Only the books the user holds a right on, whatever the request names.
+            where << QStringLiteral("%1 IN (%2) AND %1 IN (SELECT l_book FROM user_rights WHERE l_user = ? AND l_grant <> 0)")
+                         .arg(expr, placeholders(int(codes.size())));
             for (int c : codes)
                 bound << c;
+            bound << m_ctx.userId;
             break;
         }
         case ListFilter::DateFrom:
@@ -603,6 +621,8 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
         error = recordText(key) + QStringLiteral("不存在");
         return -1;
     }
+    if (!checkBook(recordBook(key, r).toInt(), 7, QStringLiteral("查看"), error))
+        return -1;
     const QString action = p.text(QStringLiteral("Action")).trimmed();
     const bool bothVersions = r.pending && r.verified && r.pending->xgbz == 2
         && (action.compare(QLatin1String("View"), Qt::CaseInsensitive) == 0
@@ -674,10 +694,14 @@ bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books,
     };
     for (int code : codes) {
         QSqlQuery q(ctx.db);
-        if (!ctx.exec(q, QStringLiteral("SELECT l_kind FROM books WHERE l_id = ?"), {code}, &error))
+        // A book, group or public entry the user holds no right on stands
+        // for no book, as an unknown code does.
+        if (!ctx.exec(q, QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id"
+                                        " WHERE b.l_id = ? AND r.l_user = ? AND r.l_grant <> 0"),
+                      {code, ctx.userId}, &error))
             return false;
         if (!q.next())
-            continue; // an unknown code stands for no book
+            continue;
         const int kind = q.value(0).toInt();
         if (kind == 1) {
             if (!books.contains(code))
@@ -686,10 +710,12 @@ bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books,
         }
         QSqlQuery m(ctx.db);
         const bool ok = kind == 2
-            ? ctx.exec(m, QStringLiteral("SELECT l_book FROM book_group_members WHERE l_group = ? ORDER BY l_book"),
-                       {code}, &error)
+            ? ctx.exec(m, QStringLiteral("SELECT m.l_book FROM book_group_members m"
+                                         " JOIN user_rights r ON r.l_book = m.l_book AND r.l_user = ? AND r.l_grant <> 0"
+                                         " WHERE m.l_group = ? ORDER BY m.l_book"),
+                       {ctx.userId, code}, &error)
             : ctx.exec(m, QStringLiteral("SELECT r.l_book FROM user_rights r JOIN books b ON b.l_id = r.l_book"
-                                         " WHERE r.l_user = ? AND b.l_kind = 1 ORDER BY r.l_book"),
+                                         " WHERE r.l_user = ? AND r.l_grant <> 0 AND b.l_kind = 1 ORDER BY r.l_book"),
                        {ctx.userId}, &error);
         if (!ok)
             return false;

@@ -13,8 +13,10 @@
 #include "datetime.h"
 #include "modalseam.h"
 #include "msgbox.h"
+#include "openfileseam.h"
 #include "pubutils.h"
 #include "qvcontrols.h"
+#include "recordset.h"
 #include "widgetmsgbox.h"
 
 #include <QtTest>
@@ -134,6 +136,7 @@ private slots:
     void makersAddStaysPendingUntilAnotherUserVerifiesIt();
     void pendingEditComparesThePriceAndUndoRestoresIt();
     void copyOfAQuoteIsRefusedByTheHostAndDeleteWaitsForVerification();
+    void windowImportsAWorkbookThatLibreOfficeWrote();
 
 private:
     std::unique_ptr<StoreHost> host;
@@ -172,7 +175,10 @@ void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
         QCOMPARE(checker.enabled(checker.frame->acVerify), true);
         QString caption;
         QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); },
-                           [&](TGqhqSetFrm *d) { caption = d->windowTitle(); }));
+                           [&](TGqhqSetFrm *d) {
+                               caption = d->windowTitle();
+                               render(d, "gqhq_verify");
+                           }));
         QCOMPARE(caption, QStringLiteral("股权行情信息_新增复核"));
         const int row = checker.locate(QStringLiteral("GQ0002"));
         QCOMPARE(checker.state(), 0);
@@ -245,6 +251,36 @@ void tst_EquityWorkflow::copyOfAQuoteIsRefusedByTheHostAndDeleteWaitsForVerifica
     QVERIFY(maker.locate(QStringLiteral("GQ0001")) >= 0);
     QCOMPARE(maker.state(), 3);
     QCOMPARE(maker.enabled(maker.frame->acEdit), false);
+}
+
+// The window's 导入 over a workbook saved by LibreOffice from a CSV: the
+// valid row becomes a pending add, the others are reported in the summary.
+void tst_EquityWorkflow::windowImportsAWorkbookThatLibreOfficeWrote()
+{
+    const QString file = QFINDTESTDATA("quotes_libreoffice.xlsx");
+    QVERIFY(!file.isEmpty());
+    Boxes boxes;
+    Session maker(Maker);
+    OpenFileSeam::clear();
+    OpenFileSeam::setNextFileName(file);
+    QVERIFY(maker.enabled(maker.window->acImport));
+    maker.window->acImport->Execute();
+    QCOMPARE(OpenFileSeam::asked(), 1);
+    QCOMPARE(MsgBoxSeam::last().flags, 64);
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有3条记录，成功导入1条，导入失败2条，信息如下：\r\n"
+                                                     "读取数据第3行出错：账套不能为空\r\n"
+                                                     "读取数据第4行出错：没有股权代码GQ9999对应的股权信息"));
+    QString xml, error;
+    QCOMPARE(host->store->call(Maker, QStringLiteral("Gqhq_View"),
+                               QStringLiteral("<Param ztbh=\"1000\" hqrq=\"20191231\" zqdm=\"GQ0002\" Action=\"Edit\" Verify=\"1\"/>"),
+                               xml, error),
+             0);
+    const RecordsetPtr rs = recordsetFromXml(xml);
+    QVERIFY(rs && rs->recordCount() == 1);
+    rs->moveFirst();
+    QCOMPARE(rs->value(QStringLiteral("l_xgbz")).toInt(), 1);
+    QCOMPARE(rs->value(QStringLiteral("VC_MAKER")).toString(), QStringLiteral("1"));
+    QCOMPARE(rs->value(QStringLiteral("EN_HQJG")).toDouble(), 2.5);
 }
 
 QTEST_MAIN(tst_EquityWorkflow)
