@@ -45,7 +45,8 @@ int qvMsgBox(const QString &text, const QString &caption, int flags)
     const QByteArray line = (caption + QLatin1String(": ") + text + QLatin1Char('\n')).toUtf8();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
-    return IDOK;
+    // Nobody saw the box: a question is not taken as confirmed.
+    return (flags & 0xF) == MB_OKCANCEL ? int(IDCANCEL) : int(IDOK);
 }
 
 int qvMsgBox(void *ownerHandle, const QString &text, const QString &caption, int flags)

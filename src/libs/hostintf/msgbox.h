@@ -22,8 +22,9 @@ int qvMsgBox(const QString &text, const QString &caption, int flags);
 int qvMsgBox(void *ownerHandle, const QString &text, const QString &caption, int flags);
 
 // Who draws message boxes. The widget layer installs a QMessageBox
-// presenter; without one, boxes are written to standard error and answer OK
-// (a command-line run never blocks on a box).
+// presenter; without one, boxes are written to standard error and answer OK,
+// questions (OK and Cancel) Cancel: a command-line run never blocks on a box
+// and never takes an unseen question as confirmed.
 using MsgBoxPresenter = std::function<int(const QString &text, const QString &caption, int flags)>;
 void SetMsgBoxPresenter(MsgBoxPresenter presenter);
 

@@ -69,6 +69,8 @@ bool writeDemoRows(StoreContext &ctx, QString *error)
         // The public entry and the group carry what the user holds on 1000.
         {right, {1, 1000, 3}}, {right, {1, 2001, 3}}, {right, {1, 0, 3}}, {right, {1, 9001, 3}},
         {right, {2, 1000, 7}}, {right, {2, 2001, 7}}, {right, {2, 0, 7}}, {right, {2, 9001, 7}},
+        // 查询员 may look at book 1000 and the public entry but change nothing.
+        {right, {3, 1000, 0}}, {right, {3, 0, 0}},
         {currency, {u("CNY"), u("CNY_人民币")}},
         {currency, {u("USD"), u("USD_美元")}},
         {currency, {u("HKD"), u("HKD_港币")}},

@@ -168,6 +168,7 @@ private:
     bool readKey(const ParamDoc &p, QVariantList &key, QString &error) const;
     bool workflowOn(bool &on, QString &error);
     bool checkBook(int book, int right, const QString &what, QString &error);
+    bool checkReadable(int book, QString &error);
     QVariant recordBook(const QVariantList &key, const Record &r) const;
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
     bool apply(Op op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
@@ -300,6 +301,21 @@ bool Engine::checkBook(int book, int right, const QString &what, QString &error)
     }
     if ((q.value(0).toInt() & right) == 0) {
         error = QStringLiteral("没有账套%1的%2权限").arg(book).arg(what);
+        return false;
+    }
+    return true;
+}
+
+// Reading needs no right bit: a rights row for the book, even with mask 0
+// (a view-only user), lets the user look at its records.
+bool Engine::checkReadable(int book, QString &error)
+{
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"), {m_ctx.userId, book},
+                    &error))
+        return false;
+    if (!q.next()) {
+        error = QStringLiteral("没有账套%1的查看权限").arg(book);
         return false;
     }
     return true;
@@ -566,8 +582,8 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
                 where << QStringLiteral("1 = 0");
                 break;
             }
-            // Only the books the user holds a right on, whatever the request names.
-            where << QStringLiteral("%1 IN (%2) AND %1 IN (SELECT l_book FROM user_rights WHERE l_user = ? AND l_grant <> 0)")
+            // Only the books the user may use, whatever the request names.
+            where << QStringLiteral("%1 IN (%2) AND %1 IN (SELECT l_book FROM user_rights WHERE l_user = ?)")
                          .arg(expr, placeholders(int(codes.size())));
             for (int c : codes)
                 bound << c;
@@ -621,7 +637,7 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
         error = recordText(key) + QStringLiteral("不存在");
         return -1;
     }
-    if (!checkBook(recordBook(key, r).toInt(), 7, QStringLiteral("查看"), error))
+    if (!checkReadable(recordBook(key, r).toInt(), error))
         return -1;
     const QString action = p.text(QStringLiteral("Action")).trimmed();
     const bool bothVersions = r.pending && r.verified && r.pending->xgbz == 2
@@ -694,10 +710,10 @@ bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books,
     };
     for (int code : codes) {
         QSqlQuery q(ctx.db);
-        // A book, group or public entry the user holds no right on stands
-        // for no book, as an unknown code does.
+        // A book, group or public entry the user may not use (no rights row,
+        // not even a view-only mask 0) stands for no book, as an unknown code does.
         if (!ctx.exec(q, QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id"
-                                        " WHERE b.l_id = ? AND r.l_user = ? AND r.l_grant <> 0"),
+                                        " WHERE b.l_id = ? AND r.l_user = ?"),
                       {code, ctx.userId}, &error))
             return false;
         if (!q.next())
@@ -711,11 +727,11 @@ bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books,
         QSqlQuery m(ctx.db);
         const bool ok = kind == 2
             ? ctx.exec(m, QStringLiteral("SELECT m.l_book FROM book_group_members m"
-                                         " JOIN user_rights r ON r.l_book = m.l_book AND r.l_user = ? AND r.l_grant <> 0"
+                                         " JOIN user_rights r ON r.l_book = m.l_book AND r.l_user = ?"
                                          " WHERE m.l_group = ? ORDER BY m.l_book"),
                        {ctx.userId, code}, &error)
             : ctx.exec(m, QStringLiteral("SELECT r.l_book FROM user_rights r JOIN books b ON b.l_id = r.l_book"
-                                         " WHERE r.l_user = ? AND r.l_grant <> 0 AND b.l_kind = 1 ORDER BY r.l_book"),
+                                         " WHERE r.l_user = ? AND b.l_kind = 1 ORDER BY r.l_book"),
                        {ctx.userId}, &error);
         if (!ok)
             return false;

@@ -46,11 +46,11 @@ int getZtz(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 
 int getUserBooks(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 {
-    // 用户账套, 基金账套 and 管理账套 all list the ordinary books with the
-    // signed-in user's rights.
+    // The ordinary books the signed-in user may use (a rights row, mask 0 for
+    // a view-only user) with that mask; the three book types list the same.
     QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT b.l_id, b.vc_name, COALESCE(r.l_grant, 0) FROM books b"
-                                    " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+    if (!ctx.exec(q, QStringLiteral("SELECT b.l_id, b.vc_name, r.l_grant FROM books b"
+                                    " JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
                                     " WHERE b.l_kind = 1 ORDER BY b.l_id"),
                   {ctx.userId}, &error))
         return -1;
@@ -64,7 +64,11 @@ int getDictionary(StoreContext &ctx, const ParamDoc &p, QString &result, QString
     const QString name = p.text(QStringLiteral("name"));
     QString sql;
     QVariant bound;
-    if (name == QStringLiteral("用户账套") || name == QStringLiteral("基金账套") || name == QStringLiteral("管理账套"))
+    if (name == QStringLiteral("用户账套")) {
+        sql = QStringLiteral("SELECT b.l_id, b.vc_name FROM books b JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                             " WHERE b.l_kind = 1 ORDER BY b.l_id");
+        bound = ctx.userId;
+    } else if (name == QStringLiteral("基金账套") || name == QStringLiteral("管理账套"))
         sql = QStringLiteral("SELECT l_id, vc_name FROM books WHERE l_kind = 1 ORDER BY l_id");
     else if (name == QStringLiteral("用户列表"))
         sql = QStringLiteral("SELECT l_id, vc_name FROM users ORDER BY l_id");

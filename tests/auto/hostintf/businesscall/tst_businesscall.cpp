@@ -208,9 +208,10 @@ private slots:
         SetCurrentAccountBook(QString());
     }
 
-    void msgBoxWithoutPresenterAnswersOk()
+    void msgBoxWithoutPresenterAnswersOkButRefusesQuestions()
     {
         QCOMPARE(qvMsgBox(QStringLiteral("命令行运行"), QStringLiteral("提示"), MB_ICONWARNING), int(IDOK));
+        QCOMPARE(qvMsgBox(QStringLiteral("请确认是否删除所选的数据"), QStringLiteral("确认删除"), 289), int(IDCANCEL));
         QVERIFY(MsgBoxSeam::shown().isEmpty());
     }
 

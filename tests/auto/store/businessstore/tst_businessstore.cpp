@@ -95,7 +95,7 @@ void TestBusinessStore::methodsAnswerDemoData_data()
     QTest::addColumn<QString>("expected"); // value text, or rows as "a|b;c|d" for recordsets
     QTest::addColumn<bool>("isRecordset");
 
-    const QString books1 = QStringLiteral("1000|测试账套一|3;1002|无权限账套|0;2001|测试|3");
+    const QString books1 = QStringLiteral("1000|测试账套一|3;2001|测试|3");
     struct Case
     {
         const char *name;
@@ -112,9 +112,11 @@ void TestBusinessStore::methodsAnswerDemoData_data()
         {"bookGroups", 1, "Get_Ztz", "", "9001|测试账套组", true},
         {"userBooksOfMaker", 1, "Get_UserBooks", "<Param type=\"用户账套\"/>", books1, true},
         {"userBooksOfChecker", 2, "Get_UserBooks", "<Param type=\"用户账套\"/>",
-         "1000|测试账套一|7;1002|无权限账套|0;2001|测试|7", true},
-        {"userBooksOfViewerHaveNoRights", 3, "Get_UserBooks", "<Param type=\"用户账套\"/>",
-         "1000|测试账套一|0;1002|无权限账套|0;2001|测试|0", true},
+         "1000|测试账套一|7;2001|测试|7", true},
+        {"viewOnlyUserHasHisBooksWithNoRights", 3, "Get_UserBooks", "<Param type=\"用户账套\"/>",
+         "1000|测试账套一|0", true},
+        {"userDictionaryOfBooksHasOnlyTheUsersBooks", 3, "Get_Dictionary", "<Param name=\"用户账套\"/>",
+         "1000|测试账套一", true},
         {"fundBooksAsUserBooks", 1, "Get_UserBooks", "<Param type=\"基金账套\"/>", books1, true},
         {"dictionaryOfBooksHasPlainNames", 1, "Get_Dictionary", "<Param name=\"管理账套\"/>",
          "1000|测试账套一;1002|无权限账套;2001|测试", true},

@@ -250,8 +250,8 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
         {"viewerCannotAdd", 3, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", "1"), "没有账套1000的新增权限"},
         {"viewerCannotDelete", 3, "Gqhq_Del", delParams("1000", "20191227", "GQ0001"), "没有账套1000的删除权限"},
         {"viewerCannotEdit", 3, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "1"), "没有账套1000的修改权限"},
-        {"userWithoutRightsCannotView", 3, "Gqhq_View", viewParams("1000", "20191227", "GQ0001", "View"),
-         "没有账套1000的查看权限"},
+        {"userWithoutRightsRowCannotView", 3, "Gqhq_View", viewParams("2001", "20191230", "GQ0003", "View"),
+         "没有账套2001的查看权限"},
         {"bookWithoutRightsRow", 1, "Gqhq_Add", addParams("1002", "GQ0001", "20191231", "1"), "没有账套1002的新增权限"},
         {"unknownBook", 1, "Gqhq_Add", addParams("7777", "GQ0001", "20191231", "1"), "账套7777不存在"},
         {"existingVerifiedKey", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191227", "1"),
@@ -317,7 +317,7 @@ void TestCategoryEngine::listFiltersSelectRows_data()
         int user = 2;
     };
     const Case cases[] = {
-        {"userWithoutRightsSeesNothing", listParams(all), "", 3},
+        {"viewOnlyUserSeesOnlyHisBooks", listParams(all), pub + ";" + q1 + ";" + q2 + ";" + pend, 3},
         {"bookWithoutRightsIsLeftOut", listParams("1002,2001"), q3},
         {"oneBookWithItsPendingAdd", listParams("1000"), q1 + ";" + q2 + ";" + pend},
         {"severalBooks", listParams("1000,2001"), q1 + ";" + q2 + ";" + pend + ";" + q3},
@@ -392,10 +392,10 @@ void TestCategoryEngine::codeListOffersTheEquitiesOfTheSelection_data()
         {"oneBook", 1, "1000", "GQ0001/示例股权一/示例股权一;GQ0002/示例股权二/示例股权二"},
         {"otherBook", 1, "2001", "GQ0003/示例股权三/示例股权三"},
         {"publicEntryGivesTheUsersBooks", 1, "0", all},
-        {"publicEntryForUserWithoutRightsIsEmpty", 3, "0", ""},
+        {"publicEntryForViewOnlyUserGivesHisBooks", 3, "0", "GQ0001/示例股权一/示例股权一;GQ0002/示例股权二/示例股权二"},
         {"groupGivesItsMembers", 1, "9001", all},
-        {"groupForUserWithoutRightsIsEmpty", 3, "9001", ""},
-        {"bookForUserWithoutRightsIsEmpty", 3, "1000", ""},
+        {"groupWithoutRightsRowIsEmpty", 3, "9001", ""},
+        {"bookWithoutRightsRowIsEmpty", 3, "2001", ""},
         {"bookWithoutEquities", 1, "1002", ""},
         {"noBook", 1, "''", ""},
     };
