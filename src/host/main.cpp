@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -157,8 +158,11 @@ int runApp(const Options &o)
     // WSSGQ_SCREENSHOT=FILE: the window as drawn, to a PNG, and quit.
     const QString screenshot = qEnvironmentVariable("WSSGQ_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        // A short run of the real loop: the enable rules run when it goes
+        // idle, so the buttons show the state a user would see.
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
         const bool saved = window->grab().save(screenshot, "PNG");
         delete window;
         if (!saved)

@@ -189,7 +189,9 @@ void TDBGridEh::updateSortIndicator()
         const TSortMarker m = m_columns->Items(c)->SortMarker();
         if (m != smNoneEh) {
             section = c;
-            order = m == smUpEh ? Qt::AscendingOrder : Qt::DescendingOrder;
+            // Qt's header draws AscendingOrder as a down arrow; the users'
+            // grids show ascending with an up arrow.
+            order = m == smUpEh ? Qt::DescendingOrder : Qt::AscendingOrder;
         }
     }
     for (QHeaderView *h : {horizontalHeader(), m_frozen->horizontalHeader()}) {

@@ -1,6 +1,8 @@
 #include "Base_ListFrame.h"
 #include "actionupdate.h"
 #include "adodataset.h"
+#include "modalseam.h"
+#include "qvFindDialog.h"
 #include "scriptedtransport.h"
 #include "transportscope.h"
 
@@ -706,6 +708,58 @@ private slots:
         QVERIFY(a->DBGridEh1->hasFocus() || QApplication::focusWidget() == a->DBGridEh1);
         b->BringToFront();
         QCOMPARE(QApplication::focusWidget(), b->DBGridEh1);
+    }
+
+    void shortcutsReachTheFrameInFront_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("F5 refreshes") << QKeySequence(Qt::Key_F5) << "refresh";
+        QTest::newRow("Ins adds") << QKeySequence(Qt::Key_Insert) << "add";
+        QTest::newRow("Del deletes") << QKeySequence(Qt::Key_Delete) << "delete";
+        QTest::newRow("Enter views") << QKeySequence(Qt::Key_Return) << "open";
+        QTest::newRow("Ctrl+F finds") << QKeySequence(Qt::CTRL | Qt::Key_F) << "find";
+    }
+    void shortcutsReachTheFrameInFront()
+    {
+        // Two frames in one window, as the navigation window keeps them:
+        // the same keys on both, and only the one in front may answer.
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, command);
+        QStringList heard;
+        QWidget window;
+        Fixture back;
+        Fixture front;
+        for (auto [f, name] : {std::pair{&back, QStringLiteral("back")}, std::pair{&front, QStringLiteral("front")}}) {
+            f->frame.setParent(&window);
+            f->frame.SetLookField(QStringLiteral("VC_ZQDM"));
+            f->frame.RefreshList();
+            f->frame.setProperty("who", name);
+            const QString who = name;
+            auto inner = f->frame.OnRefresh;
+            f->frame.OnRefresh = [&heard, who, inner](TADODataSet *&ds) {
+                heard << who + QStringLiteral(":refresh");
+                inner(ds);
+            };
+            f->frame.OnAddNode = [&heard, who](Variant &) { heard << who + QStringLiteral(":add"); return false; };
+            f->frame.OnDelNode = [&heard, who](const Variant &) { heard << who + QStringLiteral(":delete"); return false; };
+            f->frame.SetOnOpenNode([&heard, who](const Variant &) { heard << who + QStringLiteral(":open"); return false; });
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        back.frame.BringToFront();
+        front.frame.BringToFront();
+        QCOMPARE(QApplication::focusWidget(), front.frame.DBGridEh1);
+
+        ModalSeam::ScopedHandler finder([&heard](QDialog *d) {
+            if (qobject_cast<TqvFindDialog *>(d) && d->parentWidget())
+                heard << d->parentWidget()->property("who").toString() + QStringLiteral(":find");
+            return int(mrCancel);
+        });
+        QTest::keySequence(&window, key);
+        QCOMPARE(heard, QStringList{QStringLiteral("front:") + command});
     }
 };
 

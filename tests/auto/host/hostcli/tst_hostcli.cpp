@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@ private slots:
     void appStartsShowsModuleWindowAndQuits();
     void brokenModuleIsNamed_data();
     void brokenModuleIsNamed();
+    void screenshotShowsTheWholeWindow();
 
 private:
     struct Run
@@ -189,6 +191,15 @@ void TestHostCli::brokenModuleIsNamed()
                       {QStringLiteral("WSSGQ_MODULE=") + module});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(errContains), qPrintable(r.err));
+}
+
+void TestHostCli::screenshotShowsTheWholeWindow()
+{
+    const QString png = m_dir.filePath(QStringLiteral("window.png"));
+    const Run r = run({QStringLiteral("--db"), m_store}, {QStringLiteral("WSSGQ_SCREENSHOT=") + png});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QImage image(png);
+    QCOMPARE(image.size(), QSize(1069, 535));
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)
