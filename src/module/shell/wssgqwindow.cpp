@@ -23,6 +23,14 @@
 
 namespace {
 
+// An action a frame publishes as a property ("acExcel", "acPrint"), or null.
+QAction *publishedAction(QObject *frame, const char *name)
+{
+    if (!frame || frame->metaObject()->indexOfProperty(name) < 0)
+        return nullptr;
+    return qobject_cast<QAction *>(qvariant_cast<QObject *>(frame->property(name)));
+}
+
 enum { ImageRole = Qt::UserRole + 1, SelectedImageRole = Qt::UserRole + 2 };
 
 // Group nodes and category nodes can never be made current or selected
@@ -576,12 +584,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     bindButton(btnClose, frame->acClose);
     // 3.8 The frame's own export and print when it publishes them; else the
     // window's, so a button never acts on a frame that is not in front.
-    auto frameAction = [frame](const char *name) -> QAction * {
-        if (frame->metaObject()->indexOfProperty(name) < 0)
-            return nullptr;
-        return qobject_cast<QAction *>(qvariant_cast<QObject *>(frame->property(name)));
-    };
-    if (QAction *excel = frameAction("acExcel")) {
+    if (QAction *excel = publishedAction(frame, "acExcel")) {
         if (auto *t = qobject_cast<TAction *>(excel))
             t->SetImageIndex(22);
         else
@@ -590,7 +593,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     } else {
         bindButton(btnExport, actExportExcel);
     }
-    if (QAction *print = frameAction("acPrint"))
+    if (QAction *print = publishedAction(frame, "acPrint"))
         bindButton(btnPrint, print);
     else
         bindButton(btnPrint, actReportPrint);
@@ -700,9 +703,15 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
 
 void TWssgq::updateReportActions()
 {
-    const bool on = rowsOf(CurrentFrame()) != nullptr;
+    TBaseListFrame *frame = CurrentFrame();
+    const bool on = rowsOf(frame) != nullptr;
     actReportPrint->setEnabled(on);
     actExportExcel->setEnabled(on);
+    // A frame's own export and print, bound to the same buttons, follow the
+    // same rule: nothing to export or print on an empty list.
+    for (const char *name : {"acExcel", "acPrint"})
+        if (QAction *a = publishedAction(frame, name))
+            a->setEnabled(on);
 }
 
 void TWssgq::runFrameCommand(const std::function<bool(IFrameCommands *)> &command)

@@ -149,6 +149,11 @@ void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
         Session maker(Maker);
         QVERIFY(maker.frame);
         QCOMPARE(maker.frame->VerifyFlag, 1);
+        // Nothing quoted today yet: the frame's own export and print are off.
+        maker.window->show();
+        RunActionUpdates();
+        QCOMPARE(maker.frame->acExcel()->isEnabled(), false);
+        QCOMPARE(maker.frame->acPrint()->isEnabled(), false);
         QVERIFY(withDialog([&] { return maker.enabled(maker.frame->acAdd) && maker.frame->acAdd->Execute(); },
                            [](TGqhqSetFrm *d) {
                                d->cbbGqdm->SetValue(QStringLiteral("GQ0002"));
@@ -159,6 +164,8 @@ void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
         QCOMPARE(maker.state(), 1);
         QCOMPARE(maker.textColor(row), QColor(Qt::red));
         QCOMPARE(maker.price(), 1.25);
+        RunActionUpdates();
+        QCOMPARE(maker.frame->acExcel()->isEnabled(), true);
 
         // The maker may not verify: the window's rule disables it, and the
         // host refuses the request all the same.
