@@ -87,7 +87,7 @@ struct Session
     bool start(const Options &o, QString *error)
     {
         store = HostSession::openStore(o.db, error);
-        if (!store)
+        if (!store || !store->hasUser(o.user, error))
             return false;
         transport = std::make_unique<StoreTransport>(store.get());
         if (!o.trace.isEmpty() && !transport->setTraceFile(o.trace, error))
@@ -356,6 +356,9 @@ int parseArgs(int argc, char **argv, Options &o, const Command *&command)
             || (m = valueOf(arg, QStringLiteral("--trace"), o.trace)) != 0) {
             if (m < 0)
                 return usage(QStringLiteral("选项 %1 缺少值").arg(arg));
+            // An empty --db would silently fall back to the default store.
+            if (arg.startsWith(QLatin1String("--db")) && o.db.isEmpty())
+                return usage(QStringLiteral("选项 --db 的值不能为空"));
             continue;
         }
         if ((m = valueOf(arg, QStringLiteral("--user"), value)) != 0) {

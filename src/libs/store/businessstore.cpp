@@ -197,6 +197,18 @@ bool BusinessStore::auditTrail(const QString &category, QList<AuditEntry> &entri
     return true;
 }
 
+bool BusinessStore::hasUser(int userId, QString *error) const
+{
+    QSqlQuery q(d->ctx.db);
+    if (!d->ctx.exec(q, QStringLiteral("SELECT 1 FROM users WHERE l_id = ?"), {userId}, error))
+        return false;
+    if (q.next())
+        return true;
+    if (error)
+        *error = QStringLiteral("用户%1不存在").arg(userId);
+    return false;
+}
+
 int BusinessStore::call(int userId, const QString &method, const QString &params, QString &result, QString &error)
 {
     result.clear();

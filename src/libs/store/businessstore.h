@@ -50,6 +50,10 @@ public:
     };
     bool auditTrail(const QString &category, QList<AuditEntry> &entries, QString *error) const;
 
+    // Whether userId names a user of the store; *error holds the reason when
+    // the answer is no (an unknown user, or the store could not be read).
+    bool hasUser(int userId, QString *error) const;
+
     // One business method as user userId: >= 0 success with result (an XML
     // recordset or a value); < 0 failure with error (may be empty).
     int call(int userId, const QString &method, const QString &params, QString &result, QString &error);

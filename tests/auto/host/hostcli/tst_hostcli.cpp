@@ -91,6 +91,8 @@ void TestHostCli::callsAnswerOnDemoStore_data()
     QTest::newRow("badOption") << QStringList{"--bogus", "call", "Get_Ztz"} << 2 << "" << "用法：";
     QTest::newRow("userNotPositive") << QStringList{"--user", "0", "call", "Get_Ztz"} << 2 << "" << "--user";
     QTest::newRow("userNotNumber") << QStringList{"--user", "abc", "call", "Get_Ztz"} << 2 << "" << "--user";
+    QTest::newRow("userUnknown") << QStringList{"--user", "99", "call", "Get_Ztz"} << 1 << "" << "用户99不存在";
+    QTest::newRow("emptyStoreName") << QStringList{"--db=", "call", "Get_Ztz"} << 2 << "" << "--db";
     QTest::newRow("callWithoutMethod") << QStringList{"call"} << 2 << "" << "用法：";
     QTest::newRow("callWithTooManyArgs") << QStringList{"call", "Get_Ztz", "", "extra"} << 2 << "" << "用法：";
 }
