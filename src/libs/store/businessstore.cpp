@@ -19,6 +19,7 @@ struct BusinessStore::Private
 
     ~Private()
     {
+        ctx.dropStatements();
         if (ctx.db.isValid())
             ctx.db.close();
         ctx.db = QSqlDatabase();
@@ -93,8 +94,12 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
     if (!postgres) {
         QString e;
         QSqlQuery q(p->ctx.db);
-        if (!p->ctx.exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), {}, &e)
-            || !p->ctx.exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), {}, &e))
+        if (!p->ctx.exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), {}, &e))
+            return fail(e);
+        // synchronous stays FULL: a change the user saw accepted (an add, a
+        // verification) must survive a power loss too, even though waiting for
+        // the disk on every commit is most of an import's time.
+        if (!p->ctx.exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), {}, &e))
             return fail(e);
     }
     return std::unique_ptr<BusinessStore>(new BusinessStore(std::move(p)));
@@ -222,7 +227,16 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
     if (!doc.parse(params, &error))
         return -1;
     d->ctx.userId = userId;
-    const int rc = handler(d->ctx, doc, result, error);
+    int rc;
+    {
+        struct CallScope
+        {
+            const StoreContext &ctx;
+            ~CallScope() { ctx.endCall(); }
+        } scope{d->ctx};
+        d->ctx.beginCall();
+        rc = handler(d->ctx, doc, result, error);
+    }
     if (rc < 0)
         result.clear();
     return rc;

@@ -40,6 +40,23 @@ FieldDef dateField(const QString &name)
     return f;
 }
 
+// 'yyyy-MM-dd' read by hand: QDate::fromString with a format costs more
+// than the rest of a list row. Anything else, or an impossible date, goes
+// through QDate::fromString as before.
+static QDate isoDate(const QString &t)
+{
+    const auto digit = [&t](int i) { return t.at(i).unicode() - u'0'; };
+    const auto isDigit = [&t](int i) { return t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); };
+    if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-') && isDigit(0) && isDigit(1)
+        && isDigit(2) && isDigit(3) && isDigit(5) && isDigit(6) && isDigit(8) && isDigit(9)) {
+        const QDate d(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(5) * 10 + digit(6),
+                      digit(8) * 10 + digit(9));
+        if (d.isValid())
+            return d;
+    }
+    return QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 static Variant toVariant(const QVariant &v, const FieldDef &f)
 {
     if (v.isNull())
@@ -57,7 +74,7 @@ static Variant toVariant(const QVariant &v, const FieldDef &f)
     case ftDate:
     case ftDBTimeStamp: {
         const QString t = v.toString().trimmed();
-        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate d = isoDate(t);
         return d.isValid() ? Variant::fromDate(DateToDateTime(d)) : Variant::null();
     }
     default:

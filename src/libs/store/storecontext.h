@@ -7,6 +7,8 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 // What a business method handler works with: the store's connection, its
 // dialect and the signed-in user. Lives for one call.
@@ -17,9 +19,32 @@ struct StoreContext
     int userId = 0;
 
     // Prepares sql, binds values positionally and runs it; on failure error
-    // gets the database's text.
+    // gets the database's text. Queries are forward only.
     bool exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const;
     bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const;
+
+    // Between beginCall and endCall a SQLite statement with values is
+    // prepared once per connection and reused: parsing was most of a small
+    // change's time. A cached statement serves one exec a call (a second exec
+    // of the same text in the call takes another), so no caller's result is
+    // ever reset under it. A transaction's end and endCall finish the
+    // statements the call ran (a result is read before that): a statement
+    // left open keeps a read transaction, which refuses the automatic WAL
+    // checkpoint at COMMIT (the WAL then grew without end and every read got
+    // slower) and would keep a stale snapshot between calls.
+    void beginCall() const { inCall = true; }
+    void endCall() const;
+    void finishStatements() const;
+    void dropStatements() const;
+
+private:
+    struct Cached
+    {
+        QSqlQuery query;
+        bool taken = false;
+    };
+    mutable std::unordered_map<QString, std::vector<Cached>> statements;
+    mutable bool inCall = false;
 };
 
 QString storeDbError(const QString &what, const QSqlError &e);

@@ -20,35 +20,79 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<
 
 bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const
 {
-    // PostgreSQL cannot prepare DDL; statements without values run directly.
-    if (values.isEmpty()) {
-        if (!q.exec(sql)) {
-            if (error)
-                *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
-            return false;
-        }
-        return true;
-    }
-    if (!q.prepare(sql)) {
+    const auto fail = [&](const QSqlQuery &failed) {
         if (error)
-            *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
+            *error = storeDbError(QStringLiteral("数据库操作"), failed.lastError());
         return false;
+    };
+    q.setForwardOnly(true);
+    // PostgreSQL cannot prepare DDL; statements without values run directly.
+    if (values.isEmpty())
+        return q.exec(sql) || fail(q);
+    Cached *cached = nullptr;
+    if (inCall && !postgres) {
+        // A few per text: a loop or a read before and after a change runs
+        // the same text more than once in a call.
+        constexpr std::size_t kPerText = 4;
+        std::vector<Cached> &pool = statements[sql];
+        for (Cached &c : pool)
+            if (!c.taken) {
+                cached = &c;
+                break;
+            }
+        if (!cached && pool.size() < kPerText) {
+            QSqlQuery prepared(db);
+            prepared.setForwardOnly(true);
+            if (!prepared.prepare(sql))
+                return fail(prepared);
+            pool.push_back(Cached{std::move(prepared)});
+            cached = &pool.back();
+        }
+    }
+    if (cached) {
+        cached->taken = true;
+        // A shared handle on the cached statement: the caller reads its
+        // result, the cache keeps the prepared statement.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        q = cached->query;
+        QT_WARNING_POP
+    } else if (!q.prepare(sql)) {
+        return fail(q);
     }
     int i = 0;
     for (const QVariant &v : values)
         q.bindValue(i++, v);
-    if (!q.exec()) {
-        if (error)
-            *error = storeDbError(QStringLiteral("数据库操作"), q.lastError());
-        return false;
-    }
-    return true;
+    return q.exec() || fail(q);
+}
+
+void StoreContext::finishStatements() const
+{
+    for (auto &[sql, pool] : statements)
+        for (Cached &c : pool)
+            if (c.taken)
+                c.query.finish();
+}
+
+void StoreContext::endCall() const
+{
+    finishStatements();
+    inCall = false;
+    for (auto &[sql, pool] : statements)
+        for (Cached &c : pool)
+            c.taken = false;
+}
+
+void StoreContext::dropStatements() const
+{
+    statements.clear();
 }
 
 StoreTransaction::~StoreTransaction()
 {
     if (!m_open)
         return;
+    m_ctx.finishStatements();
     if (m_ctx.postgres) {
         m_ctx.db.rollback();
     } else {
@@ -76,6 +120,7 @@ bool StoreTransaction::begin(QString *error)
 
 bool StoreTransaction::commit(QString *error)
 {
+    m_ctx.finishStatements();
     bool ok;
     if (m_ctx.postgres) {
         ok = m_ctx.db.commit();

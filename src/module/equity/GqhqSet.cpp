@@ -15,6 +15,8 @@
 #include "workbook.h"
 #include "xmloperator.h"
 
+#include <QSignalBlocker>
+
 #include <memory>
 
 namespace {
@@ -121,10 +123,39 @@ QStringList TGqhqSetFrm::RecordFields()
     return {QStringLiteral("vc_zqdm"), QStringLiteral("d_hqrq"), QStringLiteral("en_hqjg")};
 }
 
+void TGqhqSetFrm::LoadCodeList(const QString &codes)
+{
+    const auto cached = m_importing ? m_importCodeLists.constFind(codes) : m_importCodeLists.constEnd();
+    if (cached == m_importCodeLists.constEnd()) {
+        const bool loaded = cbbGqdm->LoadItems(QStringLiteral("Gqhq_GetGqdm"), FormatParam(kGetGqdmParams, {codes}));
+        if (m_importing && loaded) {
+            CodeList list{cbbGqdm->captions(), cbbGqdm->codes(), {}};
+            for (const TqvComboBoxValue::TExtraColumn &column : std::as_const(cbbGqdm->ExtraColumns))
+                list.extraValues << column.Values;
+            m_importCodeLists.insert(codes, list);
+        }
+        return;
+    }
+    // The state LoadItems leaves: the items, the extra columns, no selection,
+    // and no OnChange on the way.
+    const TNotifyEvent handler = cbbGqdm->changeHandler();
+    cbbGqdm->setChangeHandler(nullptr);
+    cbbGqdm->clearItems();
+    for (qsizetype i = 0; i < cached->codes.size(); ++i)
+        cbbGqdm->AddItemValue(cached->captions.at(i), cached->codes.at(i));
+    for (qsizetype c = 0; c < cbbGqdm->ExtraColumns.size(); ++c)
+        cbbGqdm->ExtraColumns[c].Values = cached->extraValues.value(c);
+    {
+        const QSignalBlocker block(cbbGqdm);
+        cbbGqdm->setCurrentIndex(-1);
+    }
+    cbbGqdm->setChangeHandler(handler);
+}
+
 void TGqhqSetFrm::cmbZTChange(QObject *)
 {
     const QString codes = cmbZT->GetCodes();
-    cbbGqdm->LoadItems(QStringLiteral("Gqhq_GetGqdm"), FormatParam(kGetGqdmParams, {codes}));
+    LoadCodeList(codes);
     m_codesLoadedFor = codes;
     m_codesLoaded = true;
     cbbGqdm->SetMatchValue(true);
@@ -226,6 +257,7 @@ void TGqhqSetFrm::SetImportMode(int Verify)
 {
     VerifyFlag = Verify;
     DialogMode = 1;
+    m_importing = true;
     cmbZT->SetEntryID(1);
     cmbZTChange(cmbZT);
 }

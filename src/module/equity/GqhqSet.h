@@ -5,6 +5,7 @@
 #include "recordset.h"
 #include "variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -85,8 +86,21 @@ private:
     QString EntryParams() const;
     int SendEntry(const QString &method, QString &error) const;
 
+    // Loads the code list of the selected books; during an import each
+    // book's list is read from the host once and then put back from memory.
+    void LoadCodeList(const QString &codes);
+
     QString m_codesLoadedFor;  // the book codes the code list was last loaded for
     bool m_codesLoaded = false;
+
+    struct CodeList
+    {
+        QStringList captions;
+        QStringList codes;
+        QList<QStringList> extraValues; // parallel to cbbGqdm->ExtraColumns
+    };
+    bool m_importing = false;
+    QHash<QString, CodeList> m_importCodeLists; // by book codes
 };
 
 // The dialog unit's entry points; true when the dialog ended with OK.

@@ -35,6 +35,8 @@ private slots:
     void auditKeepsEveryChangeWithBeforeAndAfter();
     void concurrentVerifiesSucceedOnce_data() { StoreTestEnv::addBackendRows(); }
     void concurrentVerifiesSucceedOnce();
+    void connectionsSeeEachOthersCommits_data() { StoreTestEnv::addBackendRows(); }
+    void connectionsSeeEachOthersCommits();
 
 private:
     StoreTestEnv m_env;
@@ -575,4 +577,33 @@ void TestCategoryEngine::concurrentVerifiesSucceedOnce()
 }
 
 QTEST_GUILESS_MAIN(TestCategoryEngine)
+
+// Each connection keeps its prepared statements between calls; none may
+// answer from what it read before another connection's commit.
+void TestCategoryEngine::connectionsSeeEachOthersCommits()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto maker = m_env.freshStore(backend, true, &error);
+    QVERIFY2(maker, qPrintable(error));
+    auto checker = m_env.reopen(backend, &error);
+    QVERIFY2(checker, qPrintable(error));
+    const QStringList fields{QStringLiteral("d_hqrq"), QStringLiteral("l_xgbz")};
+    QString result;
+    for (int day = 1; day <= 3; ++day) {
+        const QString date = QStringLiteral("201912%1").arg(day, 2, 10, QLatin1Char('0'));
+        QCOMPARE(maker->call(1, QStringLiteral("Gqhq_Add"), addParams(QStringLiteral("1000"), QStringLiteral("GQ0001"), date,
+                                                                       QStringLiteral("1.5")),
+                             result, error),
+                 0);
+        QCOMPARE(checker->call(2, QStringLiteral("Gqhq_list"), listParams(QStringLiteral("1000"), date, date), result, error), 0);
+        QCOMPARE(fieldsText(result, fields), QStringLiteral("2019-12-%1/1").arg(day, 2, 10, QLatin1Char('0')));
+        QCOMPARE(checker->call(2, QStringLiteral("Gqhq_Verify"), verifyParams(QStringLiteral("1000"), date, QStringLiteral("GQ0001")),
+                               result, error),
+                 0);
+        QCOMPARE(maker->call(1, QStringLiteral("Gqhq_list"), listParams(QStringLiteral("1000"), date, date), result, error), 0);
+        QCOMPARE(fieldsText(result, fields), QStringLiteral("2019-12-%1/0").arg(day, 2, 10, QLatin1Char('0')));
+    }
+}
+
 #include "tst_categoryengine.moc"
