@@ -9,7 +9,11 @@
 
 #include <pugixml.hpp>
 
+#include <climits>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <functional>
 
 namespace {
@@ -55,6 +59,13 @@ double best(int runs, const std::function<void()> &f)
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // Freed memory stays with the process: otherwise each timed run pays page
+    // faults for its buffers depending on what the run before it freed, and
+    // the figures measure the allocator's trimming, not the reader or pugixml.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
     const bool profileRead = argc > 1 && QByteArray(argv[1]) == "--read-only"; // for a profiler
     const int rows = 100000;
     auto rs = makeQuotes(rows);

@@ -355,6 +355,7 @@ void Recordset::Shared::setFields(const QVector<FieldDef> &defs)
             nameIndex.insert(key, i);
     }
     props.assign(size_t(fields.size()), {});
+    rows.setWidth(int(fields.size()));
 }
 
 int Recordset::Shared::indexOf(const QString &name) const
@@ -646,7 +647,7 @@ std::shared_ptr<Criterion> Criterion::parse(const QString &text, const RsShared 
     return c;
 }
 
-bool Criterion::matches(const QVector<Variant> &row, const QCollator &collator) const
+bool Criterion::matches(const Variant *row, const QCollator &collator) const
 {
     switch (kind) {
     case And:

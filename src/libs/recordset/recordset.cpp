@@ -306,7 +306,9 @@ void Recordset::deleteCurrent()
     Shared &sh = *d->sh;
     const size_t row = size_t(d->view[size_t(d->pos)]);
     sh.alive[row] = 0;
-    sh.rows[row] = QVector<Variant>();
+    Variant *cells = sh.rows[row];
+    for (int i = 0; i < sh.rows.width(); ++i)
+        cells[i] = Variant();
     sh.version++;
     d->view.erase(d->view.begin() + d->pos);
     d->viewVersion = sh.version;

@@ -293,9 +293,13 @@ struct Column
     // repeated values (makers, books, states, dates) are shared instead of
     // converted again. Numbers parse faster than they compare.
     bool cached = false;
+    bool plainName = false; // of name characters only: compared in place by the text reader
+    QByteArray nameIs;      // attrName + '=', the way the writer puts it, then 16 zeros
+    qsizetype nameIsLen = 0;
     const char *lastText = nullptr;
     qsizetype lastLen = 0;
     Variant lastValue;
+    int hits = 0, misses = 0;
 };
 
 bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &type)
@@ -324,6 +328,38 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
     return true;
 }
 
+// Exact: digits into value * 10000.
+bool parseCurrency(const char *s, qsizetype n, qint64 &out)
+{
+    qsizetype i = 0;
+    const bool neg = n > 0 && s[0] == '-';
+    if (neg || (n > 0 && s[0] == '+'))
+        ++i;
+    qint64 whole = 0;
+    int digits = 0, fracDigits = 0;
+    qint64 frac = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 15) {
+        whole = whole * 10 + (s[i++] - '0');
+        ++digits;
+    }
+    bool ok = digits > 0;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9' && fracDigits < 4) {
+            frac = frac * 10 + (s[i++] - '0');
+            ++fracDigits;
+        }
+        ok = ok || fracDigits > 0;
+    }
+    if (!ok || i != n)
+        return false;
+    for (int k = fracDigits; k < 4; ++k)
+        frac *= 10;
+    const qint64 scaled = whole * 10000 + frac;
+    out = neg ? -scaled : scaled;
+    return true;
+}
+
 bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
 {
     switch (f.type) {
@@ -348,32 +384,9 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
         break;
     }
     case ftCurrency: {
-        // Exact: digits into value * 10000.
-        qsizetype i = 0;
-        const bool neg = n > 0 && s[0] == '-';
-        if (neg || (n > 0 && s[0] == '+'))
-            ++i;
-        qint64 whole = 0;
-        int digits = 0, fracDigits = 0;
-        qint64 frac = 0;
-        while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 15) {
-            whole = whole * 10 + (s[i++] - '0');
-            ++digits;
-        }
-        bool ok = digits > 0;
-        if (i < n && s[i] == '.') {
-            ++i;
-            while (i < n && s[i] >= '0' && s[i] <= '9' && fracDigits < 4) {
-                frac = frac * 10 + (s[i++] - '0');
-                ++fracDigits;
-            }
-            ok = ok || fracDigits > 0;
-        }
-        if (ok && i == n) {
-            for (int k = fracDigits; k < 4; ++k)
-                frac *= 10;
-            const qint64 scaled = whole * 10000 + frac;
-            out = Variant::fromCurrencyScaled(neg ? -scaled : scaled);
+        qint64 scaled = 0;
+        if (parseCurrency(s, n, scaled)) {
+            out = Variant::fromCurrencyScaled(scaled);
             return true;
         }
         break;
@@ -427,11 +440,585 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
     return convertToField(f, Variant(QString::fromUtf8(s, n)), out) && !out.isNull();
 }
 
+// The columns of the document's schema, in rs:number order; false and
+// *error set when the schema is missing or unusable.
+bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *error)
+{
+    const auto failed = [](QString *e, const QString &why) {
+        if (e)
+            *e = why;
+        return false;
+    };
+    const pugi::xml_node schema = childLocal(root, "Schema");
+    pugi::xml_node elementType = schema ? childLocal(schema, "ElementType") : pugi::xml_node();
+    if (!elementType)
+        return failed(error, QStringLiteral("no rowset schema"));
+
+    for (pugi::xml_node a = elementType.first_child(); a; a = a.next_sibling()) {
+        if (a.type() != pugi::node_element || !isLocal(a, "AttributeType"))
+            continue;
+        Column c;
+        c.attrName = a.attribute("name").value();
+        if (c.attrName.isEmpty())
+            return failed(error, QStringLiteral("a schema column without a name"));
+        const pugi::xml_attribute realName = a.attribute("rs:name");
+        c.def.name = QString::fromUtf8(realName ? realName.value() : c.attrName.constData());
+        c.number = attrLocal(a, "number").as_int(int(cols.size()) + 1);
+        const pugi::xml_node dt = childLocal(a, "datatype");
+        const pugi::xml_node typeNode = dt ? dt : a;
+        // Writers put rs:maybenull on the attribute type or on its datatype.
+        if (const pugi::xml_attribute mb = attrLocal(a, "maybenull"))
+            c.def.mayBeNull = attrTrue(mb);
+        else if (const pugi::xml_attribute mbType = attrLocal(typeNode, "maybenull"))
+            c.def.mayBeNull = attrTrue(mbType);
+        const char *dtType = attrLocal(typeNode, "type").value();
+        const char *dbType = attrLocal(typeNode, "dbtype").value();
+        const bool isLong = attrTrue(attrLocal(typeNode, "long"));
+        if (!fieldTypeFrom(dtType, dbType, isLong, c.def.type))
+            return failed(error, QStringLiteral("unknown data type %1 of %2").arg(QString::fromUtf8(dtType), c.def.name));
+        const bool text = c.def.type == ftVarChar || c.def.type == ftVarWChar || c.def.type == ftLongVarChar
+            || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
+        if (text) {
+            qint64 len = attrLocal(typeNode, "maxLength").as_llong(0);
+            if (isLong && len >= 1073741823)
+                len = 0;
+            c.def.maxLength = int(std::clamp<qint64>(len, 0, INT32_MAX));
+        }
+        if (c.def.type == ftDecimal || c.def.type == ftNumeric) {
+            c.def.precision = attrLocal(typeNode, "precision").as_int(0);
+            c.def.numericScale = attrLocal(typeNode, "scale").as_int(0);
+        }
+        c.cached = !(c.def.type == ftSmallInt || c.def.type == ftInteger || c.def.type == ftBigInt
+                     || c.def.type == ftDouble || c.def.type == ftCurrency);
+        cols.push_back(std::move(c));
+    }
+    if (cols.empty())
+        return failed(error, QStringLiteral("a rowset schema without columns"));
+    std::stable_sort(cols.begin(), cols.end(), [](const Column &x, const Column &y) { return x.number < y.number; });
+
+    return true;
+}
+
 RecordsetPtr fail(QString *error, const QString &why)
 {
     if (error)
         *error = why;
     return nullptr;
+}
+
+// ---------------------------------------------------------------- fast rows
+
+// The rows of a document are read straight from its text when they have the
+// form the writer gives them: whitespace and self-closed <z:row .../> elements
+// whose values use only the predefined and valid numeric character
+// references. The rest of the document, with the rs:data element emptied, goes
+// through pugixml, so the schema is read and the document checked as before.
+// Anything else, and every refusal, leaves the document to the DOM reader,
+// which gives the same result or the same message.
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// pugixml's name characters.
+bool isNameStart(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Decodes the references in [s, e) into out; false on any other use of '&'
+// and on references to code points that are not characters (or to U+0000).
+bool decodeText(const char *s, const char *e, std::string &out)
+{
+    out.clear();
+    while (s < e) {
+        const char *amp = static_cast<const char *>(std::memchr(s, '&', size_t(e - s)));
+        if (!amp) {
+            out.append(s, size_t(e - s));
+            break;
+        }
+        out.append(s, size_t(amp - s));
+        s = amp + 1;
+        const auto named = [&s, e](const char *word, qsizetype n) {
+            if (e - s >= n && std::memcmp(s, word, size_t(n)) == 0) {
+                s += n;
+                return true;
+            }
+            return false;
+        };
+        if (named("amp;", 4))
+            out += '&';
+        else if (named("lt;", 3))
+            out += '<';
+        else if (named("gt;", 3))
+            out += '>';
+        else if (named("quot;", 5))
+            out += '"';
+        else if (named("apos;", 5))
+            out += '\'';
+        else if (s < e && *s == '#') {
+            ++s;
+            const bool hex = s < e && *s == 'x';
+            if (hex)
+                ++s;
+            quint32 cp = 0;
+            int digits = 0;
+            for (; s < e && *s != ';'; ++s, ++digits) {
+                const char c = *s;
+                int d;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                    d = (c | 0x20) - 'a' + 10;
+                else
+                    return false;
+                cp = cp * (hex ? 16 : 10) + quint32(d);
+                if (cp > 0x10FFFF)
+                    return false;
+            }
+            if (s == e || digits == 0 || cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return false;
+            ++s; // ';'
+            if (cp < 0x80) {
+                out += char(cp);
+            } else if (cp < 0x800) {
+                out += char(0xC0 | (cp >> 6));
+                out += char(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                out += char(0xE0 | (cp >> 12));
+                out += char(0x80 | ((cp >> 6) & 0x3F));
+                out += char(0x80 | (cp & 0x3F));
+            } else {
+                out += char(0xF0 | (cp >> 18));
+                out += char(0x80 | ((cp >> 12) & 0x3F));
+                out += char(0x80 | ((cp >> 6) & 0x3F));
+                out += char(0x80 | (cp & 0x3F));
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// As sameBytes, when a and b can both be read for 16 bytes.
+bool sameBytes16(const char *a, const char *b, qsizetype n)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (n <= 16) {
+        quint64 a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + 8, 8);
+        const auto mask = [](qsizetype k) {
+            return k >= 8 ? ~quint64(0) : k <= 0 ? quint64(0) : (quint64(1) << (8 * k)) - 1;
+        };
+        return ((a0 ^ b0) & mask(n)) == 0 && ((a1 ^ b1) & mask(n - 8)) == 0;
+    }
+#endif
+    return sameBytes(a, b, n);
+}
+
+bool digitsAt(const char *s, int n, int &v)
+{
+    v = 0;
+    for (int k = 0; k < n; ++k) {
+        if (s[k] < '0' || s[k] > '9')
+            return false;
+        v = v * 10 + (s[k] - '0');
+    }
+    return true;
+}
+
+// "YYYY-MM-DDTHH:MM:SS", the form the writer gives whole seconds, to the same
+// value parseDateText gives it; false for any other text.
+bool writtenDate(const char *s, qsizetype n, TDateTime &out)
+{
+    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int y, m, d, hh, mm, ss;
+    if (n != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || !digitsAt(s, 4, y)
+        || !digitsAt(s + 5, 2, m) || !digitsAt(s + 8, 2, d) || !digitsAt(s + 11, 2, hh) || !digitsAt(s + 14, 2, mm)
+        || !digitsAt(s + 17, 2, ss))
+        return false;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || hh > 23 || mm > 59 || ss > 59)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > mdays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const qint64 days = daysFromCivil(y, m, d);
+    const double frac = (hh * 3600.0 + mm * 60.0 + ss) / 86400.0;
+    out = days < 0 ? double(days) - frac : double(days) + frac;
+    return true;
+}
+
+// One row being built in place in the store; the cells built are destroyed
+// unless the row is committed.
+struct RowBuilder
+{
+    explicit RowBuilder(RowStore &store) : store(store), cells(store.beginRow()) {}
+    ~RowBuilder()
+    {
+        if (!committed)
+            for (int k = 0; k < size; ++k)
+                cells[k].~Variant();
+    }
+    RowBuilder(const RowBuilder &) = delete;
+    RowBuilder &operator=(const RowBuilder &) = delete;
+    template<class... A>
+    void emplace_back(A &&...a)
+    {
+        new (cells + size) Variant(std::forward<A>(a)...);
+        ++size;
+    }
+    // make() returns a Variant, which is then built in place, not moved.
+    template<class F>
+    void emplace_made(F make)
+    {
+        new (cells + size) Variant(make());
+        ++size;
+    }
+    void pop_back() { cells[--size].~Variant(); }
+    Variant &back() { return cells[size - 1]; }
+    void commit()
+    {
+        store.commitRow();
+        committed = true;
+    }
+
+    RowStore &store;
+    Variant *const cells;
+    int size = 0;
+    bool committed = false;
+    bool mayHoldEmpty = false; // a cell came from readValue, which might leave it Empty
+};
+
+// Appends the value of one cell to row, as readValue reads it; ascii: no byte
+// of s is above 0x7F.
+bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowBuilder &row)
+{
+    switch (f.type) {
+    case ftSmallInt:
+    case ftInteger:
+    case ftBigInt: {
+        qint64 v = 0;
+        const auto r = std::from_chars(s, s + n, v);
+        if (r.ec != std::errc() || r.ptr != s + n)
+            return false;
+        row.emplace_back(v);
+        return true;
+    }
+    case ftDouble: {
+        double v = 0;
+        const auto r = std::from_chars(s, s + n, v);
+        if (r.ec != std::errc() || r.ptr != s + n)
+            return false;
+        row.emplace_back(v);
+        return true;
+    }
+    case ftVarChar:
+    case ftLongVarChar:
+    case ftVarWChar:
+    case ftLongVarWChar: {
+        if (ascii && n > 0) { // widened without the decoder
+            QString text(n, Qt::Uninitialized);
+            char16_t *to = reinterpret_cast<char16_t *>(text.data());
+            for (qsizetype k = 0; k < n; ++k)
+                to[k] = char16_t(s[k]);
+            row.emplace_back(std::move(text));
+        } else {
+            row.emplace_back(QString::fromUtf8(s, n));
+        }
+        return true;
+    }
+    case ftCurrency: {
+        qint64 scaled = 0;
+        if (!parseCurrency(s, n, scaled))
+            break;
+        row.emplace_made([scaled] { return Variant::fromCurrencyScaled(scaled); });
+        return true;
+    }
+    case ftDecimal:
+    case ftNumeric: {
+        if (!ascii || n == 0)
+            break;
+        const int scale = (f.precision == 0 && f.numericScale == 0) ? -1 : f.numericScale;
+        // Plain digits that need no rounding and fit 64 bits, as
+        // fromDecimalUtf8 reads them; anything else goes to it.
+        qsizetype i = 0;
+        const bool neg = s[0] == '-';
+        if (neg || s[0] == '+')
+            ++i;
+        while (i < n && s[i] == '0')
+            ++i;
+        const qsizetype intBegin = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        const qsizetype intLen = i - intBegin;
+        const bool anyInt = intLen > 0 || (i > 0 && s[i - 1] == '0');
+        qsizetype fracBegin = i, fracLen = 0;
+        if (i < n && s[i] == '.') {
+            fracBegin = ++i;
+            while (i < n && s[i] >= '0' && s[i] <= '9')
+                ++i;
+            fracLen = i - fracBegin;
+        }
+        const int target = int(std::min<qsizetype>(scale >= 0 ? scale : std::min<qsizetype>(fracLen, 29), 28));
+        if (i == n && (anyInt || fracLen > 0) && fracLen <= target && intLen + target <= 18) {
+            qint64 m = 0;
+            for (qsizetype k = 0; k < intLen; ++k)
+                m = m * 10 + (s[intBegin + k] - '0');
+            for (int k = 0; k < target; ++k)
+                m = m * 10 + (k < fracLen ? s[fracBegin + k] - '0' : 0);
+            row.emplace_made([m, neg, target] { return Variant::fromDecimalScaled(neg ? -m : m, target); });
+            return true;
+        }
+        row.emplace_made([s, n, scale] { return Variant::fromDecimalUtf8(s, n, scale); });
+        if (row.back().type() == Variant::Decimal)
+            return true;
+        row.pop_back();
+        break;
+    }
+    case ftDate:
+    case ftDBTimeStamp: {
+        TDateTime t = 0;
+        if (writtenDate(s, n, t)) {
+            row.emplace_made([t] { return Variant::fromDate(t); });
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    row.emplace_back();
+    row.mayHoldEmpty = true;
+    return readValue(f, s, n, row.back());
+}
+
+// nullptr: not read here, the DOM reader decides.
+RecordsetPtr readFast(const QByteArray &utf8)
+{
+    static constexpr char open[] = "<rs:data>";
+    static constexpr char close[] = "</rs:data>";
+    const qsizetype openLen = qsizetype(sizeof open - 1);
+    const qsizetype at = utf8.indexOf(open);
+    const qsizetype endAt = utf8.lastIndexOf(close);
+    if (at < 0 || endAt < at + openLen)
+        return nullptr;
+    const char *text = utf8.constData();
+    const qsizetype rowsBegin = at + openLen;
+
+    // The document without its rows; pugixml keeps pointers into it.
+    QByteArray rest;
+    rest.reserve(rowsBegin + utf8.size() - endAt);
+    rest.append(text, rowsBegin);
+    rest.append(text + endAt, utf8.size() - endAt);
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(rest.data(), size_t(rest.size()), pugi::parse_escapes, pugi::encoding_utf8))
+        return nullptr;
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_node data = childLocal(root, "data");
+    // The element cut open must be the one the DOM reader takes the rows from.
+    if (!data || data.name() != rest.constData() + at + 1 || data.first_child())
+        return nullptr;
+    std::vector<Column> cols;
+    if (!readSchema(root, cols, nullptr))
+        return nullptr;
+    for (Column &c : cols) {
+        c.plainName = isNameStart(c.attrName[0]) && std::all_of(c.attrName.begin(), c.attrName.end(), isNameChar);
+        c.nameIs = c.attrName + '=';
+        c.nameIsLen = c.nameIs.size();
+        c.nameIs.append(16, '\0');
+    }
+
+    QVector<FieldDef> defs;
+    for (const Column &c : cols)
+        defs.push_back(c.def);
+    RecordsetPtr rs = Recordset::create(defs);
+    auto &sh = RecordsetAccess::shared(*rs);
+    const int nf = int(cols.size());
+    const Variant null = Variant::null();
+    std::string decoded;
+
+    const char *p = text + rowsBegin;
+    const char *const e = text + endAt;
+    const char *const textEnd = text + utf8.size();
+    unsigned char stopApos[256] = {}, stopQuot[256] = {};
+    for (unsigned char *t : {stopApos, stopQuot}) {
+        t[0] = t['&'] = t['<'] = 1;
+    }
+    stopApos['\''] = 1;
+    stopQuot['"'] = 1;
+    for (;;) {
+        while (p < e && isSpace(*p))
+            ++p;
+        if (p == e)
+            break;
+        if (e - p < 7 || std::memcmp(p, "<z:row", 6) != 0)
+            return nullptr;
+        p += 6;
+        RowBuilder row(sh.rows);
+        bool gaps = false;
+        int guess = 0;
+        for (;;) {
+            const char *const before = p;
+            while (p < e && isSpace(*p))
+                ++p;
+            if (p == e)
+                return nullptr;
+            if (*p == '/') {
+                if (e - p < 2 || p[1] != '>')
+                    return nullptr;
+                p += 2;
+                break;
+            }
+            if (p == before || !isNameStart(*p))
+                return nullptr;
+            int i = -1;
+            // Columns after the previous one first: rows skip Null cells.
+            for (int k = guess; k < nf && i < 0; ++k) {
+                const Column &g = cols[size_t(k)];
+                const qsizetype len = g.nameIsLen;
+                if (g.plainName && e - p > len
+                    && (textEnd - p >= 16 ? sameBytes16(p, g.nameIs.constData(), len) : sameBytes(p, g.nameIs.constData(), len))) {
+                    i = k;
+                    p += len - 1; // at the '='
+                }
+            }
+            if (i < 0) {
+                const char *const name = p++;
+                while (p < e && isNameChar(*p))
+                    ++p;
+                const qsizetype nameLen = p - name;
+                for (int k = 0; k < nf && i < 0; ++k)
+                    if (cols[size_t(k)].attrName.size() == nameLen
+                        && std::memcmp(cols[size_t(k)].attrName.constData(), name, size_t(nameLen)) == 0)
+                        i = k;
+            }
+            // Unknown, repeated or out of order: the DOM reader's business.
+            if (i < row.size)
+                return nullptr;
+            guess = i + 1;
+            while (p < e && isSpace(*p))
+                ++p;
+            if (p == e || *p != '=')
+                return nullptr;
+            ++p;
+            while (p < e && isSpace(*p))
+                ++p;
+            if (p == e || (*p != '\'' && *p != '"'))
+                return nullptr;
+            const char quote = *p++;
+            const unsigned char *const stops = quote == '\'' ? stopApos : stopQuot;
+            const char *const value = p;
+            bool special = false;
+            quint64 high = 0; // the bytes before the stop, or-ed: ASCII when no bit 7
+            // The text ends with the '<' of </rs:data>, so the table stops
+            // every scan by then.
+            for (;;) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                // Eight bytes at a time while they can be read.
+                while (textEnd - p >= 8) {
+                    constexpr quint64 ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+                    const auto zeroByte = [](quint64 v) { return (v - ones) & ~v & tops; };
+                    quint64 w;
+                    std::memcpy(&w, p, 8);
+                    const quint64 m = zeroByte(w ^ (ones * static_cast<unsigned char>(quote))) | zeroByte(w ^ (ones * '&'))
+                        | zeroByte(w ^ (ones * '<')) | zeroByte(w);
+                    if (!m) {
+                        high |= w;
+                        p += 8;
+                        continue;
+                    }
+                    // The lowest flagged byte is the first stop; flags above it may be false.
+                    const int k = __builtin_ctzll(m) / 8;
+                    if (k)
+                        high |= w & ((quint64(1) << (8 * k)) - 1);
+                    p += k;
+                    break;
+                }
+#endif
+                while (!stops[static_cast<unsigned char>(*p)])
+                    high |= static_cast<unsigned char>(*p++);
+                if (*p == quote)
+                    break;
+                if (p == e)
+                    return nullptr;
+                special |= *p != '<';
+                ++p;
+            }
+            const char *const valueEnd = p++;
+            const qsizetype rawLen = valueEnd - value;
+
+            if (i > row.size) {
+                gaps = true;
+                while (row.size < i)
+                    row.emplace_back(null);
+            }
+            Column &col = cols[size_t(i)];
+            const int type = col.def.type;
+            // Equal raw text decodes to equal text: the cache keeps raw text,
+            // which stays in the caller's buffer.
+            if (col.cached && col.lastText && col.lastLen == rawLen
+                && (textEnd - value >= 16 ? sameBytes16(col.lastText, value, rawLen) : sameBytes(col.lastText, value, rawLen))) {
+                ++col.hits;
+                row.emplace_back(col.lastValue);
+                continue;
+            }
+            const char *s = value;
+            qsizetype n = rawLen;
+            bool ascii = !(high & 0x8080808080808080ULL);
+            // Booleans are compared as terminated text.
+            if (special || type == ftBoolean) {
+                if (!decodeText(value, valueEnd, decoded) || std::memchr(decoded.data(), 0, decoded.size()))
+                    return nullptr;
+                s = decoded.c_str();
+                n = qsizetype(decoded.size());
+                ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            }
+            if (!appendValue(col.def, s, n, ascii, row))
+                return nullptr;
+            if (col.cached) {
+                // A column whose value changes from row to row is not worth
+                // the copies; only the sharing of equal values is lost.
+                if (++col.misses > 64 && col.misses > 8 * col.hits)
+                    col.cached = false;
+                col.lastText = value;
+                col.lastLen = rawLen;
+                col.lastValue = row.back();
+            }
+        }
+        if (row.size < nf) {
+            gaps = true;
+            while (row.size < nf)
+                row.emplace_back(null);
+        }
+        // Skipped cells were built Null already.
+        if (gaps && row.mayHoldEmpty)
+            for (int k = 0; k < nf; ++k)
+                if (row.cells[k].isEmpty())
+                    row.cells[k] = null;
+        row.commit();
+        sh.alive.push_back(1);
+    }
+    RecordsetAccess::resetView(*rs);
+    return rs;
 }
 
 } // namespace
@@ -492,7 +1079,7 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs)
            "</s:Schema>\n"
            "<rs:data>\n";
     for (const int r : view) {
-        const QVector<Variant> &row = sh.rows[size_t(r)];
+        const Variant *row = sh.rows[size_t(r)];
         out << " <z:row";
         for (int i = 0; i < nf; ++i) {
             const Variant &v = row[i];
@@ -523,6 +1110,8 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
 {
     if (utf8.trimmed().isEmpty())
         return fail(error, QStringLiteral("empty text"));
+    if (RecordsetPtr rs = readFast(utf8))
+        return rs;
     // pugixml parses in place and keeps pointers into this buffer.
     QByteArray buffer(utf8.constData(), utf8.size());
     pugi::xml_document doc;
@@ -532,53 +1121,9 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
         return fail(error, QStringLiteral("not XML: %1 at offset %2").arg(QString::fromUtf8(parsed.description())).arg(parsed.offset));
 
     const pugi::xml_node root = doc.document_element();
-    const pugi::xml_node schema = childLocal(root, "Schema");
-    pugi::xml_node elementType = schema ? childLocal(schema, "ElementType") : pugi::xml_node();
-    if (!elementType)
-        return fail(error, QStringLiteral("no rowset schema"));
-
     std::vector<Column> cols;
-    for (pugi::xml_node a = elementType.first_child(); a; a = a.next_sibling()) {
-        if (a.type() != pugi::node_element || !isLocal(a, "AttributeType"))
-            continue;
-        Column c;
-        c.attrName = a.attribute("name").value();
-        if (c.attrName.isEmpty())
-            return fail(error, QStringLiteral("a schema column without a name"));
-        const pugi::xml_attribute realName = a.attribute("rs:name");
-        c.def.name = QString::fromUtf8(realName ? realName.value() : c.attrName.constData());
-        c.number = attrLocal(a, "number").as_int(int(cols.size()) + 1);
-        const pugi::xml_node dt = childLocal(a, "datatype");
-        const pugi::xml_node typeNode = dt ? dt : a;
-        // Writers put rs:maybenull on the attribute type or on its datatype.
-        if (const pugi::xml_attribute mb = attrLocal(a, "maybenull"))
-            c.def.mayBeNull = attrTrue(mb);
-        else if (const pugi::xml_attribute mbType = attrLocal(typeNode, "maybenull"))
-            c.def.mayBeNull = attrTrue(mbType);
-        const char *dtType = attrLocal(typeNode, "type").value();
-        const char *dbType = attrLocal(typeNode, "dbtype").value();
-        const bool isLong = attrTrue(attrLocal(typeNode, "long"));
-        if (!fieldTypeFrom(dtType, dbType, isLong, c.def.type))
-            return fail(error, QStringLiteral("unknown data type %1 of %2").arg(QString::fromUtf8(dtType), c.def.name));
-        const bool text = c.def.type == ftVarChar || c.def.type == ftVarWChar || c.def.type == ftLongVarChar
-            || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
-        if (text) {
-            qint64 len = attrLocal(typeNode, "maxLength").as_llong(0);
-            if (isLong && len >= 1073741823)
-                len = 0;
-            c.def.maxLength = int(std::clamp<qint64>(len, 0, INT32_MAX));
-        }
-        if (c.def.type == ftDecimal || c.def.type == ftNumeric) {
-            c.def.precision = attrLocal(typeNode, "precision").as_int(0);
-            c.def.numericScale = attrLocal(typeNode, "scale").as_int(0);
-        }
-        c.cached = !(c.def.type == ftSmallInt || c.def.type == ftInteger || c.def.type == ftBigInt
-                     || c.def.type == ftDouble || c.def.type == ftCurrency);
-        cols.push_back(std::move(c));
-    }
-    if (cols.empty())
-        return fail(error, QStringLiteral("a rowset schema without columns"));
-    std::stable_sort(cols.begin(), cols.end(), [](const Column &x, const Column &y) { return x.number < y.number; });
+    if (!readSchema(root, cols, error))
+        return nullptr;
 
     QVector<FieldDef> defs;
     for (const Column &c : cols)

@@ -356,6 +356,15 @@ Variant Variant::fromDecimalUtf8(const char *text, qsizetype n, int scale)
     return v;
 }
 
+Variant Variant::fromDecimalScaled(qint64 mantissa, int scale)
+{
+    if (scale < 0 || scale > MaxDecimalScale)
+        return null();
+    Variant v;
+    v.setDecimal(mantissa, scale);
+    return v;
+}
+
 Variant Variant::fromDecimal(double value, int scale)
 {
     if (!std::isfinite(value))

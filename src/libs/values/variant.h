@@ -62,6 +62,8 @@ public:
     static Variant fromDecimal(const QString &text, int scale = -1);
     // The same from UTF-8 text of n bytes, without building a QString.
     static Variant fromDecimalUtf8(const char *text, qsizetype n, int scale = -1);
+    // mantissa * 10^-scale; scale 0..28, others give Null.
+    static Variant fromDecimalScaled(qint64 mantissa, int scale);
     // From the double's 15-digit decimal text; scale < 0 keeps that text's.
     static Variant fromDecimal(double v, int scale);
     static Variant fromBytes(const QByteArray &bytes);

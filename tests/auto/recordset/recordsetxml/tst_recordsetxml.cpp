@@ -60,6 +60,10 @@ private slots:
     void readsEscapedNamesAndValueSpellings();
     void notADocument_data();
     void notADocument();
+    void readsRowTextForms_data();
+    void readsRowTextForms();
+    void refusesBrokenRows_data();
+    void refusesBrokenRows();
 };
 
 void tst_RecordsetXml::readsQuoteDocument()
@@ -295,6 +299,84 @@ void tst_RecordsetXml::notADocument()
     QCOMPARE(recordsetFromXml(text, &error), RecordsetPtr());
     QVERIFY(!error.isEmpty());
     QCOMPARE(recordsetFromXml(QString::fromUtf8(text)), RecordsetPtr());
+}
+
+namespace {
+
+const char *const kTwoColumns = "<s:AttributeType name='N' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>"
+                                "<s:AttributeType name='V' rs:number='2'><s:datatype dt:type='string'/></s:AttributeType>";
+
+} // namespace
+
+void tst_RecordsetXml::readsRowTextForms_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("values"); // rows joined by '|', fields by '/'
+
+    QTest::newRow("predefined entities") << "<z:row N='1' V='&amp;&lt;&gt;&quot;&apos;'/>" << "1/&<>\"'";
+    QTest::newRow("numeric references") << "<z:row N='2' V='&#65;&#x42;&#x4E2D;&#128512;'/>"
+                                        << QStringLiteral("2/AB中") + QString::fromUcs4(U"\U0001F600", 1);
+    QTest::newRow("unknown entity kept") << "<z:row V='a&foo;b'/>" << "Null/a&foo;b";
+    QTest::newRow("upper-case hex kept") << "<z:row V='&#X41;'/>" << "Null/&#X41;";
+    QTest::newRow("reference to U+0000 ends the text") << "<z:row V='a&#0;b'/>" << "Null/a";
+    QTest::newRow("double quotes") << "<z:row N=\"3\" V=\"it's\"/>" << "3/it's";
+    QTest::newRow("double quotes inside single") << "<z:row V='say \"hi\"'/>" << "Null/say \"hi\"";
+    QTest::newRow("whitespace around = and attributes") << "<z:row\tN = '4'\r\n V\n=\n'x' />" << "4/x";
+    QTest::newRow("raw < and > in a value") << "<z:row V='a<b>c'/>" << "Null/a<b>c";
+    QTest::newRow("out of order and empty rows") << "<z:row V='x' N='5'/><z:row/>" << "5/x|Null/Null";
+    QTest::newRow("text and comment between rows") << "<z:row N='1'/>text<!-- c --><z:row N='2'/>" << "1/Null|2/Null";
+    QTest::newRow("insert element") << "<z:row N='6'/><rs:insert><z:row N='7'/></rs:insert>" << "6/Null|7/Null";
+    QTest::newRow("row with a closing tag") << "<z:row N='8'></z:row>" << "8/Null";
+    QTest::newRow("repeated text in other spellings") << "<z:row V='a&amp;b'/><z:row V='a&amp;b'/><z:row V='a&#38;b'/>"
+                                                      << "Null/a&b|Null/a&b|Null/a&b";
+}
+
+void tst_RecordsetXml::readsRowTextForms()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, values);
+    QString error;
+    RecordsetPtr rs = recordsetFromXml(oneColumnDocument(QString::fromUtf8(kTwoColumns), rows), &error);
+    QVERIFY2(rs, qPrintable(error));
+    QStringList got;
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < 2; ++i)
+            cells << (rs->value(i).isNull() ? QStringLiteral("Null") : rs->value(i).toString());
+        got << cells.join(QLatin1Char('/'));
+    }
+    QCOMPARE(got.join(QLatin1Char('|')), values);
+}
+
+void tst_RecordsetXml::refusesBrokenRows_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error"); // how the message starts
+
+    const QString cols = QString::fromUtf8(kTwoColumns);
+    const QByteArray whole = oneColumnDocument(cols, QStringLiteral("<z:row N='1' V='ab'/>")).toUtf8();
+    QTest::newRow("truncated in a row") << whole.left(whole.indexOf("ab'") + 2) << "not XML";
+    QTest::newRow("truncated after the rows") << whole.left(whole.indexOf("</xml>")) << "not XML";
+    QTest::newRow("attributes without whitespace")
+        << oneColumnDocument(cols, QStringLiteral("<z:row N='1'V='x'/>")).toUtf8() << "not XML";
+    QTest::newRow("name starting with a digit") << oneColumnDocument(cols, QStringLiteral("<z:row 1N='1'/>")).toUtf8() << "not XML";
+    QTest::newRow("bad value in the second row") << oneColumnDocument(cols, QStringLiteral("<z:row N='1'/>\n<z:row N='x'/>")).toUtf8()
+                                                 << "row 2: x is not a value of field N";
+    QTest::newRow("unknown attribute in the third row")
+        << oneColumnDocument(cols, QStringLiteral("<z:row N='1'/><z:row/><z:row W='2'/>")).toUtf8() << "row 3: attribute W is not in the schema";
+    QTest::newRow("attribute given twice") << oneColumnDocument(cols, QStringLiteral("<z:row N='1' N='2'/>")).toUtf8()
+                                           << "row 1: attribute N given twice";
+    QTest::newRow("escaped bad value") << oneColumnDocument(cols, QStringLiteral("<z:row N='&#49;&amp;'/>")).toUtf8()
+                                       << "row 1: 1& is not a value of field N";
+}
+
+void tst_RecordsetXml::refusesBrokenRows()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    QString why;
+    QCOMPARE(recordsetFromXml(text, &why), RecordsetPtr());
+    QVERIFY2(why.startsWith(error), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordsetXml)
