@@ -5,7 +5,12 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-/work/build-fuzz}
-seconds=${FUZZ_SECONDS:-30}
+# A fixed seed and a fixed number of runs make the check repeatable: the same
+# sources give the same verdict in CI as they did here. Raise FUZZ_RUNS, or
+# set FUZZ_SEED=0 (a random seed), to search further by hand.
+runs=${FUZZ_RUNS:-30000}
+seed=${FUZZ_SEED:-1}
+seconds=${FUZZ_SECONDS:-300}
 
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -19,10 +24,10 @@ for kind in xlsx xls; do
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp "$here/corpus/$kind/"* "$work/corpus/"
-  echo "== fuzz_$kind for ${seconds}s"
+  echo "== fuzz_$kind: $runs runs, seed $seed"
   # The whole file is read per input; 1 MiB inputs keep runs fast.
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-      "$build/bin/fuzz_$kind" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=4096 \
+      "$build/bin/fuzz_$kind" -runs="$runs" -seed="$seed" -max_total_time="$seconds" -max_len=1048576 -rss_limit_mb=4096 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "fuzz_$kind found a problem:"; tail -40 "$work/log.txt"
     ls -l "$work/artifacts"
