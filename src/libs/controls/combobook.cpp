@@ -88,7 +88,7 @@ private:
 };
 
 TqvComboBook::TqvComboBook(QWidget *parent)
-    : QWidget(parent), m_look(this, QPalette::Base, clWhite, false), m_bookType(QStringLiteral("用户账套"))
+    : QWidget(parent), LookProperties(this, QPalette::Base, clWhite, false), m_bookType(QStringLiteral("用户账套"))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ class BookComboBox;
 //
 // OnChange fires once for every change of the selection, by the user or by
 // code (SelectCodes, a refresh that drops a selected book).
-class TqvComboBook : public QWidget
+class TqvComboBook : public QWidget, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Codes READ GetCodes WRITE SelectCodes)
@@ -81,11 +81,8 @@ public:
 
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
-    int Color() const { return m_look.color(); }
     void SetColor(int color);
-    int FontColor() const { return m_look.fontColor(); }
     void SetFontColor(int color);
-    bool TabStop() const { return m_look.tabStop(); }
     void SetTabStop(bool on);
 
     QComboBox *comboBox() const;          // the inner combo (tests, focus)
@@ -104,7 +101,6 @@ private:
     void fireIfChanged(const QString &before);
     QString summaryText() const;
 
-    ControlLook m_look;
     BookList m_books;
     QString m_bookType;
     int m_entryId = 0;

@@ -6,7 +6,7 @@
 #include <QStyleOptionComboBox>
 
 TqvComboBoxValue::TqvComboBoxValue(QWidget *parent)
-    : QComboBox(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QComboBox(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setMaxVisibleItems(8);
     setInsertPolicy(QComboBox::NoInsert);

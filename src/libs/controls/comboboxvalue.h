@@ -24,7 +24,7 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 //
 // Units derive same-named subclasses; the code-list extension (extra
 // columns, loading from a host method) builds on the public API below.
-class TqvComboBoxValue : public QComboBox
+class TqvComboBoxValue : public QComboBox, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Value READ GetValue WRITE SetValue)
@@ -68,12 +68,6 @@ public:
     // user (it keeps the focus policy TabStop gives it).
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
 
@@ -133,7 +127,6 @@ private:
     void typedTextEdited(const QString &text);
     void typedEditingFinished();
 
-    ControlLook m_look;
     TComboBoxStyle m_style = csDropDownList;
     bool m_matchValue = false;
     bool m_matchText = false;

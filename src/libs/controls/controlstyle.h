@@ -63,3 +63,26 @@ private:
     TColor m_fontColor = clBlack;
     bool m_autoFill;
 };
+
+// The Color, FontColor and TabStop properties every control publishes, read
+// and written through its ControlLook; a control lists them in its own
+// Q_PROPERTY lines (moc needs them there) and inherits these accessors.
+class LookProperties
+{
+public:
+    int Color() const { return m_look.color(); }
+    void SetColor(int color) { m_look.setColor(color); }
+    int FontColor() const { return m_look.fontColor(); }
+    void SetFontColor(int color) { m_look.setFontColor(color); }
+    bool TabStop() const { return m_look.tabStop(); }
+    void SetTabStop(bool on) { m_look.setTabStop(on); }
+
+protected:
+    LookProperties(QWidget *widget, QPalette::ColorRole fillRole, TColor color, bool autoFill)
+        : m_look(widget, fillRole, color, autoFill)
+    {
+    }
+    ~LookProperties() = default;
+
+    ControlLook m_look;
+};

@@ -38,7 +38,7 @@ private:
 } // namespace
 
 TCurrencyEdit::TCurrencyEdit(QWidget *parent)
-    : QLineEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QLineEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     updateValidator();

@@ -21,7 +21,7 @@
 //    are ignored; every edit takes the value from the typed text;
 //  - OnChange and valueChanged fire on every change of Value, by the user or
 //    by code, and not when the value put in equals the current one.
-class TCurrencyEdit : public QLineEdit
+class TCurrencyEdit : public QLineEdit, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(double Value READ Value WRITE SetValue NOTIFY valueChanged)
@@ -63,12 +63,6 @@ public:
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
 
@@ -87,7 +81,6 @@ private:
     QString editText() const;
     void updateValidator();
 
-    ControlLook m_look;
     double m_value = 0.0;
     int m_decimals = 2;
     QString m_displayFormat;    // empty: the default mask for m_decimals

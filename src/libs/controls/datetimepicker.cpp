@@ -55,7 +55,7 @@ TqvfCommonCalendar::TqvfCommonCalendar(QWidget *parent) : QCalendarWidget(parent
 }
 
 TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
-    : QDateTimeEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setTimeSpec(Qt::UTC);
     setMinimumDateTime(nullDateTime());
@@ -183,7 +183,7 @@ QString TqvfDateTimePicker::DisplayText() const
 
 
 TMonthCalendar::TMonthCalendar(QWidget *parent)
-    : QCalendarWidget(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QCalendarWidget(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setGridVisible(true);
     connect(this, &QCalendarWidget::selectionChanged, this, [this] {
@@ -233,7 +233,7 @@ void TMonthCalendar::SetReadOnly(bool on)
 }
 
 TDateTimePicker::TDateTimePicker(QWidget *parent)
-    : QDateTimeEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setTimeSpec(Qt::UTC);
     setCalendarPopup(true);

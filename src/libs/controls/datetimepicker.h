@@ -29,7 +29,7 @@ public:
 // VariantValue() is what the base dialog compares against in MarkChanges:
 // Null when unset, else the text qvDateToStr(date) ("20191227") for the date
 // kind or qvTimeToStr(time) ("10:30:00") for the time kind.
-class TqvfDateTimePicker : public QDateTimeEdit
+class TqvfDateTimePicker : public QDateTimeEdit, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -63,12 +63,6 @@ public:
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
 
@@ -78,7 +72,6 @@ protected:
 private:
     void setNull();
     void applyFormat();
-    ControlLook m_look;
     TDateTimeKind m_kind = dtkDate;
     QString m_format;
     TqvfCommonCalendar *m_calendar; // Owned by the picker (Qt reparents the popup).
@@ -86,7 +79,7 @@ private:
 
 // The maker's month calendar with a Variant value: Null until a date is set
 // or picked; Value() a Variant::fromDate of the selected date otherwise.
-class TMonthCalendar : public QCalendarWidget
+class TMonthCalendar : public QCalendarWidget, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -101,17 +94,10 @@ public:
     TDateTime GetDate() const;                 // 0 when Null
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
 
 private:
-    ControlLook m_look;
     bool m_null = true;
     bool m_readOnly = false;
     bool m_setting = false;
@@ -124,7 +110,7 @@ private:
 // true without a check box). OnChange fires when the user or code changes
 // DateTime or Checked; it is empty until assigned: the base dialog tests it
 // and installs its own handler.
-class TDateTimePicker : public QDateTimeEdit
+class TDateTimePicker : public QDateTimeEdit, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(double DateTime READ DateTime WRITE SetDateTime)
@@ -151,12 +137,6 @@ public:
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;
 
@@ -166,7 +146,6 @@ protected:
 
 private:
     void fireChange();
-    ControlLook m_look;
     QString m_format;
     QCheckBox *m_checkBox = nullptr; // Owned (child widget) while ShowCheckbox.
     bool m_checked = true;

@@ -9,7 +9,7 @@
 #include <QStyleOptionFrame>
 
 TEdit::TEdit(QWidget *parent)
-    : QLineEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QLineEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange)
@@ -20,7 +20,7 @@ TEdit::TEdit(QWidget *parent)
 TQvEdit::TQvEdit(QWidget *parent) : TEdit(parent) {}
 
 TMemo::TMemo(QWidget *parent)
-    : QPlainTextEdit(parent), m_look(this, QPalette::Base, clWhite, false)
+    : QPlainTextEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -65,7 +65,7 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 TLabel::TLabel(QWidget *parent) : TLabel(QString(), parent) {}
 
 TLabel::TLabel(const QString &caption, QWidget *parent)
-    : QLabel(caption, parent), m_look(this, QPalette::Window, clBtnFace, false)
+    : QLabel(caption, parent), LookProperties(this, QPalette::Window, clBtnFace, false)
 {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -77,7 +77,7 @@ void TLabel::SetColor(int color)
 }
 
 TPanel::TPanel(QWidget *parent)
-    : QFrame(parent), m_look(this, QPalette::Window, clBtnFace, true)
+    : QFrame(parent), LookProperties(this, QPalette::Window, clBtnFace, true)
 {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
@@ -155,7 +155,7 @@ void TImage::paintEvent(QPaintEvent *)
 TBitBtn::TBitBtn(QWidget *parent) : TBitBtn(QString(), parent) {}
 
 TBitBtn::TBitBtn(const QString &caption, QWidget *parent)
-    : QPushButton(caption, parent), m_look(this, QPalette::Button, clBtnFace, false)
+    : QPushButton(caption, parent), LookProperties(this, QPalette::Button, clBtnFace, false)
 {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &TBitBtn::clickedHandler);
@@ -188,7 +188,7 @@ void TBitBtn::SetCancel(bool on)
 }
 
 TSpeedButton::TSpeedButton(QWidget *parent)
-    : QToolButton(parent), m_look(this, QPalette::Button, clBtnFace, false)
+    : QToolButton(parent), LookProperties(this, QPalette::Button, clBtnFace, false)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
@@ -202,7 +202,7 @@ TSpeedButton::TSpeedButton(QWidget *parent)
 TRadioButton::TRadioButton(QWidget *parent) : TRadioButton(QString(), parent) {}
 
 TRadioButton::TRadioButton(const QString &caption, QWidget *parent)
-    : QRadioButton(caption, parent), m_look(this, QPalette::Window, clBtnFace, true)
+    : QRadioButton(caption, parent), LookProperties(this, QPalette::Window, clBtnFace, true)
 {
     connect(this, &QRadioButton::clicked, this, [this] {
         if (OnClick)
@@ -213,7 +213,7 @@ TRadioButton::TRadioButton(const QString &caption, QWidget *parent)
 TCheckBox::TCheckBox(QWidget *parent) : TCheckBox(QString(), parent) {}
 
 TCheckBox::TCheckBox(const QString &caption, QWidget *parent)
-    : QCheckBox(caption, parent), m_look(this, QPalette::Window, clBtnFace, true)
+    : QCheckBox(caption, parent), LookProperties(this, QPalette::Window, clBtnFace, true)
 {
     connect(this, &QCheckBox::clicked, this, [this] {
         if (OnClick)
@@ -224,6 +224,6 @@ TCheckBox::TCheckBox(const QString &caption, QWidget *parent)
 TGroupBox::TGroupBox(QWidget *parent) : TGroupBox(QString(), parent) {}
 
 TGroupBox::TGroupBox(const QString &caption, QWidget *parent)
-    : QGroupBox(caption, parent), m_look(this, QPalette::Window, clBtnFace, true)
+    : QGroupBox(caption, parent), LookProperties(this, QPalette::Window, clBtnFace, true)
 {
 }

@@ -26,7 +26,7 @@
 
 // Plain edit box. The base dialog filters the characters " & ' < > out of
 // TEdit and its descendants (not out of numeric edits or combo boxes).
-class TEdit : public QLineEdit
+class TEdit : public QLineEdit, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -40,17 +40,9 @@ public:
     explicit TEdit(QWidget *parent = nullptr);
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnChange;   // every change of the text, by the user or by code
 
-private:
-    ControlLook m_look;
 };
 
 // The maker's edit box; behaves as TEdit (and is filtered like it).
@@ -63,7 +55,7 @@ public:
 
 // Multi-line edit. With WantReturns on (the default) Enter starts a new
 // line, so the base dialog does not move the focus on Enter.
-class TMemo : public QPlainTextEdit
+class TMemo : public QPlainTextEdit, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -78,12 +70,6 @@ public:
     explicit TMemo(QWidget *parent = nullptr);
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on) { setReadOnly(on); }
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
     bool WantReturns() const { return m_wantReturns; }
     void SetWantReturns(bool on) { m_wantReturns = on; }
     int MaxLength() const { return m_maxLength; }      // 0: no limit
@@ -98,13 +84,12 @@ protected:
 
 private:
     void enforceMaxLength();
-    ControlLook m_look;
     bool m_wantReturns = true;
     int m_maxLength = 0;
 };
 
 // Static text; not windowed (no tab stop, no ReadOnly).
-class TLabel : public QLabel
+class TLabel : public QLabel, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
@@ -115,20 +100,15 @@ class TLabel : public QLabel
 public:
     explicit TLabel(QWidget *parent = nullptr);
     explicit TLabel(const QString &caption, QWidget *parent = nullptr);
-    int Color() const { return m_look.color(); }
     void SetColor(int color);        // also makes the label opaque
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
     bool Transparent() const { return !autoFillBackground(); }
     void SetTransparent(bool on) { setAutoFillBackground(!on); }
 
-private:
-    ControlLook m_look;
 };
 
 // A container with an optional centred caption and a raised bevel. The base
 // dialog never recolours panels (SetControlReadOnly skips Color on them).
-class TPanel : public QFrame
+class TPanel : public QFrame, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -141,12 +121,6 @@ public:
     explicit TPanel(QWidget *parent = nullptr);
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
     bool Bevel() const { return frameShape() != QFrame::NoFrame; }
     void SetBevel(bool on);          // off: "no bevel"
 
@@ -154,7 +128,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    ControlLook m_look;
     QString m_caption;
 };
 
@@ -197,7 +170,7 @@ private:
 // Push button with a modal result: a click on a button with ModalResult
 // != 0 inside a QDialog ends the dialog with that result (1 OK, 2 Cancel).
 // No ReadOnly; the base dialog disables it instead.
-class TBitBtn : public QPushButton
+class TBitBtn : public QPushButton, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
@@ -209,10 +182,6 @@ class TBitBtn : public QPushButton
 public:
     explicit TBitBtn(QWidget *parent = nullptr);
     explicit TBitBtn(const QString &caption, QWidget *parent = nullptr);
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result) { m_modalResult = result; }
     // Pressed by Esc in its window.
@@ -223,14 +192,13 @@ public:
 
 private:
     void clickedHandler();
-    ControlLook m_look;
     int m_modalResult = 0;
     bool m_cancel = false;
     QObject *m_escShortcut = nullptr; // Owned as a child of this button.
 };
 
 // Flat tool button; not windowed (never takes the focus).
-class TSpeedButton : public QToolButton
+class TSpeedButton : public QToolButton, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
@@ -238,16 +206,12 @@ class TSpeedButton : public QToolButton
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
 public:
     explicit TSpeedButton(QWidget *parent = nullptr);
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
 
     TNotifyEvent OnClick;
 
-private:
-    ControlLook m_look;
 };
 
-class TRadioButton : public QRadioButton
+class TRadioButton : public QRadioButton, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
@@ -259,20 +223,12 @@ class TRadioButton : public QRadioButton
 public:
     explicit TRadioButton(QWidget *parent = nullptr);
     explicit TRadioButton(const QString &caption, QWidget *parent = nullptr);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnClick;    // a click by the user, not a change by code
 
-private:
-    ControlLook m_look;
 };
 
-class TCheckBox : public QCheckBox
+class TCheckBox : public QCheckBox, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ text WRITE setText)
@@ -284,21 +240,13 @@ class TCheckBox : public QCheckBox
 public:
     explicit TCheckBox(QWidget *parent = nullptr);
     explicit TCheckBox(const QString &caption, QWidget *parent = nullptr);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
     TNotifyEvent OnClick;    // a click by the user, not a change by code
 
-private:
-    ControlLook m_look;
 };
 
 // Group box: SetAllReadOnly keeps its look but makes its contents read-only.
-class TGroupBox : public QGroupBox
+class TGroupBox : public QGroupBox, public LookProperties
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ title WRITE setTitle)
@@ -309,13 +257,5 @@ class TGroupBox : public QGroupBox
 public:
     explicit TGroupBox(QWidget *parent = nullptr);
     explicit TGroupBox(const QString &caption, QWidget *parent = nullptr);
-    int Color() const { return m_look.color(); }
-    void SetColor(int color) { m_look.setColor(color); }
-    int FontColor() const { return m_look.fontColor(); }
-    void SetFontColor(int color) { m_look.setFontColor(color); }
-    bool TabStop() const { return m_look.tabStop(); }
-    void SetTabStop(bool on) { m_look.setTabStop(on); }
 
-private:
-    ControlLook m_look;
 };
