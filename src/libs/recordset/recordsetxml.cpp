@@ -1,4 +1,5 @@
 #include "recordset_p.h"
+#include "xmltext.h"
 
 #include <pugixml.hpp>
 
@@ -545,65 +546,10 @@ bool decodeText(const char *s, const char *e, std::string &out)
             break;
         }
         out.append(s, size_t(amp - s));
-        s = amp + 1;
-        const auto named = [&s, e](const char *word, qsizetype n) {
-            if (e - s >= n && std::memcmp(s, word, size_t(n)) == 0) {
-                s += n;
-                return true;
-            }
+        const char *semi = static_cast<const char *>(std::memchr(amp + 1, ';', size_t(e - amp - 1)));
+        if (!semi || !AppendXmlReference(std::string_view(amp + 1, size_t(semi - amp - 1)), out))
             return false;
-        };
-        if (named("amp;", 4))
-            out += '&';
-        else if (named("lt;", 3))
-            out += '<';
-        else if (named("gt;", 3))
-            out += '>';
-        else if (named("quot;", 5))
-            out += '"';
-        else if (named("apos;", 5))
-            out += '\'';
-        else if (s < e && *s == '#') {
-            ++s;
-            const bool hex = s < e && *s == 'x';
-            if (hex)
-                ++s;
-            quint32 cp = 0;
-            int digits = 0;
-            for (; s < e && *s != ';'; ++s, ++digits) {
-                const char c = *s;
-                int d;
-                if (c >= '0' && c <= '9')
-                    d = c - '0';
-                else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-                    d = (c | 0x20) - 'a' + 10;
-                else
-                    return false;
-                cp = cp * (hex ? 16 : 10) + quint32(d);
-                if (cp > 0x10FFFF)
-                    return false;
-            }
-            if (s == e || digits == 0 || cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
-                return false;
-            ++s; // ';'
-            if (cp < 0x80) {
-                out += char(cp);
-            } else if (cp < 0x800) {
-                out += char(0xC0 | (cp >> 6));
-                out += char(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                out += char(0xE0 | (cp >> 12));
-                out += char(0x80 | ((cp >> 6) & 0x3F));
-                out += char(0x80 | (cp & 0x3F));
-            } else {
-                out += char(0xF0 | (cp >> 18));
-                out += char(0x80 | ((cp >> 12) & 0x3F));
-                out += char(0x80 | ((cp >> 6) & 0x3F));
-                out += char(0x80 | (cp & 0x3F));
-            }
-        } else {
-            return false;
-        }
+        s = semi + 1;
     }
     return true;
 }

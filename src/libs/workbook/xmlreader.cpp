@@ -1,5 +1,7 @@
 #include "xmlreader_p.h"
 
+#include "xmltext.h"
+
 #include <cstring>
 
 namespace wssgq::workbook {
@@ -24,24 +26,6 @@ inline std::string_view localPart(std::string_view qualified)
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-void appendUtf8(std::string &out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -353,45 +337,10 @@ bool XmlReader::decode(std::string_view raw, std::string &out)
         }
         const std::string_view ref = raw.substr(i + 1, semi - i - 1);
         i = semi;
-        if (ref == "amp") { out += '&'; continue; }
-        if (ref == "lt") { out += '<'; continue; }
-        if (ref == "gt") { out += '>'; continue; }
-        if (ref == "quot") { out += '"'; continue; }
-        if (ref == "apos") { out += '\''; continue; }
-        if (ref.size() < 2 || ref[0] != '#') {
-            fail("XML格式错误：未知的实体");
+        if (!AppendXmlReference(ref, out)) {
+            fail(ref.size() < 2 || ref[0] != '#' ? "XML格式错误：未知的实体" : "XML格式错误：无效的字符引用");
             return false;
         }
-        std::uint32_t cp = 0;
-        const bool hex = ref[1] == 'x';
-        const std::string_view digits = ref.substr(hex ? 2 : 1);
-        if (digits.empty()) {
-            fail("XML格式错误：无效的字符引用");
-            return false;
-        }
-        for (char d : digits) {
-            int v;
-            if (d >= '0' && d <= '9')
-                v = d - '0';
-            else if (hex && d >= 'a' && d <= 'f')
-                v = d - 'a' + 10;
-            else if (hex && d >= 'A' && d <= 'F')
-                v = d - 'A' + 10;
-            else {
-                fail("XML格式错误：无效的字符引用");
-                return false;
-            }
-            cp = cp * (hex ? 16 : 10) + std::uint32_t(v);
-            if (cp > 0x10FFFF) {
-                fail("XML格式错误：无效的字符引用");
-                return false;
-            }
-        }
-        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            fail("XML格式错误：无效的字符引用");
-            return false;
-        }
-        appendUtf8(out, cp);
     }
     return true;
 }
