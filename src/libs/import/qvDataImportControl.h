@@ -12,7 +12,7 @@ struct QMetaObject;
 // Q_INTERFACES(IImportTarget), and declares a constructor the engine can
 // call by class:
 //
-//     Q_INVOKABLE explicit TGqhqSetFrm(QWidget *parent = nullptr);
+//     Q_INVOKABLE explicit TSomeSet(QWidget *parent = nullptr);
 //
 // Without the Q_INVOKABLE constructor the class cannot be instantiated from
 // its QMetaObject and the engine refuses it like a class without the
