@@ -34,7 +34,7 @@ class BookComboBox;
 class TqvComboBook : public QWidget, public LookProperties
 {
     Q_OBJECT
-    Q_PROPERTY(QString Codes READ GetCodes WRITE SelectCodes)
+    Q_PROPERTY(QString Codes READ GetCodes WRITE SelectCodes USER true)
     Q_PROPERTY(QString BookType READ BookType WRITE SetBookType)
     Q_PROPERTY(int EntryID READ EntryID WRITE SetEntryID)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)

@@ -27,7 +27,7 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 class TqvComboBoxValue : public QComboBox, public LookProperties
 {
     Q_OBJECT
-    Q_PROPERTY(QString Value READ GetValue WRITE SetValue)
+    Q_PROPERTY(QString Value READ GetValue WRITE SetValue USER true)
     Q_PROPERTY(int ItemIndex READ currentIndex WRITE setCurrentIndex)
     Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)

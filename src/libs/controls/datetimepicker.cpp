@@ -176,6 +176,17 @@ Variant TqvfDateTimePicker::VariantValue() const
     return Variant(m_kind == dtkTime ? qvTimeToStr(t) : qvDateToStr(t));
 }
 
+bool TqvfDateTimePicker::SameValue(const Variant &value) const
+{
+    const TDateTime t = qvVarToDateTime(value);
+    Variant stored;
+    if (t == 0)
+        stored = Variant::null();
+    else
+        stored = m_kind == dtkTime ? qvTimeToStr(t) : qvDateToStr(t);
+    return VarCompareValue(stored, VariantValue()) == 0;
+}
+
 QString TqvfDateTimePicker::DisplayText() const
 {
     return IsNull() ? QString() : textFromDateTime(dateTime());
@@ -222,6 +233,12 @@ void TMonthCalendar::SetValue(const Variant &value)
     m_setting = false;
     if ((wasNull != m_null || before != GetDate()) && OnChange)
         OnChange(this);
+}
+
+bool TMonthCalendar::SameValue(const Variant &value) const
+{
+    const TDateTime t = qvVarToDateTime(value);
+    return t == 0 || VarCompareValue(Variant::fromDate(t), Value()) == 0;
 }
 
 void TMonthCalendar::SetReadOnly(bool on)
@@ -305,6 +322,32 @@ void TDateTimePicker::SetFormat(const QString &format)
         setDisplayFormat(qtFormat);
     // The same Qt format keeps the old text: redraw it for "'" and back.
     lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+Variant TDateTimePicker::FieldValue() const
+{
+    if (!Checked())
+        return Variant::null();
+    return Variant::fromDate(DateTime());
+}
+
+void TDateTimePicker::SetFieldValue(const Variant &value)
+{
+    const bool null = value.isEmptyOrNull();
+    if (!null)
+        SetDateTime(value.toDate());
+    if (ShowCheckbox())
+        SetChecked(!null);
+    SetFormat(null ? QStringLiteral("'") : QString());
+    if (!OnChange)
+        OnChange = [this](QObject *) { SetFormat(Checked() ? QString() : QStringLiteral("'")); };
+}
+
+bool TDateTimePicker::SameValue(const Variant &value) const
+{
+    if (value.isEmptyOrNull())
+        return !ShowCheckbox() || !Checked();
+    return DateTime() == value.toDate();
 }
 
 QString TDateTimePicker::DisplayText() const

@@ -38,6 +38,7 @@ class TqvfDateTimePicker : public QDateTimeEdit, public LookProperties
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+    Q_PROPERTY(Variant Value READ Value WRITE SetValue USER true)
 public:
     explicit TqvfDateTimePicker(QWidget *parent = nullptr);
 
@@ -58,6 +59,9 @@ public:
     Variant Value() const;
     void SetValue(const Variant &value);
     Variant VariantValue() const;
+    // A record field shows the same when, read as a date-time (0 is Null)
+    // and written as VariantValue writes it, it compares equal to it.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
     bool IsNull() const;
     QString DisplayText() const;               // "" when unset
 
@@ -87,10 +91,13 @@ class TMonthCalendar : public QCalendarWidget, public LookProperties
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(Variant Value READ Value WRITE SetValue USER true)
 public:
     explicit TMonthCalendar(QWidget *parent = nullptr);
     Variant Value() const;
     void SetValue(const Variant &value);       // as TqvfDateTimePicker::SetValue
+    // A record field's date 0 (or Null) counts as the same; else the dates compare.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
     TDateTime GetDate() const;                 // 0 when Null
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
@@ -122,6 +129,7 @@ class TDateTimePicker : public QDateTimeEdit, public LookProperties
     Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(Variant FieldValue READ FieldValue WRITE SetFieldValue USER true)
 public:
     explicit TDateTimePicker(QWidget *parent = nullptr);
 
@@ -134,6 +142,17 @@ public:
     QString Format() const { return m_format; }
     void SetFormat(const QString &format);
     QString DisplayText() const;               // what the box shows ("" for the format "'")
+
+    // A record field's value: Null unchecks the box (when it has one) and
+    // shows it empty (format "'"); a date sets DateTime, checks the box and
+    // shows the date (format ""). Without a change handler of its own the
+    // picker gets one that keeps the empty look in step with the check box.
+    // FieldValue() is Null while unchecked, else the date-time.
+    Variant FieldValue() const;
+    void SetFieldValue(const Variant &value);
+    // Null: same when there is no check box or it is unchecked; a date:
+    // same when DateTime equals it exactly.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
 
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on);

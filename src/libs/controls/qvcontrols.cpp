@@ -52,6 +52,13 @@ void TMemo::enforceMaxLength()
     setTextCursor(cursor);
 }
 
+bool TMemo::SameValue(const Variant &value) const
+{
+    QString stored = value.toString();
+    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return toPlainText() == stored;
+}
+
 void TMemo::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
