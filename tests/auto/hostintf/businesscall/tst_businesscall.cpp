@@ -196,15 +196,15 @@ private slots:
         QCOMPARE(back->value(QStringLiteral("vc_name")).toString(), QStringLiteral("测试 & \"账套\""));
     }
 
-    void sessionDefaultsAndSetters()
+    void sessionStartsWithNoUserAndTakesTheSignedInOne()
     {
-        QCOMPARE(CurrentUserID(), 1);
+        QCOMPARE(CurrentUserID(), 0);
         QCOMPARE(CurrentAccountBook(), QString());
         SetCurrentUserID(7);
         SetCurrentAccountBook(QStringLiteral("2001"));
         QCOMPARE(CurrentUserID(), 7);
         QCOMPARE(CurrentAccountBook(), QStringLiteral("2001"));
-        SetCurrentUserID(1);
+        SetCurrentUserID(0);
         SetCurrentAccountBook(QString());
     }
 
