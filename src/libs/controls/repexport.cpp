@@ -11,7 +11,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -429,18 +428,6 @@ QQueue<QString> &nextPdfFiles()
     static QQueue<QString> queue;
     return queue;
 }
-
-struct SaveAnswer
-{
-    bool cancel;
-    QString path;
-};
-
-QQueue<SaveAnswer> &saveAnswers()
-{
-    static QQueue<SaveAnswer> queue;
-    return queue;
-}
 } // namespace
 
 bool TRepPrintAction::printTo(QPrinter *printer) const
@@ -563,44 +550,6 @@ void TRepPrintAction::execute()
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *p) { printTo(p); });
     preview.exec();
 }
-
-namespace FileDialogSeam {
-void setNextSaveFileName(const QString &path)
-{
-    saveAnswers().enqueue({false, path});
-}
-
-void setNextCancel()
-{
-    saveAnswers().enqueue({true, QString()});
-}
-
-void clear()
-{
-    saveAnswers().clear();
-}
-
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter,
-                        const QString &defaultSuffix)
-{
-    if (!saveAnswers().isEmpty()) {
-        const SaveAnswer answer = saveAnswers().dequeue();
-        return answer.cancel ? QString() : answer.path;
-    }
-    // "caption|*.a;*.b|caption2|*.c" -> "caption (*.a *.b);;caption2 (*.c)"
-    QStringList qtFilters;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        qtFilters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
-    QFileDialog dialog(parent, caption, fileName, qtFilters.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-} // namespace FileDialogSeam
 
 namespace PrintSeam {
 void setNextPdfFile(const QString &path)

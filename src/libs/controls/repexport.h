@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filedialogseam.h"
+
 #include <QAction>
 #include <QString>
 #include <QVariant>
@@ -101,18 +103,6 @@ public:
     bool printTo(QPrinter *printer) const;
     bool printToPdf(const QString &path) const;
 };
-
-// Seams for tests (and scripted runs): the next save-file dialog answers a
-// path, or cancels, without being shown.
-namespace FileDialogSeam {
-void setNextSaveFileName(const QString &path);
-void setNextCancel();
-void clear();
-// The save dialog used by the export: a queued answer when there is one,
-// else QFileDialog. filter uses the "caption|*.a;*.b" form; "" when cancelled.
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &fileName,
-                        const QString &filter, const QString &defaultSuffix);
-} // namespace FileDialogSeam
 
 namespace PrintSeam {
 // The next print goes to this PDF file instead of the preview dialog.

@@ -102,9 +102,13 @@ void tst_Export::exportWritesTheGridAsShownWithRealNumbers()
     action.SetOpenAfterExport(true);     // never opens on the offscreen platform
     QVERIFY(action.canExecute());
     const QString path = dir.filePath(QStringLiteral("行情.xlsx"));
-    FileDialogSeam::setNextSaveFileName(path);
+    FileDialogSeam::clear();
+    FileDialogSeam::setNextFileName(path);
     action.trigger();
     QVERIFY(QFile::exists(path));
+    QCOMPARE(FileDialogSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("导出到Excel文件"));
+    QCOMPARE(FileDialogSeam::lastFilter(), QStringLiteral("Excel文件|*.xlsx"));
 
     const QString profile = QStringLiteral("file:///tmp/lo-%1").arg(QCoreApplication::applicationPid());
     QProcess soffice;
@@ -153,7 +157,7 @@ void tst_Export::exportThatCannotWriteReportsAndLeavesNoFile()
     const QString path = dir.filePath(QStringLiteral("missing/行情.xlsx"));
     MsgBoxSeam::setRecording(true);
     MsgBoxSeam::clearShown();
-    FileDialogSeam::setNextSaveFileName(path);
+    FileDialogSeam::setNextFileName(path);
     action.execute();
     MsgBoxSeam::setRecording(false);
     QCOMPARE(MsgBoxSeam::shown().size(), 1);
