@@ -121,8 +121,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showPopup() override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    int captionWidth() const;   // the room for the caption in the box
     int matchIndex(const QString &typed) const;   // -1 when nothing matches
     void typedTextEdited(const QString &text);
     void typedEditingFinished();

@@ -46,6 +46,14 @@ public:
 
     TNotifyEvent OnChange;   // every change of the text, by the user or by code
 
+protected:
+    // Read-only and without the focus, a text too long for the box is cut
+    // with an ellipsis, and its tool tip shows it whole.
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRect textRect() const;
 };
 
 // The maker's edit box; behaves as TEdit (and is filtered like it).
