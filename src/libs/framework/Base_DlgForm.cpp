@@ -9,6 +9,7 @@
 #include "recordset.h"
 #include "variant.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -197,8 +198,38 @@ void TBaseDialogForm::resizeEvent(QResizeEvent *event)
     layoutFrame();
 }
 
+QWidget *TBaseDialogForm::FirstEditableControl() const
+{
+    QWidget *w = const_cast<TBaseDialogForm *>(this);
+    for (;;) {
+        w = w->nextInFocusChain();
+        if (!w || w == this)
+            return nullptr;
+        if (w->window() != this || !w->isEnabled() || !w->isVisibleTo(this) || w->focusProxy()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QAbstractButton *>(w) || isContainer(w))
+            continue;
+        // Read-only itself, or the inner part of a read-only control (the
+        // list of a book selector).
+        bool readOnly = false;
+        for (QWidget *p = w; p && p != this && !readOnly; p = p->parentWidget())
+            readOnly = hasProperty(p, "ReadOnly") ? p->property("ReadOnly").toBool()
+                                                   : p->property("readOnly").toBool();
+        if (!readOnly)
+            return w;
+    }
+}
+
 void TBaseDialogForm::showEvent(QShowEvent *event)
 {
+    // The user types first into the first editable control: unless the
+    // dialog put the focus on such a control already, it goes there, not to
+    // a button (a dialog without one keeps the focus it chose, e.g. 关闭).
+    QWidget *focused = focusWidget();
+    const bool onEditable = focused && focused != this && !qobject_cast<QAbstractButton *>(focused);
+    if (!onEditable) {
+        if (QWidget *first = FirstEditableControl())
+            first->setFocus(Qt::TabFocusReason);
+    }
     if (!m_positioned) {
         m_positioned = true;
         // Centred on the main form (the active window), else on the screen.

@@ -253,6 +253,8 @@ private slots:
     void enterMovesToTheNextControl();
     void filtersMarkupCharactersInPlainEditsOnly_data();
     void filtersMarkupCharactersInPlainEditsOnly();
+    void opensWithTheFocusOnTheFirstEditableControl_data();
+    void opensWithTheFocusOnTheFirstEditableControl();
     void modalSeamDrivesTheDialog_data();
     void modalSeamDrivesTheDialog();
 };
@@ -687,6 +689,44 @@ void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly()
     QChar key(u'<');
     dlg.FormKeyPress(w, key);
     QCOMPARE(key.isNull(), qobject_cast<TEdit *>(w) != nullptr);
+}
+
+void tst_BaseDialog::opensWithTheFocusOnTheFirstEditableControl_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("new: the first control") << "add" << "cmbZT";
+    QTest::newRow("edit: the first control that is not a read-only key") << "edit" << "edtGqmc";
+    QTest::newRow("view: the close button the dialog chose") << "view" << "BBtnCancel";
+}
+
+void tst_BaseDialog::opensWithTheFocusOnTheFirstEditableControl()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, focused);
+
+    SampleDialog dlg;
+    if (mode == QLatin1String("edit")) {
+        // The keys (the calendar stands beside the book, so it comes next in tab order).
+        dlg.SetControlsReadOnly({dlg.cmbZT, dlg.calRq, dlg.cbbGqdm}, true);
+    } else if (mode == QLatin1String("view")) {
+        dlg.SetAllReadOnly();
+        dlg.BBtnOK->hide();
+        dlg.BBtnCancel->setFocus();
+    }
+    QString seen;
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        QWidget *w = d->focusWidget();
+        // The book selector's focus sits on its inner combo box.
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        seen = w ? w->objectName() : QString();
+        // Typing goes to that control; Enter there never presses OK.
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        return ModalSeam::dialogResult(d);
+    });
+    QCOMPARE(ShowModalDialog(&dlg), mode == QLatin1String("view") ? int(mrCancel) : int(mrNone));
+    QCOMPARE(seen, focused);
 }
 
 void tst_BaseDialog::modalSeamDrivesTheDialog_data()
