@@ -19,6 +19,43 @@ public:
     explicit TqvfCommonCalendar(QWidget *parent = nullptr);
 };
 
+// The typing both date pickers share: a date is typed as it is written on
+// paper. A click into the text (or a Tab into the box) selects it whole;
+// typed digits then replace it and, at the eighth ("20191227"), set the date
+// (separators "-", "/", "." may be typed between the parts, "2019-12-27";
+// Enter, Tab or leaving the box takes such a date too). A date that does
+// not exist leaves the box as it was. The box is one Tab stop (Tab never
+// steps through its year, month and day); the calendar button still opens
+// the calendar. Time boxes keep the sections' own typing.
+class TDateBox : public QDateTimeEdit, public LookProperties
+{
+    Q_OBJECT
+public:
+    explicit TDateBox(QWidget *parent = nullptr);
+    // The text being typed; "" when no date is being typed.
+    QString TypedText() const { return m_typed; }
+
+protected:
+    // Whether the box takes a date typed whole (not a time of day).
+    virtual bool typesDates() const { return true; }
+    // A typed date: sets it (the time of day is kept).
+    virtual void takeTypedDate(const QDate &date);
+    // Shows the value again after typing ended.
+    virtual void showValue();
+
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool wholeTextSelected() const;
+    void showTyped();
+    void endTyping(bool take);     // take: read what was typed first
+    QString m_typed;
+};
+
 // The maker's date picker: a date (dtkDate, with the drop-down calendar) or
 // a time of day (dtkTime), whose value may be Null (unset: an empty box).
 //
@@ -29,7 +66,7 @@ public:
 // VariantValue() is what the base dialog compares against in MarkChanges:
 // Null when unset, else the text qvDateToStr(date) ("20191227") for the date
 // kind or qvTimeToStr(time) ("10:30:00") for the time kind.
-class TqvfDateTimePicker : public QDateTimeEdit, public LookProperties
+class TqvfDateTimePicker : public TDateBox
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -72,6 +109,9 @@ public:
 
 protected:
     QString textFromDateTime(const QDateTime &dateTime) const override;
+    bool typesDates() const override { return m_kind == dtkDate; }
+    void takeTypedDate(const QDate &date) override;
+    void showValue() override { applyFormat(); }
 
 private:
     void setNull();
@@ -117,7 +157,7 @@ private:
 // true without a check box). OnChange fires when the user or code changes
 // DateTime or Checked; it is empty until assigned: the base dialog tests it
 // and installs its own handler.
-class TDateTimePicker : public QDateTimeEdit, public LookProperties
+class TDateTimePicker : public TDateBox
 {
     Q_OBJECT
     Q_PROPERTY(double DateTime READ DateTime WRITE SetDateTime)
@@ -162,6 +202,9 @@ public:
 protected:
     QString textFromDateTime(const QDateTime &dateTime) const override;
     void resizeEvent(QResizeEvent *event) override;
+    // A typed date also checks the box.
+    void takeTypedDate(const QDate &date) override;
+    void showValue() override { SetFormat(m_format); }
 
 private:
     void fireChange();
