@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -823,6 +825,26 @@ QColor TGridCellDelegate::textColor(const QModelIndex &index)
     return fg.canConvert<QColor>() ? fg.value<QColor>() : QColor(Qt::black);
 }
 
+QRect TGridCellDelegate::textRect(const QRect &cell, bool wrap)
+{
+    return cell.adjusted(2, wrap ? 1 : 0, -2, 0);
+}
+
+bool TGridCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const DataSetModel *>(index.model());
+    const TColumnEh *column = model ? model->columns()->Items(index.column()) : nullptr;
+    if (event->type() != QEvent::ToolTip || !column || column->WordWrap() || column->Checkbox())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty() && QFontMetrics(option.font).horizontalAdvance(text) > textRect(option.rect, false).width())
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 QRect TGridCellDelegate::checkBoxRect(const QRect &cell)
 {
     constexpr int size = 13;
@@ -860,7 +882,11 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             painter->setClipRect(option.rect);
             painter->setFont(option.font);
             painter->setPen(textColor(index));
-            painter->drawText(option.rect.adjusted(2, wrap ? 1 : 0, -2, 0), flags, text);
+            const QRect room = textRect(option.rect, wrap);
+            // One line too long for the cell is cut with an ellipsis (the
+            // tool tip shows it whole).
+            const QString shown = wrap ? text : QFontMetrics(option.font).elidedText(text, Qt::ElideRight, room.width());
+            painter->drawText(room, flags, shown);
         }
     }
     painter->restore();

@@ -249,7 +249,8 @@ private:
 };
 
 // Paints the grid's cells: row colours, the column's text (aligned, one
-// vertically centred line or word-wrapped) and 13 x 13 check boxes.
+// vertically centred line cut with an ellipsis when too long, or
+// word-wrapped) and 13 x 13 check boxes.
 class TGridCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -263,4 +264,10 @@ public:
     // The check box square for a cell rectangle: centred, or at the left /
     // top edge when the cell is narrower / lower than 13 pixels.
     static QRect checkBoxRect(const QRect &cell);
+    // Where a cell's text is drawn: inset from the cell's lines.
+    static QRect textRect(const QRect &cell, bool wrap);
+    // A cut text (one line wider than its cell) shows whole as the tool
+    // tip; word-wrapped cells show their text as the model gives it.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 };

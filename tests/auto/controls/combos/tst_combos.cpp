@@ -348,10 +348,12 @@ void tst_Combos::longTextIsCutAndShownWholeAsToolTip()
     window.resize(200, 60);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A tip goes away after a short delay; this one starts clean.
     QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), tipTarget->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(tipTarget, &help);
-    QCOMPARE(QToolTip::text(), tip ? shown : QString());
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip ? shown : QString());
     // What the box paints: the cut text ends in an ellipsis.
     const QString cut = tipTarget->fontMetrics().elidedText(shown, Qt::ElideRight, 100);
     QCOMPARE(cut.endsWith(QChar(0x2026)), tip);
