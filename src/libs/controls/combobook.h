@@ -72,6 +72,8 @@ public:
 
     QString GetCodes() const;
     QStringList SelectedCodes() const;
+    // The selected entries as shown, "code_name" comma-separated.
+    QString SelectionText() const { return summaryText(); }
     void SelectCodes(const QString &codes);
     // The codes offered now, in list order.
     QStringList OfferedCodes() const;

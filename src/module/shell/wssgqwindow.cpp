@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -199,6 +200,12 @@ TWssgq::TWssgq(QWidget *parent)
     actReportPrint->setIcon(FrameImages::icon(0));
     actReportPrint->setProperty("ImageIndex", 0);
     actReportPrint->SetShowTitle(true);
+    // The report line names the books and the period the list shows.
+    connect(actReportPrint, &TRepPrintAction::aboutToPrint, this, [this] {
+        actReportPrint->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
+        actReportPrint->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
+        actReportPrint->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
+    });
     bindButton(btnPrint, actReportPrint);
 
     actExportExcel = new TRepExportExcel(this);
@@ -432,6 +439,11 @@ void TWssgq::buildLayout()
     pnlClient = new QStackedWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     right->addWidget(pnlClient, 1);
+    // The status line (an export names the file it wrote there).
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    right->addWidget(StatusBar1);
 }
 
 void TWssgq::bindButton(QToolButton *button, QAction *action)
