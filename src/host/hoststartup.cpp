@@ -1,9 +1,9 @@
 #include "hoststartup.h"
 
 #include "errorreport.h"
+#include "msgbox.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -64,7 +64,9 @@ bool displayUsable()
 
 void setUpApplication()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("非标证券化投资"));
+    // Not the application's display name: the platform would append that
+    // to every window title ("股权行情信息_新建 — …").
+    SetApplicationCaption(QStringLiteral("非标证券化投资"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     // "qt_zh_CN" gathers the catalogs of Qt's modules (qtbase and others).

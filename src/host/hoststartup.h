@@ -17,8 +17,8 @@ QString noDisplayText();
 // unreachable X server gives noDisplayText() instead of Qt's abort.
 bool displayUsable();
 
-// After the QApplication exists: the display name "非标证券化投资" (the
-// caption of message boxes without one), Qt's own Simplified Chinese
+// After the QApplication exists: the application caption "非标证券化投资"
+// (of message boxes without a caption of their own), Qt's own Simplified Chinese
 // translations and the Chinese locale (file dialogs, the print dialog, the
 // calendar, context menus and shortcut names speak Chinese whatever the
 // system locale), and the application error reporter for the lower layers.

@@ -22,6 +22,8 @@ private slots:
         QCOMPARE(untitled->windowTitle(), QStringLiteral("非标证券化投资"));
         const std::unique_ptr<QMessageBox> titled(buildMessageBox(QStringLiteral("删除失败"), QStringLiteral("删除"), 16));
         QCOMPARE(titled->windowTitle(), QStringLiteral("删除"));
+        // No display name: the platform would append it to every window title.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
 
     void qtSpeaksChineseWhateverTheSystemLocale()
