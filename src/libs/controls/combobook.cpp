@@ -411,6 +411,9 @@ void TqvComboBook::ChooseFromList()
     auto *layout = new QVBoxLayout(&dialog);
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lstBooks"));
+    // Long names are cut with an ellipsis (each shows whole as its tool tip).
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
     const QStringList selected = SelectedCodes();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QStandardItem *entry = m_model->item(row);
@@ -439,7 +442,7 @@ void TqvComboBook::ChooseFromList()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(260, 300);
+    dialog.resize(340, 320);
     if (ShowModalDialog(&dialog) != mrOk)
         return;
     QStringList codes;

@@ -474,11 +474,21 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const double width = page.width();
     const double height = page.height();
-    // Text keeps 1.2 mm from the cell lines.
-    const double pad = printer->resolution() * 1.2 / 25.4;
+
+    // The columns keep the grid's widths in proportion; a grid wider than
+    // the page is shrunk, its text with it, so that a title that fits on
+    // the screen fits on paper.
+    double total = 0;
+    for (const GridColumn &column : columns)
+        total += column.width;
+    const double screenScale = printer->resolution() / 96.0;
+    const double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
+    const double shrink = qMin(1.0, scale / screenScale);
+    // Text keeps 4 screen pixels (1 mm) from the cell lines.
+    const double pad = 4 * scale;
 
     QFont bodyFont(QStringLiteral("宋体"));
-    bodyFont.setPointSizeF(9);
+    bodyFont.setPointSizeF(qMax(6.0, 9 * shrink));
     QFont headFont = bodyFont;
     headFont.setBold(true);
     QFont titleFont = bodyFont;
@@ -487,10 +497,6 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
 
     painter.setFont(bodyFont);
     const double lineHeight = painter.fontMetrics().height() + 2 * pad;
-    double total = 0;
-    for (const GridColumn &column : columns)
-        total += column.width;
-    const double scale = total > 0 ? qMin(width / total, 1.5 * printer->resolution() / 96.0) : 1.0;
     QList<double> xs{0};
     for (const GridColumn &column : columns)
         xs << xs.last() + column.width * scale;

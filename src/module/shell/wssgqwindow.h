@@ -117,6 +117,7 @@ private:
     void buildLayout();
     QToolButton *makeButton(const QString &caption, int image);
     void bindButton(QToolButton *button, QAction *action);
+    void connectReportLine(TRepPrintAction *print);
     void treeChanged(TYwlbNode *node);
     void installUpdateHandlers(TBaseListFrame *frame);
     void refreshCurrent();
