@@ -484,8 +484,9 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const double screenScale = printer->resolution() / 96.0;
     const double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
     const double shrink = qMin(1.0, scale / screenScale);
-    // Text keeps 4 screen pixels (1 mm) from the cell lines.
-    const double pad = 4 * scale;
+    // Text keeps 3 screen pixels (0.8 mm) from the cell lines: the grid's
+    // narrowest title ("状态" in 30 pixels) still fits.
+    const double pad = 3 * scale;
 
     QFont bodyFont(QStringLiteral("宋体"));
     bodyFont.setPointSizeF(qMax(6.0, 9 * shrink));
