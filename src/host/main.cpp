@@ -5,6 +5,7 @@
 #include "dllinterface.h"
 #include "hostcommands.h"
 #include "hostsession.h"
+#include "hoststartup.h"
 #include "moduleintf.h"
 #include "storetransport.h"
 
@@ -99,11 +100,6 @@ struct Session
 
     ~Session() { SetBusinessTransport(nullptr); }
 };
-
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 // Shown in a box when there is a screen to show it on, always on stderr.
 void reportStartError(const QString &text)
@@ -388,11 +384,14 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QCoreApplication> app;
     if (command->gui) {
-        if (command->offscreen)
+        if (command->offscreen) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        else if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else if (!HostStartup::displayUsable()) {
+            printErr(HostStartup::noDisplayText() + QLatin1Char('\n'));
+            return ExitFailed;
+        }
         app = std::make_unique<QApplication>(argc, argv);
+        HostStartup::setUpApplication();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

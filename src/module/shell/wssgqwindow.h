@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QStackedWidget;
+class QStatusBar;
 class QToolButton;
 class TAction;
 class TBaseListFrame;
@@ -65,6 +66,7 @@ public:
     TLabel *lblTitle;
     TYwlbTree *TreeView1;
     QStackedWidget *pnlClient;      // the frames
+    QStatusBar *StatusBar1;         // the status line
     TqvComboBook *cbbZT;
     TqvComboBook *cbbHQZT;
     TDateTimePicker *dtpKsrq;       // start date
@@ -115,6 +117,7 @@ private:
     void buildLayout();
     QToolButton *makeButton(const QString &caption, int image);
     void bindButton(QToolButton *button, QAction *action);
+    void connectReportLine(TRepPrintAction *print);
     void treeChanged(TYwlbNode *node);
     void installUpdateHandlers(TBaseListFrame *frame);
     void refreshCurrent();

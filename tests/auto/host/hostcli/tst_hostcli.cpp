@@ -19,6 +19,8 @@ private slots:
     void defaultStoreIsCreatedWithDemoData();
     void appStartsShowsModuleWindowAndQuits_data();
     void appStartsShowsModuleWindowAndQuits();
+    void launchWithoutUsableDisplaySaysSoAndExits1_data();
+    void launchWithoutUsableDisplaySaysSoAndExits1();
     void brokenModuleIsNamed_data();
     void brokenModuleIsNamed();
     void screenshotShowsTheWholeWindow();
@@ -48,8 +50,13 @@ TestHostCli::Run TestHostCli::run(const QStringList &args, const QStringList &ex
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-    for (const QString &kv : extraEnv)
-        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    // "NAME=value" sets a variable, "-NAME" removes it.
+    for (const QString &kv : extraEnv) {
+        if (kv.startsWith(QLatin1Char('-')))
+            env.remove(kv.mid(1));
+        else
+            env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(WSSGQ_BINARY_DIR "/bin/wssgq-host"), args);
     Run r;
@@ -166,6 +173,26 @@ void TestHostCli::appStartsShowsModuleWindowAndQuits()
     QFETCH(QStringList, env);
     const Run r = run(QStringList{QStringLiteral("--db"), m_store} + args, env);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void TestHostCli::launchWithoutUsableDisplaySaysSoAndExits1_data()
+{
+    QTest::addColumn<QStringList>("env");
+    QTest::newRow("no display, no platform asked") << QStringList{"-QT_QPA_PLATFORM"};
+    QTest::newRow("a display nobody serves") << QStringList{"-QT_QPA_PLATFORM", "DISPLAY=:987"};
+    QTest::newRow("X11 asked without a display") << QStringList{"QT_QPA_PLATFORM=xcb"};
+}
+
+void TestHostCli::launchWithoutUsableDisplaySaysSoAndExits1()
+{
+    QFETCH(QStringList, env);
+    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("--quit-after-start")}, env);
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("未找到可用的显示器")), qPrintable(r.err));
+    QVERIFY2(lines.first().contains(QStringLiteral("xvfb-run")), qPrintable(r.err));
+    QVERIFY2(lines.first().contains(QStringLiteral("No display found")), qPrintable(r.err));
 }
 
 void TestHostCli::brokenModuleIsNamed_data()

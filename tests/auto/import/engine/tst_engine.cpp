@@ -1,7 +1,7 @@
 #include "Base_DlgForm.h"
 #include "importregistry.h"
 #include "msgbox.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "qvDataImportControl.h"
 #include "qvWaitForm.h"
 #include "workbook.h"
@@ -123,7 +123,7 @@ void tst_ImportEngine::init()
     QVERIFY(m_dir->isValid());
     ImportLogSeam::setLogFolder(m_dir->filePath(QStringLiteral("program")));
     ImportLogSeam::setFallbackFolder(m_dir->filePath(QStringLiteral("userdata")));
-    OpenFileSeam::clear();
+    FileDialogSeam::clear();
     MsgBoxSeam::clearAnswers();
     MsgBoxSeam::clearShown();
     MsgBoxSeam::setRecording(true);
@@ -132,7 +132,7 @@ void tst_ImportEngine::init()
 void tst_ImportEngine::cleanup()
 {
     MsgBoxSeam::setRecording(false);
-    OpenFileSeam::clear();
+    FileDialogSeam::clear();
     ImportLogSeam::setLogFolder(QString());
     ImportLogSeam::setFallbackFolder(QString());
     QVERIFY(!WaitWindow());
@@ -160,7 +160,7 @@ QString tst_ImportEngine::writeBook(const QStringList &markers)
 
 QList<MsgBoxSeam::Shown> tst_ImportEngine::runImport(const QString &path, bool *result)
 {
-    OpenFileSeam::setNextFileName(path);
+    FileDialogSeam::setNextFileName(path);
     const bool ok = TImportControl::Import(&TTestImportDlg::staticMetaObject, 1);
     if (result)
         *result = ok;
@@ -293,10 +293,10 @@ void tst_ImportEngine::logFallsBackWhenTheProgramFolderIsNotWritable()
 void tst_ImportEngine::askedFileAndWaitWindowNameTheBusiness()
 {
     runImport(writeBook({QString()}));
-    QCOMPARE(OpenFileSeam::asked(), 1);
-    QCOMPARE(OpenFileSeam::lastCaption(), QStringLiteral("选择导入的测试信息的数据文件"));
-    QCOMPARE(OpenFileSeam::lastFilter(), QStringLiteral("Excel文件|*.xls;*.xlsx"));
-    QCOMPARE(OpenFileSeam::qtFilter(OpenFileSeam::lastFilter()), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
+    QCOMPARE(FileDialogSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("选择导入的测试信息的数据文件"));
+    QCOMPARE(FileDialogSeam::lastFilter(), QStringLiteral("Excel文件|*.xls;*.xlsx"));
+    QCOMPARE(FileDialogSeam::qtFilter(FileDialogSeam::lastFilter()), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
     QCOMPARE(trace.waitLinesAtImportMode, QStringList{QStringLiteral("开始导入测试信息，请稍候……")});
 }
 
@@ -336,21 +336,21 @@ void tst_ImportEngine::throwingRowHandlerEndsTheRunWithSummaryThenError()
 
 void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 {
-    OpenFileSeam::setNextFileName(writeBook({QString()}));
+    FileDialogSeam::setNextFileName(writeBook({QString()}));
     QCOMPARE(TImportControl::Import(&TNoImportDlg::staticMetaObject, 0), false);
     const QList<MsgBoxSeam::Shown> shown = MsgBoxSeam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, QStringLiteral("TNoImportDlg不是有效的导出接口"));
     QCOMPARE(shown.at(0).caption, QString());
     QCOMPARE(shown.at(0).flags, 48);
-    QCOMPARE(OpenFileSeam::asked(), 0);
+    QCOMPARE(FileDialogSeam::asked(), 0);
 }
 
 void tst_ImportEngine::cancelledFileDialogDoesNothing()
 {
-    OpenFileSeam::setNextCancel();
+    FileDialogSeam::setNextCancel();
     QCOMPARE(TImportControl::Import(&TTestImportDlg::staticMetaObject, 0), false);
-    QCOMPARE(OpenFileSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::asked(), 1);
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(trace.importModeCalls, 0);
     QCOMPARE(trace.created, 1);
@@ -405,7 +405,7 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     if (unreadable)
         QVERIFY2(r.errorText.contains(QStringLiteral("missing.xlsx")), qPrintable(r.errorText));
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
-    QCOMPARE(OpenFileSeam::asked(), 0);
+    QCOMPARE(FileDialogSeam::asked(), 0);
     QCOMPARE(trace.created, trace.destroyed);
 
     ImportRegistry::registerDialog(9001, nullptr);
