@@ -2,8 +2,21 @@
 
 #include <QSqlError>
 
+bool isLockError(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    // SQLite's result codes are short numbers, PostgreSQL's SQLSTATE five characters.
+    if (numeric && code.size() < 5) // SQLITE_BUSY, SQLITE_LOCKED and their extended codes
+        return (sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6;
+    return code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001");
+}
+
 QString storeDbError(const QString &what, const QSqlError &e)
 {
+    if (isLockError(e))
+        return QStringLiteral("数据正被其他用户修改，请稍后重试");
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("未知错误");

@@ -84,6 +84,40 @@ const QVector<Migration> &migrations()
             " PRIMARY KEY (l_bh, l_version))",
             "CREATE INDEX i_gqjbxx_book ON t_gqjbxx (l_ztbh, vc_zqdm)",
         }},
+        {5, {
+            // One sequence of record numbers for every category numbered by
+            // the store (equities, debts, their contracts), so that a number
+            // names one record whatever its kind. t_record_numbers holds each
+            // number issued: to whom, and whether a record took it.
+            "CREATE TABLE t_record_sequence (l_id INTEGER PRIMARY KEY CHECK (l_id = 1), l_last INTEGER NOT NULL)",
+            "INSERT INTO t_record_sequence (l_id, l_last) SELECT 1, COALESCE(MAX(l_bh), 0) FROM t_gqjbxx",
+            "CREATE TABLE t_record_numbers (l_bh INTEGER PRIMARY KEY, l_user INTEGER NOT NULL,"
+            " l_used INTEGER NOT NULL DEFAULT 0, vc_time VARCHAR(23) NOT NULL)",
+            "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) SELECT DISTINCT l_bh, 0, 1, '' FROM t_gqjbxx",
+            // The debts, in the maker/checker shape keyed by l_bh; the debt
+            // quote code lists read their verified rows.
+            "CREATE TABLE t_zqjbxx (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_zqdm VARCHAR(20) NOT NULL, vc_zqjc VARCHAR(100) NOT NULL, vc_jsbz VARCHAR(10),"
+            " l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_zqjbxx_book ON t_zqjbxx (l_ztbh, vc_zqdm)",
+            // Debt quotes: hand-entered (l_hqly 0) and automatic (l_hqly 1,
+            // with remaining term and credibility), keyed by all five parts.
+            "CREATE TABLE t_zqhq (l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " d_hqrq VARCHAR(10) NOT NULL, vc_zqdm VARCHAR(20) NOT NULL,"
+            " l_hqly INTEGER NOT NULL DEFAULT 0 CHECK (l_hqly IN (0, 1)), vc_kxd VARCHAR(100) NOT NULL DEFAULT '',"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " en_hqjg {DECIMAL(24,8)}, en_dcq {DECIMAL(7,4)},"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_ztbh, d_hqrq, vc_zqdm, l_hqly, vc_kxd, l_version))",
+            // A record's pending schedule (its rows are l_version 1 of the
+            // schedule's table); a row here also stands for an emptied one.
+            "CREATE TABLE t_pending_schedules (vc_table VARCHAR(64) NOT NULL, l_parent INTEGER NOT NULL,"
+            " PRIMARY KEY (vc_table, l_parent))",
+        }},
     };
     return list;
 }

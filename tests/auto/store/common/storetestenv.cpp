@@ -1,6 +1,7 @@
 #include "storetestenv.h"
 
 #include "recordset.h"
+#include "storeschema.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -148,9 +149,51 @@ std::unique_ptr<BusinessStore> StoreTestEnv::freshStore(const QString &backend, 
         m_lastSqlite = location;
     }
     auto store = BusinessStore::open(location, error);
-    if (!store || !store->migrate(error) || (demo && !store->writeDemoData(error)))
+    if (!store || !store->migrate(error)
+        || (demo && !store->writeDemoData(error, QDate(kDemoYear, kDemoMonth, kDemoDayOfMonth))))
         return nullptr;
     return store;
+}
+
+QSqlDatabase StoreTestEnv::connect(const QString &backend, const QString &name, QString *error)
+{
+    QSqlDatabase db;
+    if (backend == QLatin1String("postgres")) {
+        const QUrl url(m_pgUrl);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url.host());
+        db.setPort(url.port(5432));
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_lastSqlite);
+    }
+    if (!db.open() && error)
+        *error = db.lastError().text();
+    return db;
+}
+
+bool StoreTestEnv::execSql(const QString &backend, const QStringList &statements, QString *error)
+{
+    const QString name = QStringLiteral("execSql");
+    bool ok = true;
+    {
+        QSqlDatabase db = connect(backend, name, error);
+        ok = db.isOpen();
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(portableSql(sql, backend == QLatin1String("postgres")));
+            if (!ok && error)
+                *error = sql + QStringLiteral(": ") + q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 std::unique_ptr<BusinessStore> StoreTestEnv::reopen(const QString &backend, QString *error)
