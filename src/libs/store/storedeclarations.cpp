@@ -87,8 +87,10 @@ QString mismatch(const StoreContext &ctx, const CategoryColumn &d, const TableCo
     return QString();
 }
 
+// fromRequests: the columns' values come from request attributes (a
+// schedule's come from its document's fields instead).
 void checkColumns(const StoreContext &ctx, const QString &table, const QVector<CategoryColumn> &declared,
-                  const QStringList &alsoNeeded, QStringList &problems)
+                  const QStringList &alsoNeeded, bool fromRequests, QStringList &problems)
 {
     QHash<QString, TableColumn> columns;
     QString error;
@@ -123,7 +125,7 @@ void checkColumns(const StoreContext &ctx, const QString &table, const QVector<C
             problems << where + QStringLiteral("声明为可空，表中不可为空");
         if (c.key && it->nullable)
             problems << where + QStringLiteral("是主键的一部分，表中却可为空");
-        if (!c.attribute && !c.defaultValue && !c.parentColumn && !c.optional && !c.key)
+        if (fromRequests && !c.attribute && !c.defaultValue && !c.parentColumn && !c.optional && !c.key)
             problems << where + QStringLiteral("既不从请求读取，也没有缺省值");
     }
     for (const QString &name : alsoNeeded)
@@ -141,7 +143,7 @@ QStringList declarationProblems(const StoreContext &ctx, const CategoryDef &def)
                        QStringLiteral("vc_fhr")};
     for (const FixedValue &f : def.fixed)
         needed << QString::fromLatin1(f.column);
-    checkColumns(ctx, table, def.columns, needed, problems);
+    checkColumns(ctx, table, def.columns, needed, true, problems);
 
     QVector<int> positions;
     bool hasBook = false;
@@ -165,6 +167,6 @@ QStringList declarationProblems(const StoreContext &ctx, const CategoryDef &def)
         problems << table + QStringLiteral("：上级类别%1不存在").arg(QString::fromLatin1(def.parent.category));
     for (const ScheduleDef &s : def.schedules)
         checkColumns(ctx, QString::fromLatin1(s.table), s.columns,
-                     {QString::fromLatin1(s.parentColumn).toLower(), QStringLiteral("l_version")}, problems);
+                     {QString::fromLatin1(s.parentColumn).toLower(), QStringLiteral("l_version")}, false, problems);
     return problems;
 }

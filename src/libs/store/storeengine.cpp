@@ -374,7 +374,8 @@ bool Engine::count(CategoryOp op, const ParamDoc &p, int &all, int &applicable, 
     bool lockedSeen = false;
     if (!lookup(op, kr, false, candidates, usable, lockedSeen, error))
         return false;
-    all = int(candidates.size());
+    // A locked record counts as named, so its category gives the refusal.
+    all = int(candidates.size()) + (lockedSeen ? 1 : 0);
     applicable = int(usable.size());
     return true;
 }
@@ -847,6 +848,12 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     QVariantList values = current ? current->values : QVariantList();
     if ((op == CategoryOp::Add || op == CategoryOp::Edit) && !readValues(op, p, current, values, error))
         return -1;
+    if (op == CategoryOp::Edit)
+        for (int i = 0; i < m_values.size(); ++i)
+            if (m_values[i]->fixedAfterAdd && !sameColumnValue(*m_values[i], values[i], current->values[i])) {
+                error = QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
+                return -1;
+            }
     if (m_def.parent.category && (op == CategoryOp::Add || op == CategoryOp::Edit || op == CategoryOp::Del)
         && !takeFromParent(op, key, values, error))
         return -1;
@@ -864,15 +871,8 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     }
     if (op == CategoryOp::Edit) {
         bool changed = false;
-        for (int i = 0; i < m_values.size(); ++i) {
-            if (sameColumnValue(*m_values[i], values[i], current->values[i]))
-                continue;
-            if (m_values[i]->fixedAfterAdd) {
-                error = QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
-                return -1;
-            }
-            changed = true;
-        }
+        for (int i = 0; i < m_values.size(); ++i)
+            changed = changed || !sameColumnValue(*m_values[i], values[i], current->values[i]);
         if (!changed && !(before.pending && before.pending->xgbz == 3)) {
             error = QStringLiteral("记录没有修改");
             return -1;

@@ -195,6 +195,15 @@ bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const Q
     }
     case ftNumeric:
     case ftDecimal: {
+        // A number above the column's largest value says so in the rule's
+        // words, not as too many digits.
+        DecimalParts parts;
+        if (splitDecimal(t, parts))
+            for (const ValueRule &r : c.rules)
+                if (r.kind == ValueRule::AtMost && compareDecimal(t, QString::fromLatin1(r.limit)) > 0) {
+                    error = QString::fromUtf8(r.message);
+                    return false;
+                }
         QString canonical;
         if (!parseDecimal(t, c.size, c.scale, canonical)) {
             error = QStringLiteral("参数%1不是有效的数值（最多%2位整数、%3位小数）：%4")

@@ -83,22 +83,6 @@ QString listParams(const QString &ztbh, const QString &begin = QString(), const 
         .arg(attr(ztbh.isEmpty() ? QStringLiteral("''") : ztbh), attr(ztbh), begin, end, attr(gqdm), attr(gqmc));
 }
 
-// Selected fields of every row, "a/b;c/d".
-QString fieldsText(const QString &xml, const QStringList &fields)
-{
-    const RecordsetPtr rs = recordsetFromXml(xml);
-    if (!rs)
-        return QStringLiteral("<not a recordset>");
-    QStringList rows;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << rs->value(f).toString();
-        rows << cells.join(QLatin1Char('/'));
-    }
-    return rows.join(QLatin1Char(';'));
-}
-
 // The test record: book 1000, GQ0001, 2019-12-31 (no demo quote there).
 const QString kBook = QStringLiteral("1000");
 const QString kCode = QStringLiteral("GQ0001");
@@ -138,7 +122,8 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<bool>("workflow");
     // Steps "user op [price]" (op: add, add0 = add with Verify="0", edit,
-    // del, verify, undo) and after each "error | list state | view rows".
+    // del, verify, undo; "0 off" switches the workflow off) and after each
+    // "error | list state | view rows".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
@@ -186,6 +171,15 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState_data()
          {added, verified, "账套1000、股权代码GQ0001、日期2019-12-31的行情没有待复核的修改" + verified}},
         {"addOfPendingKeyIsRefused", true, {"1 add 2.5", "2 add 3"},
          {added, "账套1000、股权代码GQ0001、日期2019-12-31的行情已存在" + added}},
+        {"unchangedEditIsRefused", true, {"1 add 2.5", "2 verify", "1 edit 2.50"},
+         {added, verified, "记录没有修改" + verified}},
+        {"unchangedEditOfPendingAddIsRefused", true, {"1 add 2.5", "1 edit 2.5"}, {added, "记录没有修改" + added}},
+        // A change left pending when the workflow is switched off is not stuck.
+        {"pendingAddIsVerifiedAfterTheWorkflowIsSwitchedOff", true, {"1 add 2.5", "0 off", "2 verify"},
+         {added, added, verified}},
+        {"pendingEditIsUndoneAfterTheWorkflowIsSwitchedOff", true, {"1 add 2.5", "2 verify", "1 edit 3", "0 off", "1 undo"},
+         {added, verified, " | 3.00000000/2/1/ | 3.00000000/2;2.50000000/0", " | 3.00000000/2/1/ | 3.00000000/2;2.50000000/0",
+          verified}},
         {"workflowOffAppliesAtOnce", false, {"1 add 2.5", "2 edit 3", "1 del"},
          {" | 2.50000000/0/1/ | 2.50000000/0", " | 3.00000000/0/2/ | 3.00000000/0", " | - | -"}},
     };
@@ -211,7 +205,11 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState()
         const int user = s[0].toInt();
         const QString op = s[1];
         QString method, params;
-        if (op.startsWith(QLatin1String("add")) || op == QLatin1String("edit")) {
+        if (op == QLatin1String("off")) {
+            QVERIFY2(store->setSysParam(0, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("0"), &error), qPrintable(error));
+            method = QStringLiteral("Gqhq_list");
+            params = listParams(kBook);
+        } else if (op.startsWith(QLatin1String("add")) || op == QLatin1String("edit")) {
             method = op == QLatin1String("edit") ? QStringLiteral("Gqhq_Edit") : QStringLiteral("Gqhq_Add");
             params = addParams(kBook, kCode, kDate, s[2], op == QLatin1String("add0") ? 0 : 1);
         } else if (op == QLatin1String("verify")) {

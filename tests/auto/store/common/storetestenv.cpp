@@ -215,3 +215,46 @@ QString rowsText(const QString &xml)
     }
     return rows.join(QLatin1Char(';'));
 }
+
+QString fieldsText(const QString &xml, const QStringList &fields)
+{
+    const RecordsetPtr rs = recordsetFromXml(xml);
+    if (!rs)
+        return QStringLiteral("<not a recordset>");
+    QStringList rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << (rs->fieldIndex(f) < 0 ? QStringLiteral("?") : rs->value(f).toString());
+        rows << cells.join(QLatin1Char('/'));
+    }
+    return rows.join(QLatin1Char(';'));
+}
+
+void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected)
+{
+    QCOMPARE(steps.size(), expected.size());
+    QStringList returned;
+    for (int i = 0; i < steps.size(); ++i) {
+        QString step = steps[i];
+        for (int n = 0; n < returned.size(); ++n)
+            step.replace(QStringLiteral("$%1").arg(n), returned[n]);
+        const QString fields = step.section(QStringLiteral(" | "), 1);
+        step = step.section(QStringLiteral(" | "), 0, 0);
+        const int user = step.section(QLatin1Char(' '), 0, 0).toInt();
+        const QString method = step.section(QLatin1Char(' '), 1, 1);
+        const QString params = step.section(QLatin1Char(' '), 2);
+        QString result, error;
+        const int rc = store.call(user, method, params, result, error);
+        returned << QString::number(rc);
+        QString actual = QString::number(rc) + QLatin1Char(' ');
+        if (rc < 0)
+            actual += error;
+        else if (!fields.isEmpty())
+            actual += QStringLiteral("fields: ") + fieldsText(result, fields.split(QLatin1Char(',')));
+        else
+            actual += result;
+        QCOMPARE(QStringLiteral("%1 %2 => %3").arg(i).arg(method, actual),
+                 QStringLiteral("%1 %2 => %3").arg(i).arg(method, expected[i]));
+    }
+}

@@ -51,3 +51,11 @@ private:
 
 // Rows of an XML recordset as "a|b;c|d" for compact comparison.
 QString rowsText(const QString &xml);
+// Selected fields of every row, "a/b;c/d"; "?" for a field the answer lacks.
+QString fieldsText(const QString &xml, const QStringList &fields);
+
+// Runs steps "user method params" on the store and compares each answer
+// with expected: "rc error" on failure, else "rc result", or with
+// " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
+// for the return code of step n. Fails the test at the first difference.
+void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
