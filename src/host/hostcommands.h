@@ -14,6 +14,12 @@ int runSheetCommand(const QStringList &args);
 // QApplication (offscreen).
 int runImportCommand(const QStringList &args);
 
+// auto-quotes FILE: the workbook's rows (from the second: book, debt code,
+// date, price, remaining term, credibility) as automatic debt quotes, with
+// the business transport installed. Prints the import summary and the
+// failed rows; 0 when every row went in.
+int runAutoQuotesCommand(const QString &file);
+
 // The host's "账套" menu in the module window's navigation panel: choosing a
 // book writes SysInfo/FundID to the host's settings file, makes it the
 // current account book and posts message 1594 (9999) to the window.

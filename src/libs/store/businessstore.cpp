@@ -44,7 +44,7 @@ static QString nextConnectionName()
     return QStringLiteral("wssgq_store_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-static bool isPostgresUrl(const QString &location)
+bool BusinessStore::isPostgresLocation(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
         || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
@@ -54,7 +54,7 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
 {
     auto p = std::make_unique<Private>();
     p->connectionName = nextConnectionName();
-    const bool postgres = isPostgresUrl(location);
+    const bool postgres = isPostgresLocation(location);
     p->ctx.postgres = postgres;
 
     auto fail = [&](const QString &driverText) {

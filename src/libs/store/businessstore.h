@@ -19,6 +19,8 @@ public:
     // nullptr and *error (Chinese, naming the store without its password)
     // when the store cannot be opened.
     static std::unique_ptr<BusinessStore> open(const QString &location, QString *error);
+    // Whether location names a PostgreSQL database (else a SQLite file).
+    static bool isPostgresLocation(const QString &location);
     ~BusinessStore();
     BusinessStore(const BusinessStore &) = delete;
     BusinessStore &operator=(const BusinessStore &) = delete;
