@@ -161,6 +161,9 @@ QStringList declarationProblems(const StoreContext &ctx, const CategoryDef &def)
         problems << table + QStringLiteral("：没有主键");
     if (def.numbering != Numbering::None && positions.size() != 1)
         problems << table + QStringLiteral("：由系统编号的类别只有一个主键列（l_bh）");
+    // The list frame's key is its first field when LookField is empty.
+    if (def.numbering != Numbering::None && (def.columns.isEmpty() || def.columns.first().key != 1))
+        problems << table + QStringLiteral("：由系统编号的类别的第一个字段应为编号");
     if (!hasBook)
         problems << table + QStringLiteral("：没有账套列");
     if (def.parent.category && !findCategory(ctx, def.parent.category))
