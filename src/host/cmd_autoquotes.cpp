@@ -7,16 +7,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
-
-void print(const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    std::fflush(stdout);
-}
 
 // A date cell as the workbook gives it ("2019-12-27", with a time of day, or
 // typed text such as "20191227" or "2019/12/27") as eight digits; empty when
@@ -69,6 +60,6 @@ int runAutoQuotesCommand(const QString &file)
         summary += QStringLiteral("，导入失败%1条，信息如下：\n").arg(errors.size()) + errors.join(QLatin1Char('\n'));
     if (!book)
         summary += QLatin1Char('\n') + error;
-    print(summary + QLatin1Char('\n'));
+    writeText(stdout, summary + QLatin1Char('\n'));
     return book && imported == total ? 0 : 1;
 }

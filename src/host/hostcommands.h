@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <cstdio>
+
 class QWidget;
+
+// The text as UTF-8 on the stream, flushed.
+void writeText(FILE *stream, const QString &text);
 
 // The host's commands beside main.cpp; each returns the process exit code.
 

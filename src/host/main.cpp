@@ -61,16 +61,12 @@ const char *const kUsage =
 
 void printOut(const QString &text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    std::fflush(stdout);
+    writeText(stdout, text);
 }
 
 void printErr(const QString &text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
-    std::fflush(stderr);
+    writeText(stderr, text);
 }
 
 int usage(const QString &problem = QString())
@@ -235,8 +231,8 @@ int runInit(const Options &o)
     return ExitOk;
 }
 
-// The module's batch import over the store (cmd_import.cpp).
-int runImport(const Options &o)
+// Runs a command as the signed-in user on an existing store.
+int inSession(const Options &o, const std::function<int()> &command)
 {
     QString error;
     Session session;
@@ -244,7 +240,13 @@ int runImport(const Options &o)
         printErr(error + QLatin1Char('\n'));
         return ExitFailed;
     }
-    return runImportCommand(o.args);
+    return command();
+}
+
+// The module's batch import over the store (cmd_import.cpp).
+int runImport(const Options &o)
+{
+    return inSession(o, [&] { return runImportCommand(o.args); });
 }
 
 // The host's feed of automatic debt quotes (cmd_autoquotes.cpp).
@@ -252,34 +254,25 @@ int runAutoQuotes(const Options &o)
 {
     if (o.args.size() != 1)
         return usage(QStringLiteral("auto-quotes 需要一个工作簿文件名"));
-    QString error;
-    Session session;
-    if (!session.start(o, &error)) {
-        printErr(error + QLatin1Char('\n'));
-        return ExitFailed;
-    }
-    return runAutoQuotesCommand(o.args.first());
+    return inSession(o, [&] { return runAutoQuotesCommand(o.args.first()); });
 }
 
 int runCall(const Options &o)
 {
     if (o.args.isEmpty() || o.args.size() > 2)
         return usage(QStringLiteral("call 需要业务方法名和可选的参数文档"));
-    QString error;
-    Session session;
-    if (!session.start(o, &error)) {
-        printErr(error + QLatin1Char('\n'));
-        return ExitFailed;
-    }
-    Variant result;
-    const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
-    if (rc < 0) {
-        printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
-                 + QLatin1Char('\n'));
-        return ExitFailed;
-    }
-    printOut(result.toString() + QLatin1Char('\n'));
-    return ExitOk;
+    return inSession(o, [&] {
+        Variant result;
+        QString error;
+        const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
+        if (rc < 0) {
+            printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
+                     + QLatin1Char('\n'));
+            return int(ExitFailed);
+        }
+        printOut(result.toString() + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
 }
 
 int runHistory(const Options &o)

@@ -43,6 +43,12 @@ CategoryColumn quotePrice()
             .rules = {{.kind = ValueRule::NotZero, .message = "行情价格不能为0"}}};
 }
 
+// Book, code, name, date and price: what every quote answers first.
+QVector<CategoryColumn> quoteColumns(const char *codeCaption, const char *codeEmptyText, const char *nameExpression)
+{
+    return {quoteBook(), quoteCode(codeCaption, codeEmptyText), quoteName(nameExpression), quoteDate(), quotePrice()};
+}
+
 QVector<ListFilter> quoteFilters(const char *nameExpression)
 {
     return {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
@@ -75,8 +81,7 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Gqhq",
         .table = "t_gqhq",
         .recordName = "行情",
-        .columns = {quoteBook(), quoteCode("股权代码", "股权代码不能为空"), quoteName(kEquityName), quoteDate(),
-                    quotePrice()},
+        .columns = quoteColumns("股权代码", "股权代码不能为空", kEquityName),
         .bookColumn = "l_ztbh",
         .filters = quoteFilters(kEquityName),
         .instrument = {.table = "t_gqjbxx", .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
@@ -98,10 +103,10 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Zqhq",
         .table = "t_zqhq",
         .recordName = "行情",
-        .columns = {quoteBook(), quoteCode("债权代码", "债权代码不能为空"), quoteName(kDebtName), quoteDate(), quotePrice(),
-                    {.column = "l_hqly", .field = "l_hqly", .caption = "行情来源", .fieldType = ftInteger, .key = 4,
-                     .defaultValue = "0"},
-                    debtTerm(nullptr), debtCredibility(nullptr, 5)},
+        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+            << QVector<CategoryColumn>{{.column = "l_hqly", .field = "l_hqly", .caption = "行情来源", .fieldType = ftInteger,
+                                        .key = 4, .defaultValue = "0"},
+                                       debtTerm(nullptr), debtCredibility(nullptr, 5)},
         .bookColumn = "l_ztbh",
         .filters = debtFilters,
         .locked = {.column = "l_hqly", .value = 1, .what = "自动导入的"},
@@ -117,8 +122,8 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Zdgqhq",
         .table = "t_zqhq",
         .recordName = "自动导入行情",
-        .columns = {quoteBook(), quoteCode("债权代码", "债权代码不能为空"), quoteName(kDebtName), quoteDate(), quotePrice(),
-                    debtTerm("dcq"), debtCredibility("kxd", 4)},
+        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+            << QVector<CategoryColumn>{debtTerm("dcq"), debtCredibility("kxd", 4)},
         .bookColumn = "l_ztbh",
         .fixed = {{"l_hqly", 1}},
         .instrument = {.table = debts.table, .column = debts.column, .missingText = debts.missingText},

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QRegularExpression>
 
-#include <limits>
 
 namespace {
 
@@ -99,11 +98,8 @@ int compareDecimal(const QString &a, const QString &b)
 static bool toInt(const QString &text, int &value)
 {
     bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return false;
-    value = int(v);
-    return true;
+    value = text.trimmed().toInt(&ok); // out of int range is not ok
+    return ok;
 }
 
 bool requestInt(const ParamDoc &p, const QString &name, int &value, QString &error)

@@ -18,17 +18,24 @@ static QString pgClusterScript()
     return QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh");
 }
 
+// A connection (not opened) to the database url names.
+static QSqlDatabase addPostgres(const QUrl &url, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName());
+    db.setPassword(url.password());
+    return db;
+}
+
 // Runs one statement on the server of url, in the database named by url.
 static bool execOnServer(const QUrl &url, const QString &sql, QString *error)
 {
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
+        QSqlDatabase db = addPostgres(url, QStringLiteral("admin"));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(sql);
@@ -108,12 +115,7 @@ bool StoreTestEnv::resetPostgres(QString *error)
     const QUrl url(m_pgUrl);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
+        QSqlDatabase db = addPostgres(url, QStringLiteral("reset"));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(QStringLiteral("SET client_min_messages TO WARNING"))
@@ -159,13 +161,7 @@ QSqlDatabase StoreTestEnv::connect(const QString &backend, const QString &name, 
 {
     QSqlDatabase db;
     if (backend == QLatin1String("postgres")) {
-        const QUrl url(m_pgUrl);
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
+        db = addPostgres(QUrl(m_pgUrl), name);
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_lastSqlite);
@@ -201,7 +197,8 @@ std::unique_ptr<BusinessStore> StoreTestEnv::reopen(const QString &backend, QStr
     return BusinessStore::open(backend == QLatin1String("postgres") ? m_pgUrl : m_lastSqlite, error);
 }
 
-QString rowsText(const QString &xml)
+// The rows' cells joined by separator, rows by ';'; every field when fields is empty.
+static QString cellsText(const QString &xml, const QStringList &fields, QChar separator)
 {
     const RecordsetPtr rs = recordsetFromXml(xml);
     if (!rs)
@@ -209,26 +206,23 @@ QString rowsText(const QString &xml)
     QStringList rows;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
+        for (int i = 0; fields.isEmpty() && i < rs->fieldCount(); ++i)
             cells << rs->value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
+        for (const QString &f : fields)
+            cells << (rs->fieldIndex(f) < 0 ? QStringLiteral("?") : rs->value(f).toString());
+        rows << cells.join(separator);
     }
     return rows.join(QLatin1Char(';'));
 }
 
+QString rowsText(const QString &xml)
+{
+    return cellsText(xml, {}, QLatin1Char('|'));
+}
+
 QString fieldsText(const QString &xml, const QStringList &fields)
 {
-    const RecordsetPtr rs = recordsetFromXml(xml);
-    if (!rs)
-        return QStringLiteral("<not a recordset>");
-    QStringList rows;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << (rs->fieldIndex(f) < 0 ? QStringLiteral("?") : rs->value(f).toString());
-        rows << cells.join(QLatin1Char('/'));
-    }
-    return rows.join(QLatin1Char(';'));
+    return cellsText(xml, fields, QLatin1Char('/'));
 }
 
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected)
