@@ -38,6 +38,8 @@ private slots:
     void longValuesAreQuotedByAShortPrefix();
     void lockHeldElsewhereIsRefusedInTheStoresWords_data() { addBackendRows(); }
     void lockHeldElsewhereIsRefusedInTheStoresWords();
+    void demoQuotesLieOnTheDayTheStoreIsMade_data() { addBackendRows(); }
+    void demoQuotesLieOnTheDayTheStoreIsMade();
     void severalStoresOpenAtOnce();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
@@ -402,6 +404,26 @@ void TestBusinessStore::lockHeldElsewhereIsRefusedInTheStoresWords()
     QCOMPARE(rowsText(after), rowsText(before));
     // Free again, the same change goes through.
     QCOMPARE(store->call(1, QStringLiteral("Gqhq_Edit"), edit, result, error), 0);
+}
+
+// The first screen lists the working date: the demo store has quotes there.
+void TestBusinessStore::demoQuotesLieOnTheDayTheStoreIsMade()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = freshStore(backend, false, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY2(store->writeDemoData(&error), qPrintable(error));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString list = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"%1\" end=\"%1\" gqdm=\"\" gqmc=\"\""
+                                        " Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\"/>").arg(today);
+    QString result;
+    QCOMPARE(store->call(1, QStringLiteral("Gqhq_list"), list, result, error), 0);
+    QCOMPARE(fieldsText(result, {QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc")}),
+             QStringLiteral("GQ0001/星河医疗科技股权;GQ0002/恒远新能源材料股权"));
+    QCOMPARE(store->call(1, QStringLiteral("Zqhq_list"), list, result, error), 0);
+    QCOMPARE(fieldsText(result, {QStringLiteral("vc_zqdm"), QStringLiteral("l_hqly"), QStringLiteral("l_xgbz")}),
+             QStringLiteral("ZQ0001/0/0;ZQ0001/1/1;ZQ0002/1/0"));
 }
 
 void TestBusinessStore::severalStoresOpenAtOnce()

@@ -268,6 +268,11 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
          "参数ztbh不是有效的整数：1000 OR 1=1"},
         {"missingPriceAttribute", 1, "Gqhq_Add", "<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191231\" Verify=\"1\"/>",
          "缺少参数hqjg"},
+        // The dialog's own checks, in its words, for a request from anywhere.
+        {"noBookSelected", 1, "Gqhq_Add", addParams("", "GQ0001", "20191231", "1"), "账套不能为空"},
+        {"noCodeSelected", 1, "Gqhq_Add", addParams("1000", "", "20191231", "1"), "股权代码不能为空"},
+        {"priceZero", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", ""), "行情价格不能为0"},
+        {"editToPriceZero", 1, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "0.00"), "行情价格不能为0"},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
