@@ -37,7 +37,10 @@ BatchImportResult RunBatchImport(int ywlb, const QString &file, int verify)
     }
     const ImportOutcome outcome = TImportControl::ImportFile(dialogClass, verify, file);
     result.message = outcome.targetValid ? outcome.message : outcome.errorText;
+    // The summary, then why the run ended early (a file that cannot be read).
+    if (outcome.targetValid && !outcome.errorText.isEmpty())
+        result.message += QLatin1Char('\n') + outcome.errorText;
     result.errorText = outcome.errorText;
-    result.exitCode = outcome.completed ? 0 : 1;
+    result.exitCode = outcome.completed && outcome.imported == outcome.total ? 0 : 1;
     return result;
 }

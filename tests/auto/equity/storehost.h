@@ -1,7 +1,8 @@
 #pragma once
 
 // The real store behind BussinessMethod for the equity tests: a fresh SQLite
-// file with the schema and the demo data, answered as the signed-in user.
+// file with the schema and the demo data (its quotes on a day of their own,
+// so a test's quotes of today meet none), answered as the signed-in user.
 #include "businessstore.h"
 #include "dllinterface.h"
 #include "transportscope.h"
@@ -34,7 +35,7 @@ struct StoreHost
     bool open()
     {
         store = BusinessStore::open(dir.filePath(QStringLiteral("store.db")), &error);
-        if (!store || !store->migrate(&error) || !store->writeDemoData(&error))
+        if (!store || !store->migrate(&error) || !store->writeDemoData(&error, QDate(2019, 12, 27)))
             return false;
         backend = std::make_unique<StoreBackend>(store.get());
         scope = std::make_unique<TransportScope>(backend.get());

@@ -94,7 +94,8 @@ bool withDialog(const std::function<bool()> &command, const Fill &fill, int *res
     ModalSeam::ScopedHandler seam([&](QDialog *d) {
         auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
         fill(dialog);
-        dialog->BBtnOK->click();
+        if (ModalSeam::dialogResult(d) == mrNone) // unless fill closed it
+            dialog->BBtnOK->click();
         const int r = ModalSeam::dialogResult(d);
         if (result)
             *result = r;

@@ -69,11 +69,16 @@ private slots:
         SetIniFilename(m_ini);
         SetCurrentAccountBook(QStringLiteral("1000"));
         m_transport.reset();
+        // The ordinary books, then the public entry and a group with their grants.
         m_transport.answer(QStringLiteral("Get_UserBooks"),
                            ScriptedTransport::recordsetXml({FieldDef{QStringLiteral("l_id"), ftVarWChar, 10},
-                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}},
-                                                           {{QStringLiteral("1000"), QStringLiteral("基金一")},
-                                                            {QStringLiteral("1003"), QStringLiteral("基金三")}}));
+                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50},
+                                                            FieldDef{QStringLiteral("l_grant"), ftVarWChar, 10},
+                                                            FieldDef{QStringLiteral("l_kind"), ftVarWChar, 10}},
+                                                           {{QStringLiteral("1000"), QStringLiteral("基金一"), QStringLiteral("3"), QStringLiteral("1")},
+                                                            {QStringLiteral("1003"), QStringLiteral("基金三"), QStringLiteral("3"), QStringLiteral("1")},
+                                                            {QStringLiteral("0"), QStringLiteral("<公共>"), QStringLiteral("3"), QStringLiteral("0")},
+                                                            {QStringLiteral("9001"), QStringLiteral("产品组"), QStringLiteral("0"), QStringLiteral("2")}}));
     }
 
     void firstStartWritesTheCurrentBook()

@@ -371,17 +371,22 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
     QTest::addColumn<bool>("unreadable");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("endedEarly"); // errorText says why, after the summary
 
-    QTest::newRow("failed rows still complete the run")
+    // Exit 0 only when every row went in.
+    QTest::newRow("failed rows make it fail")
         << 9001 << QStringList{QString(), QStringLiteral("SAVEFAIL")} << false
-        << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n导入第3行数据失败：主机拒绝") << 0;
-    QTest::newRow("unreadable file") << 9001 << QStringList() << true << QStringLiteral("文件中共有0条记录，成功导入0条") << 1;
+        << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n导入第3行数据失败：主机拒绝") << 1 << false;
+    QTest::newRow("every row imported") << 9001 << QStringList{QString(), QString()} << false
+                                        << QStringLiteral("文件中共有2条记录，成功导入2条") << 0 << false;
+    QTest::newRow("unreadable file") << 9001 << QStringList() << true << QStringLiteral("文件中共有0条记录，成功导入0条") << 1
+                                     << true;
     QTest::newRow("a row handler throws") << 9001 << QStringList{QStringLiteral("THROW")} << false
-                                          << QStringLiteral("文件中共有1条记录，成功导入0条") << 1;
+                                          << QStringLiteral("文件中共有1条记录，成功导入0条") << 1 << true;
     QTest::newRow("category without import") << 4242 << QStringList() << false
-                                             << QStringLiteral("业务类别4242没有导入功能") << 1;
+                                             << QStringLiteral("业务类别4242没有导入功能") << 1 << false;
     QTest::newRow("registered class without the interface") << 9002 << QStringList() << false
-                                                            << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1;
+                                                            << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1 << false;
 }
 
 void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
@@ -391,6 +396,7 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QFETCH(bool, unreadable);
     QFETCH(QString, message);
     QFETCH(int, exitCode);
+    QFETCH(bool, endedEarly);
 
     ImportRegistry::registerDialog(9001, &TTestImportDlg::staticMetaObject);
     ImportRegistry::registerDialog(9002, &TNoImportDlg::staticMetaObject);
@@ -399,9 +405,9 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
 
     const QString path = unreadable ? m_dir->filePath(QStringLiteral("missing.xlsx")) : writeBook(markers);
     const BatchImportResult r = RunBatchImport(ywlb, path, 0);
-    QCOMPARE(r.message, message);
+    QCOMPARE(r.message, endedEarly ? message + QLatin1Char('\n') + r.errorText : message);
     QCOMPARE(r.exitCode, exitCode);
-    QCOMPARE(r.errorText.isEmpty(), exitCode == 0);
+    QCOMPARE(r.errorText.isEmpty(), exitCode == 0 || markers.contains(QStringLiteral("SAVEFAIL")));
     if (unreadable)
         QVERIFY2(r.errorText.contains(QStringLiteral("missing.xlsx")), qPrintable(r.errorText));
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
@@ -422,7 +428,7 @@ void tst_ImportEngine::batchSummaryIsTheMessageBoxText()
     const QList<MsgBoxSeam::Shown> shown = runImport(path);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(r.message, shown.at(0).text);
-    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.exitCode, 1); // rows failed
 }
 
 QTEST_MAIN(tst_ImportEngine)
