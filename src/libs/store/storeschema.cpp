@@ -118,6 +118,30 @@ const QVector<Migration> &migrations()
             "CREATE TABLE t_pending_schedules (vc_table VARCHAR(64) NOT NULL, l_parent INTEGER NOT NULL,"
             " PRIMARY KEY (vc_table, l_parent))",
         }},
+        {6, {
+            // The contracts of equities and of debts, one shape for both
+            // kinds: numbered from the shared sequence, l_glbh the number of
+            // the instrument they belong to, whose book and currency they
+            // take. Contract codes are unique in a book without regard to case.
+            "CREATE TABLE t_gqhy (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_glbh INTEGER NOT NULL, l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_hydm VARCHAR(20) NOT NULL, vc_hymc VARCHAR(100) NOT NULL, vc_kmxfbm VARCHAR(6),"
+            " vc_jsbz VARCHAR(10), l_jtbz INTEGER, en_jtbl {DECIMAL(24,8)}, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_gqhy_parent ON t_gqhy (l_glbh)",
+            "CREATE INDEX i_gqhy_book ON t_gqhy (l_ztbh, vc_hydm)",
+            "CREATE TABLE t_zqhy (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_glbh INTEGER NOT NULL, l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_hydm VARCHAR(20) NOT NULL, vc_hymc VARCHAR(100) NOT NULL, vc_kmxfbm VARCHAR(6),"
+            " vc_jsbz VARCHAR(10), l_jtbz INTEGER, en_jtbl {DECIMAL(24,8)}, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_zqhy_parent ON t_zqhy (l_glbh)",
+            "CREATE INDEX i_zqhy_book ON t_zqhy (l_ztbh, vc_hydm)",
+        }},
     };
     return list;
 }
