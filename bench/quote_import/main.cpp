@@ -10,6 +10,7 @@
 #include "dllinterface.h"
 #include "msgbox.h"
 #include "qvGqhqForm.h"
+#include "storetransport.h"
 #include "transportscope.h"
 
 #include <QApplication>
@@ -81,19 +82,6 @@ double runProcess(const QString &program, const QStringList &args, const QByteAr
     return s;
 }
 
-class StoreBackend : public IBusinessTransport
-{
-public:
-    explicit StoreBackend(BusinessStore *store) : m_store(store) {}
-    int call(const QString &method, const QString &params, QString &result, QString &error) override
-    {
-        return m_store->call(CurrentUserID(), method, params, result, error);
-    }
-
-private:
-    BusinessStore *m_store;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,7 +131,7 @@ int main(int argc, char **argv)
     fill.start();
     runProcess("sqlite3", {dir.filePath("list.db")}, fillScript);
     store = BusinessStore::open(dir.filePath("list.db"), &error);
-    StoreBackend backend(store.get());
+    StoreTransport backend(store.get());
     TransportScope scope(&backend);
     SetCurrentUserID(1);
     MsgBoxSeam::setRecording(true);

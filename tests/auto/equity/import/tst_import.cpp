@@ -1,6 +1,6 @@
 // Importing quotes from a workbook into the real store: valid rows are
 // added, every failing row gives its one line.
-#include "../storehost.h"
+#include "storehost.h"
 
 #include "GqhqSet.h"
 

@@ -1,6 +1,6 @@
 // The equity quotes end to end: the navigation window, the quote frame and
 // dialog, and the real store with its maker/checker workflow.
-#include "../storehost.h"
+#include "storehost.h"
 
 #include "GqhqSet.h"
 #include "qvGqhqForm.h"
