@@ -37,8 +37,14 @@ QList<Book> userBooks(QString *error)
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
     if (!rs)
         return books;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-        books.append({rs->value(QStringLiteral("l_id")).toString(), rs->value(QStringLiteral("vc_name")).toString()});
+    // Only ordinary books (l_kind 1, or no l_kind from an older store): the
+    // rows for the public entry and the groups only carry their masks.
+    const bool kinds = rs->fieldIndex(QStringLiteral("l_kind")) >= 0;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const Variant kind = kinds ? rs->value(QStringLiteral("l_kind")) : Variant::null();
+        if (kind.isEmptyOrNull() || kind.toInt() == 1)
+            books.append({rs->value(QStringLiteral("l_id")).toString(), rs->value(QStringLiteral("vc_name")).toString()});
+    }
     return books;
 }
 

@@ -80,15 +80,20 @@ TDateTime GetWorkingDate()
 
 void AddBookGroups(BookList &books)
 {
-    books.insert(0, BookEntry{kPublicCode, kPublicName, kAllRights});
+    // The host's own mask for the public entry and each group where it gave
+    // one, so the window offers only what the host will accept.
+    const int hostPublic = books.HostGrant(kPublicCode);
+    books.insert(0, BookEntry{kPublicCode, kPublicName, hostPublic >= 0 ? hostPublic : kAllRights});
     const RecordsetPtr rs = readBookGroups();
     if (!rs)
         return;
     const int publicGrant = books.grant(kPublicCode);
     int position = 1;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        books.insert(position++, BookEntry{rs->value(QStringLiteral("l_id")).toString(),
-                                           rs->value(QStringLiteral("vc_name")).toString(), publicGrant});
+        const QString id = rs->value(QStringLiteral("l_id")).toString();
+        const int hostGrant = books.HostGrant(id);
+        books.insert(position++, BookEntry{id, rs->value(QStringLiteral("vc_name")).toString(),
+                                           hostGrant >= 0 ? hostGrant : publicGrant});
     }
 }
 
