@@ -6,30 +6,30 @@
 #include <QHash>
 
 namespace {
-QHash<int, const QMetaObject *> &registry()
+QHash<int, TImportDialogFactory> &registry()
 {
-    static QHash<int, const QMetaObject *> r;
+    static QHash<int, TImportDialogFactory> r;
     return r;
 }
 } // namespace
 
-void ImportRegistry::registerDialog(int ywlb, const QMetaObject *dialogClass)
+void ImportRegistry::registerDialog(int ywlb, TImportDialogFactory dialogClass)
 {
     if (dialogClass)
-        registry().insert(ywlb, dialogClass);
+        registry().insert(ywlb, std::move(dialogClass));
     else
         registry().remove(ywlb);
 }
 
-const QMetaObject *ImportRegistry::dialogFor(int ywlb)
+TImportDialogFactory ImportRegistry::dialogFor(int ywlb)
 {
-    return registry().value(ywlb, nullptr);
+    return registry().value(ywlb);
 }
 
 BatchImportResult RunBatchImport(int ywlb, const QString &file, int verify)
 {
     BatchImportResult result;
-    const QMetaObject *dialogClass = ImportRegistry::dialogFor(ywlb);
+    const TImportDialogFactory dialogClass = ImportRegistry::dialogFor(ywlb);
     if (!dialogClass) {
         result.message = Format(QStringLiteral("业务类别%d没有导入功能"), {ywlb});
         result.errorText = result.message;

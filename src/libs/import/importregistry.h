@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "importtarget.h"
 
-struct QMetaObject;
+#include <QString>
 
 // Which dialog class imports the rows of a business category (Ywlb). The
 // business units register their dialog class when they register their frame
 // factories; the batch import looks it up. The class must satisfy what
 // TImportControl asks of it (IImportTarget, Q_INVOKABLE constructor).
 namespace ImportRegistry {
-void registerDialog(int ywlb, const QMetaObject *dialogClass); // replaces an earlier one; nullptr removes it
-const QMetaObject *dialogFor(int ywlb);                       // nullptr when the category has none
+void registerDialog(int ywlb, TImportDialogFactory factory); // replaces an earlier one; empty removes it
+TImportDialogFactory dialogFor(int ywlb);                    // empty when the category has none
 } // namespace ImportRegistry
 
 struct BatchImportResult

@@ -27,8 +27,7 @@ class TGqhqSetFrm : public TBaseDialogForm, public IImportTarget
     Q_INTERFACES(IImportTarget)
 
 public:
-    // Invokable: the import engine creates the dialog from its meta-object.
-    Q_INVOKABLE explicit TGqhqSetFrm(QWidget *parent = nullptr);
+    explicit TGqhqSetFrm(QWidget *parent = nullptr);
     ~TGqhqSetFrm() override;
 
     // Components; every one is a child widget of the dialog.

@@ -21,7 +21,7 @@ constexpr int kYwlb = 1106;
 // Gqhq_Del and Gqhq_Undo; the double space before Verify is the host's.
 const QString kDeleteParams = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\"  Verify=\"%d\"/>");
 
-const FrameFactoryRegistration kRegistration(kYwlb, CreateGqhqForm, &TGqhqSetFrm::staticMetaObject);
+const FrameFactoryRegistration kRegistration(kYwlb, CreateGqhqForm, ImportDialogOf<TGqhqSetFrm>());
 
 struct ColumnRow
 {
@@ -164,7 +164,7 @@ bool TgqhqForm::UndoRecord(const Variant &NodeID)
 
 void TgqhqForm::ImportData()
 {
-    TImportControl::Import(&TGqhqSetFrm::staticMetaObject, VerifyFlag);
+    TImportControl::Import(ImportDialogOf<TGqhqSetFrm>(), VerifyFlag);
 }
 
 QStringList TgqhqForm::ImportInstructions()

@@ -48,16 +48,16 @@ TFrameFactory FrameFactoryFor(int Ywlb)
     return registry().value(Ywlb);
 }
 
-void RegisterImportDialog(int Ywlb, const QMetaObject *dialogClass)
+void RegisterImportDialog(int Ywlb, TImportDialogFactory dialogFactory)
 {
-    ImportRegistry::registerDialog(Ywlb, dialogClass);
+    ImportRegistry::registerDialog(Ywlb, std::move(dialogFactory));
 }
 
-FrameFactoryRegistration::FrameFactoryRegistration(int Ywlb, TFrameFactory factory, const QMetaObject *importDialog)
+FrameFactoryRegistration::FrameFactoryRegistration(int Ywlb, TFrameFactory factory, TImportDialogFactory importDialog)
 {
     RegisterFrameFactory(Ywlb, std::move(factory));
     if (importDialog)
-        RegisterImportDialog(Ywlb, importDialog);
+        RegisterImportDialog(Ywlb, std::move(importDialog));
 }
 
 const TCategory *Categories(int *count)

@@ -3,6 +3,7 @@
 // The contract between the navigation window and the business units: the
 // frame command interface, the frame factories and their registry.
 
+#include "importtarget.h"
 #include "moduleintf.h"
 
 #include <QString>
@@ -43,11 +44,11 @@ void RegisterFrameFactory(int Ywlb, TFrameFactory factory);
 TFrameFactory FrameFactoryFor(int Ywlb);
 // The dialog class that imports the category's rows (the import layer's
 // ImportRegistry); nullptr removes it.
-void RegisterImportDialog(int Ywlb, const QMetaObject *dialogClass);
+void RegisterImportDialog(int Ywlb, TImportDialogFactory dialogFactory);
 
 struct FrameFactoryRegistration
 {
-    FrameFactoryRegistration(int Ywlb, TFrameFactory factory, const QMetaObject *importDialog = nullptr);
+    FrameFactoryRegistration(int Ywlb, TFrameFactory factory, TImportDialogFactory importDialog = {});
 };
 
 // One category of the navigation tree.

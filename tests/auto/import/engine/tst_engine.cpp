@@ -40,7 +40,7 @@ class TTestImportDlg : public TBaseDialogForm, public IImportTarget
     Q_OBJECT
     Q_INTERFACES(IImportTarget)
 public:
-    Q_INVOKABLE explicit TTestImportDlg(QWidget *parent = nullptr) : TBaseDialogForm(parent) { ++trace.created; }
+    explicit TTestImportDlg(QWidget *parent = nullptr) : TBaseDialogForm(parent) { ++trace.created; }
     ~TTestImportDlg() override { ++trace.destroyed; }
 
     void SetImportMode(int Verify) override
@@ -81,7 +81,7 @@ class TNoImportDlg : public QDialog
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TNoImportDlg(QWidget *parent = nullptr) : QDialog(parent) {}
+    explicit TNoImportDlg(QWidget *parent = nullptr) : QDialog(parent) {}
 };
 
 class tst_ImportEngine : public QObject
@@ -161,7 +161,7 @@ QString tst_ImportEngine::writeBook(const QStringList &markers)
 QList<MsgBoxSeam::Shown> tst_ImportEngine::runImport(const QString &path, bool *result)
 {
     OpenFileSeam::setNextFileName(path);
-    const bool ok = TImportControl::Import(&TTestImportDlg::staticMetaObject, 1);
+    const bool ok = TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 1);
     if (result)
         *result = ok;
     return MsgBoxSeam::shown();
@@ -337,7 +337,7 @@ void tst_ImportEngine::throwingRowHandlerEndsTheRunWithSummaryThenError()
 void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 {
     OpenFileSeam::setNextFileName(writeBook({QString()}));
-    QCOMPARE(TImportControl::Import(&TNoImportDlg::staticMetaObject, 0), false);
+    QCOMPARE(TImportControl::Import(ImportDialogOf<TNoImportDlg>(), 0), false);
     const QList<MsgBoxSeam::Shown> shown = MsgBoxSeam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, QStringLiteral("TNoImportDlg不是有效的导出接口"));
@@ -349,7 +349,7 @@ void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 void tst_ImportEngine::cancelledFileDialogDoesNothing()
 {
     OpenFileSeam::setNextCancel();
-    QCOMPARE(TImportControl::Import(&TTestImportDlg::staticMetaObject, 0), false);
+    QCOMPARE(TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 0), false);
     QCOMPARE(OpenFileSeam::asked(), 1);
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(trace.importModeCalls, 0);
@@ -392,10 +392,10 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QFETCH(QString, message);
     QFETCH(int, exitCode);
 
-    ImportRegistry::registerDialog(9001, &TTestImportDlg::staticMetaObject);
-    ImportRegistry::registerDialog(9002, &TNoImportDlg::staticMetaObject);
-    QCOMPARE(ImportRegistry::dialogFor(9001), &TTestImportDlg::staticMetaObject);
-    QCOMPARE(ImportRegistry::dialogFor(4242), nullptr);
+    ImportRegistry::registerDialog(9001, ImportDialogOf<TTestImportDlg>());
+    ImportRegistry::registerDialog(9002, ImportDialogOf<TNoImportDlg>());
+    QVERIFY(bool(ImportRegistry::dialogFor(9001)));
+    QVERIFY(!ImportRegistry::dialogFor(4242));
 
     const QString path = unreadable ? m_dir->filePath(QStringLiteral("missing.xlsx")) : writeBook(markers);
     const BatchImportResult r = RunBatchImport(ywlb, path, 0);
@@ -408,17 +408,17 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QCOMPARE(OpenFileSeam::asked(), 0);
     QCOMPARE(trace.created, trace.destroyed);
 
-    ImportRegistry::registerDialog(9001, nullptr);
-    ImportRegistry::registerDialog(9002, nullptr);
-    QCOMPARE(ImportRegistry::dialogFor(9001), nullptr);
+    ImportRegistry::registerDialog(9001, {});
+    ImportRegistry::registerDialog(9002, {});
+    QVERIFY(!ImportRegistry::dialogFor(9001));
 }
 
 void tst_ImportEngine::batchSummaryIsTheMessageBoxText()
 {
-    ImportRegistry::registerDialog(9001, &TTestImportDlg::staticMetaObject);
+    ImportRegistry::registerDialog(9001, ImportDialogOf<TTestImportDlg>());
     const QString path = writeBook(QStringList(11, QStringLiteral("READFAIL")) << QString() << QStringLiteral("SAVEFAIL"));
     const BatchImportResult r = RunBatchImport(9001, path, 1);
-    ImportRegistry::registerDialog(9001, nullptr);
+    ImportRegistry::registerDialog(9001, {});
     const QList<MsgBoxSeam::Shown> shown = runImport(path);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(r.message, shown.at(0).text);
