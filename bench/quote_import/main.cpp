@@ -139,7 +139,7 @@ int main(int argc, char **argv)
 
     QWidget owner;
     owner.resize(1000, 600);
-    TBaseListFrame *frame = CreateGqhqForm(&owner, 1106, 1, [](QString &xml) {
+    TBaseListFrame *frame = qvGqhqForm::Create(&owner, 1106, 1, [](QString &xml) {
         xml = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\" gqmc=\"\""
               " Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>";
         return true;

@@ -6,6 +6,7 @@
 
 #include "Base_DlgForm.h"
 #include "modalseam.h"
+#include "qvcontrols.h"
 
 #include <QDialog>
 #include <QtTest>

@@ -4,7 +4,11 @@
 
 #include "GqhqSet.h"
 #include "qvGqhqForm.h"
+#include "wssgqcategories.h"
 #include "wssgqwindow.h"
+
+#include "dialogdriver.h"
+#include "msgboxrecording.h"
 
 #include "adodataset.h"
 #include "combobook.h"
@@ -27,16 +31,14 @@ namespace {
 
 enum User { Maker = 1, Checker = 2 };
 
-struct Boxes
+using Boxes = MsgBoxSeam::ScopedRecording;
+
+TCategoryRegistry moduleCategories()
 {
-    Boxes()
-    {
-        MsgBoxSeam::clearAnswers();
-        MsgBoxSeam::clearShown();
-        MsgBoxSeam::setRecording(true);
-    }
-    ~Boxes() { MsgBoxSeam::setRecording(false); }
-};
+    TCategoryRegistry registry;
+    RegisterWssgqCategories(registry);
+    return registry;
+}
 
 // The window as the host makes it for a user, on the quote category.
 struct Session
@@ -48,7 +50,7 @@ struct Session
     {
         SetCurrentUserID(user);
         SetCurrentAccountBook(QStringLiteral("1000"));
-        window = std::make_unique<TWssgq>();
+        window = std::make_unique<TWssgq>(moduleCategories());
         window->InitializeTree();
         frame = qobject_cast<TgqhqForm *>(window->CurrentFrame());
         // What the host's message 1594 does with its FundID setting.
@@ -91,16 +93,7 @@ using Fill = std::function<void(TGqhqSetFrm *)>;
 // dialog's result is reported through result.
 bool withDialog(const std::function<bool()> &command, const Fill &fill, int *result = nullptr)
 {
-    ModalSeam::ScopedHandler seam([&](QDialog *d) {
-        auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
-        fill(dialog);
-        dialog->BBtnOK->click();
-        const int r = ModalSeam::dialogResult(d);
-        if (result)
-            *result = r;
-        return r == mrNone ? int(mrCancel) : r;
-    });
-    return command();
+    return DialogDriver::run<TGqhqSetFrm>(command, DialogDriver::confirm<TGqhqSetFrm>(fill, result));
 }
 
 QString today()
@@ -172,7 +165,7 @@ void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
         QCOMPARE(maker.enabled(maker.frame->acVerify), false);
         QCOMPARE(maker.enabled(maker.frame->acUndo), true);
         QCOMPARE(maker.enabled(maker.frame->acDel), false);
-        QCOMPARE(withDialog([&] { return OpenRecord(1, maker.frame->GetCurrentKey(), 3); }, [](TGqhqSetFrm *) {}), false);
+        QCOMPARE(withDialog([&] { return GqhqSet::OpenRecord(1, maker.frame->GetCurrentKey(), 3); }, [](TGqhqSetFrm *) {}), false);
         QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("复核失败"));
         QVERIFY(!MsgBoxSeam::last().text.isEmpty());
     }

@@ -1,5 +1,5 @@
 #include "Base_DlgForm.h"
-#include "importregistry.h"
+#include "categoryregistry.h"
 #include "msgbox.h"
 #include "openfileseam.h"
 #include "qvDataImportControl.h"
@@ -380,7 +380,9 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
                                           << QStringLiteral("文件中共有1条记录，成功导入0条") << 1;
     QTest::newRow("category without import") << 4242 << QStringList() << false
                                              << QStringLiteral("业务类别4242没有导入功能") << 1;
-    QTest::newRow("registered class without the interface") << 9002 << QStringList() << false
+    QTest::newRow("category with a frame and no import") << 9003 << QStringList() << false
+                                                         << QStringLiteral("业务类别9003没有导入功能") << 1;
+    QTest::newRow("registered dialog without the interface") << 9002 << QStringList() << false
                                                             << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1;
 }
 
@@ -392,13 +394,16 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QFETCH(QString, message);
     QFETCH(int, exitCode);
 
-    ImportRegistry::registerDialog(9001, ImportDialogOf<TTestImportDlg>());
-    ImportRegistry::registerDialog(9002, ImportDialogOf<TNoImportDlg>());
-    QVERIFY(bool(ImportRegistry::dialogFor(9001)));
-    QVERIFY(!ImportRegistry::dialogFor(4242));
+    // The categories as the module registers them; 9003 has a frame only.
+    TCategoryRegistry registry;
+    registry.Add({.Ywlb = 9001, .ImportDialog = ImportDialogOf<TTestImportDlg>()});
+    registry.Add({.Ywlb = 9002, .ImportDialog = ImportDialogOf<TNoImportDlg>()});
+    registry.Add({.Ywlb = 9003, .Frame = [](QWidget *, int, int, GetParamsCallback) { return nullptr; }});
+    QVERIFY(bool(registry.Find(9001)->ImportDialog));
+    QVERIFY(!registry.Find(4242));
 
     const QString path = unreadable ? m_dir->filePath(QStringLiteral("missing.xlsx")) : writeBook(markers);
-    const BatchImportResult r = RunBatchImport(ywlb, path, 0);
+    const BatchImportResult r = RunBatchImport(registry, ywlb, path, 0);
     QCOMPARE(r.message, message);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.errorText.isEmpty(), exitCode == 0);
@@ -407,18 +412,14 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(OpenFileSeam::asked(), 0);
     QCOMPARE(trace.created, trace.destroyed);
-
-    ImportRegistry::registerDialog(9001, {});
-    ImportRegistry::registerDialog(9002, {});
-    QVERIFY(!ImportRegistry::dialogFor(9001));
 }
 
 void tst_ImportEngine::batchSummaryIsTheMessageBoxText()
 {
-    ImportRegistry::registerDialog(9001, ImportDialogOf<TTestImportDlg>());
+    TCategoryRegistry registry;
+    registry.Add({.Ywlb = 9001, .ImportDialog = ImportDialogOf<TTestImportDlg>()});
     const QString path = writeBook(QStringList(11, QStringLiteral("READFAIL")) << QString() << QStringLiteral("SAVEFAIL"));
-    const BatchImportResult r = RunBatchImport(9001, path, 1);
-    ImportRegistry::registerDialog(9001, {});
+    const BatchImportResult r = RunBatchImport(registry, 9001, path, 1);
     const QList<MsgBoxSeam::Shown> shown = runImport(path);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(r.message, shown.at(0).text);

@@ -4,6 +4,8 @@
 #include "datetimepicker.h"
 #include "dllinterface.h"
 #include "framecommands.h"
+#include "categoryregistry.h"
+#include "wssgqcategories.h"
 #include "msgbox.h"
 #include "qvcontrols.h"
 #include "repexport.h"
@@ -83,9 +85,18 @@ TBaseListFrame *makeTestFrame(QWidget *Owner, int Ywlb, int Verify, GetParamsCal
     return frame;
 }
 
-const FrameFactoryRegistration kEquityQuotes(1106, makeTestFrame);
-const FrameFactoryRegistration kEquityBuy(1102, makeTestFrame);
-const FrameFactoryRegistration kDebtQuotes(11106, makeTestFrame);
+// The module's categories, with test frames for 股权行情, 买入 and 债权行情
+// and no frame for the others.
+TCategoryRegistry testCategories()
+{
+    TCategoryRegistry registry;
+    RegisterWssgqCategories(registry);
+    for (const TCategory &c : registry.Categories()) {
+        TCategory *category = registry.Find(c.Ywlb);
+        category->Frame = c.Ywlb == 1106 || c.Ywlb == 1102 || c.Ywlb == 11106 ? TFrameFactory(makeTestFrame) : TFrameFactory();
+    }
+    return registry;
+}
 
 QString booksXml()
 {
@@ -146,7 +157,7 @@ struct Fixture
                                                           FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}},
                                                          {{QString::number(kMe), QStringLiteral("我")}}));
         transport.answer(QStringLiteral("Test_list"), list);
-        window = std::make_unique<TWssgq>();
+        window = std::make_unique<TWssgq>(testCategories());
         window->InitializeTree();
         window->show();
     }
@@ -497,9 +508,10 @@ private slots:
         QTest::addColumn<int>("endExpected");
         QTest::addColumn<int>("reloads");
 
-        QTest::newRow("start after end moves the end, no reload") << true << 5 << 5 << 5 << 0;
+        // The list is loaded once, for the range the filter bar then shows.
+        QTest::newRow("start after end moves the end and reloads once") << true << 5 << 5 << 5 << 1;
         QTest::newRow("start before end reloads") << true << -5 << -5 << 0 << 1;
-        QTest::newRow("end before start moves the start, no reload") << false << -3 << -3 << -3 << 0;
+        QTest::newRow("end before start moves the start and reloads once") << false << -3 << -3 << -3 << 1;
         QTest::newRow("end after start reloads") << false << 4 << 0 << 4 << 1;
     }
 
@@ -520,6 +532,11 @@ private slots:
         QCOMPARE(f.window->dtpKsrq->DateTime(), working + startExpected);
         QCOMPARE(f.window->dtpJsrq->DateTime(), working + endExpected);
         QCOMPARE(f.lists(), reloads);
+        // The reload asked for the range the filter bar shows.
+        const QString range = QStringLiteral("begin=\"%1\" end=\"%2\"")
+                                  .arg(qvDateToStr(working + startExpected), qvDateToStr(working + endExpected));
+        QVERIFY2(f.transport.lastParams(QStringLiteral("Test_list")).contains(range),
+                 qPrintable(f.transport.lastParams(QStringLiteral("Test_list"))));
     }
 
     void sortAndCurrentRowKeptAcrossReloads()
