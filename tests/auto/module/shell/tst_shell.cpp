@@ -6,6 +6,7 @@
 #include "framecommands.h"
 #include "categoryregistry.h"
 #include "wssgqcategories.h"
+#include "modalseam.h"
 #include "msgbox.h"
 #include "qvcontrols.h"
 #include "repexport.h"
@@ -47,8 +48,9 @@ public:
             if (BussinessMethod(QStringLiteral("Test_list"), xml, result, error) >= 0)
                 ds->SetRecordset(XmlToRecordSet(result.toString()));
         };
+        OnAddNode = [this](Variant &) { ++adds; return false; };
         OnEditNode = [](const Variant &) { return false; };
-        OnDelNode = [](const Variant &) { return false; };
+        OnDelNode = [this](const Variant &) { ++deletes; return false; };
         OnUndoNode = [](const Variant &) { return false; };
         OnVerifyNode = [](const Variant &) { return false; };
         SetOnOpenNode([](const Variant &) { return false; });
@@ -68,6 +70,8 @@ public:
     int imports = 0;
     int instructions = 0;
     int copies = 0;
+    int adds = 0;
+    int deletes = 0;
     bool copyAnswer = true;
 };
 
@@ -600,6 +604,105 @@ private slots:
         QCOMPARE(f.frame()->imports, command == QLatin1String("import") ? 1 : 0);
         QCOMPARE(f.frame()->instructions, command == QLatin1String("instructions") ? 1 : 0);
         QCOMPARE(f.lists(), reloads);
+    }
+
+    // Where the focus is on the tree or in the filter bar, Ins, F5 and Ctrl+F
+    // still reach the current frame; Del never does from there.
+    void frameKeysReachTheFrameFromTreeAndFilterBar_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("tree") << "TreeView1";
+        QTest::newRow("code box") << "edtGqdm";
+        QTest::newRow("start date") << "dtpKsrq";
+        QTest::newRow("grid") << "grid";
+    }
+
+    void frameKeysReachTheFrameFromTreeAndFilterBar()
+    {
+        QFETCH(QString, focus);
+        Fixture f(QStringLiteral("0"), rowXml(1000, 0, kOther, -1));
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(QStringLiteral("1000"));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QWidget *target = focus == QLatin1String("grid") ? static_cast<QWidget *>(f.frame()->DBGridEh1)
+                                                          : f.window->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        f.transport.clear();
+
+        QTest::keyClick(target, Qt::Key_Insert);
+        QCOMPARE(f.frame()->adds, 1);
+        QTest::keyClick(target, Qt::Key_F5);
+        QCOMPARE(f.lists(), 1);
+        int finds = 0;
+        {
+            ModalSeam::ScopedHandler seam([&](QDialog *) { ++finds; return int(mrCancel); });
+            QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
+        }
+        QCOMPARE(finds, 1);
+        // The find dialog took the focus (the seam shows it without a modal
+        // loop that would give it back).
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        target->setFocus();
+        MsgBoxSeam::setNextAnswer(IDOK);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(f.frame()->deletes, focus == QLatin1String("grid") ? 1 : 0);
+        MsgBoxSeam::clearAnswers();
+    }
+
+    // A record left pending when the workflow went off can still be
+    // verified or undone: 复核 and 撤销 appear on such rows only.
+    void pendingRowsOfferVerifyAndUndoWithTheWorkflowOff_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("xgbz");     // -1: no l_xgbz field
+        QTest::addColumn<int>("maker");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("enabled");
+
+        QTest::newRow("off, verified row: neither") << "0" << 0 << kOther << "" << "";
+        QTest::newRow("off, no state field: neither") << "0" << -1 << kOther << "" << "";
+        QTest::newRow("off, pending add by another: both") << "0" << 1 << kOther << "undo,verify" << "undo,verify";
+        QTest::newRow("off, pending edit by me: undo only enabled") << "0" << 2 << kMe << "undo,verify" << "undo";
+        QTest::newRow("2 counts as off") << "2" << 3 << kOther << "undo,verify" << "undo,verify";
+        QTest::newRow("on, verified row: shown, off") << "1" << 0 << kOther << "undo,verify" << "";
+    }
+
+    void pendingRowsOfferVerifyAndUndoWithTheWorkflowOff()
+    {
+        QFETCH(QString, flag);
+        QFETCH(int, xgbz);
+        QFETCH(int, maker);
+        QFETCH(QString, shown);
+        QFETCH(QString, enabled);
+
+        Fixture f(flag, rowXml(1000, xgbz, maker, -1));
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(QStringLiteral("1000"));
+        RunActionUpdates();
+        QStringList visible, on;
+        for (const auto &[name, action, button] :
+             {std::tuple{"undo", f.frame()->acUndo, f.window->btnUndo}, std::tuple{"verify", f.frame()->acVerify, f.window->btnVerify}}) {
+            QCOMPARE(button->isVisible(), action->isVisible());
+            if (action->isVisible())
+                visible << QString::fromLatin1(name);
+            if (action->isEnabled())
+                on << QString::fromLatin1(name);
+        }
+        QCOMPARE(visible.join(QLatin1Char(',')), shown);
+        QCOMPARE(on.join(QLatin1Char(',')), enabled);
+    }
+
+    void quoteCheckBoxesStartChecked()
+    {
+        Fixture f;
+        f.select(11106);
+        QVERIFY(f.window->cbxZddrhq->isChecked());
+        QVERIFY(f.window->cbxsghq->isChecked());
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("showzddrhq=\"1\" showsghq=\"1\"")));
     }
 
     void bookChangedMessageSelectsTheSettingsBook_data()
