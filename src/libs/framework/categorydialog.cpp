@@ -158,13 +158,13 @@ bool TCategoryDialog::RunOpen(int Verify, const Variant &Key, int Mode)
     if (Key.isEmptyOrNull() || (m_decl.KeyParts > 1 && Key.count() < m_decl.KeyParts))
         return false;
     VerifyFlag = Verify;
+    RecordKey = Key;
     if (!prepareOpenMode(Mode))
         return false;
     if (cmbZT && m_decl.BookGroups) {
         AddBookGroups(cmbZT->books());
         cmbZT->refresh();
     }
-    RecordKey = Key;
     if (!ReadRecord())
         return false;
     return ShowModalDialog(this) == mrOk;

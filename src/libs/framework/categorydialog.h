@@ -163,7 +163,7 @@ protected:
     virtual void ShowVersion(Recordset *rs);
     // Before the add dialog selects the host's current book and shows.
     virtual void PrepareAdd() {}
-    // After the kit has prepared OpenRecord's mode.
+    // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 
     // Loads the books of cmbZT and makes it run the book change; then the
