@@ -24,12 +24,8 @@ bool isBookDictionary(const QString &name)
 RecordsetPtr readBookGroups()
 {
     Variant result;
-    QString error;
-    if (BussinessMethod(QStringLiteral("Get_Ztz"), QString(), result, error) < 0) {
-        if (!error.isEmpty())
-            qvMsgBox(error, QStringLiteral("获取账套组信息"), MB_ICONWARNING);
+    if (!CallOrReport(QStringLiteral("Get_Ztz"), QString(), result, QStringLiteral("获取账套组信息"), MB_ICONWARNING))
         return nullptr;
-    }
     return XmlToRecordSet(result.toString());
 }
 
@@ -38,13 +34,9 @@ RecordsetPtr readBookGroups()
 QString ReadSysParam(int fundId, const QString &name, const QString &defaultValue)
 {
     Variant result;
-    QString error;
     const QString params = FormatParam(QStringLiteral("<Param FundID=\"%d\" Param=\"%s\"/>"), {fundId, name.toUpper()});
-    if (BussinessMethod(QStringLiteral("Get_SysParam"), params, result, error) < 0) {
-        if (!error.isEmpty())
-            qvMsgBox(error, QStringLiteral("获取参数"), MB_ICONWARNING);
+    if (!CallOrReport(QStringLiteral("Get_SysParam"), params, result, QStringLiteral("获取参数"), MB_ICONWARNING))
         return defaultValue;
-    }
     return result.toString();
 }
 

@@ -17,6 +17,7 @@
 #include "workbook.h"
 
 #include "dialogdriver.h"
+#include "framedriver.h"
 #include "msgboxrecording.h"
 
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ bool runOpen(int mode, const Fill &fill, const Variant &key = DebtQuoteHost::han
 
 TZqhqForm *makeFrame(QWidget *owner)
 {
-    return static_cast<TZqhqForm *>(qvZqhqForm::Create(owner, 11106, 1, [](QString &xml) { xml = kListDoc; return true; }));
+    return FrameDriver::Make<TZqhqForm>(qvZqhqForm::Create, owner, 11106, 1, kListDoc);
 }
 
 bool automaticRowsShown(const TZqhqSetFrm *d)

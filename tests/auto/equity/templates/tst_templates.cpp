@@ -14,6 +14,7 @@
 #include "msgbox.h"
 #include "qvcontrols.h"
 #include "dialogdriver.h"
+#include "framedriver.h"
 #include "msgboxrecording.h"
 #include "scriptedhost.h"
 
@@ -90,9 +91,7 @@ bool runOpen(int mode, const Fill &fill, const Variant &key = quoteKey())
 
 TgqhqForm *makeFrame(QWidget *owner)
 {
-    auto *frame = static_cast<TgqhqForm *>(
-        qvGqhqForm::Create(owner, 1106, 1, [](QString &xml) { xml = kBookDoc; return true; }));
-    return frame;
+    return FrameDriver::Make<TgqhqForm>(qvGqhqForm::Create, owner, 1106, 1, kBookDoc);
 }
 
 } // namespace

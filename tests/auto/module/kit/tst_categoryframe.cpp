@@ -13,6 +13,7 @@
 #include "qvcontrols.h"
 #include "repexport.h"
 
+#include "framedriver.h"
 #include "msgboxrecording.h"
 #include "scriptedhost.h"
 
@@ -121,8 +122,7 @@ struct FrameHost : ScriptedHost
 template <class F = TTestForm>
 F *makeFrame(QWidget *owner, int verify = 1)
 {
-    auto *frame = static_cast<F *>(
-        CreateCategoryFrame<F>(owner, 4242, verify, [](QString &xml) { xml = kDoc; return true; }));
+    F *frame = FrameDriver::Make<F>(CreateCategoryFrame<F>, owner, 4242, verify, kDoc);
     frame->RefreshList();
     return frame;
 }
