@@ -1,7 +1,5 @@
 #include "wssgqcategories.h"
 
-#include "categoryregistry.h"
-
 #include "GqhqSet.h"
 #include "ZqhqSet.h"
 #include "qvGqhqForm.h"
@@ -34,4 +32,11 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
     };
     for (const TCategory &category : categories)
         registry.Add(category);
+}
+
+TCategoryRegistry WssgqCategories()
+{
+    TCategoryRegistry registry;
+    RegisterWssgqCategories(registry);
+    return registry;
 }

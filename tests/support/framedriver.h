@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ImportInterfaceFrm.h"
 #include "framecommands.h"
+#include "modalseam.h"
+#include "qvcontrols.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,6 +23,24 @@ F *Make(const TFrameFactory &factory, QWidget *owner, int ywlb, int verify, cons
     if (!frame)
         QTest::qFail("the factory made no frame of the expected class", __FILE__, __LINE__);
     return frame;
+}
+
+// The lines the frame's import instructions window shows (nothing when it
+// shows none); *windows counts the windows shown.
+inline QStringList ImportInstructions(IFrameCommands *frame, int *windows = nullptr)
+{
+    QStringList lines;
+    int shown = 0;
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        ++shown;
+        if (auto *window = qobject_cast<TInterfaceFrom *>(d))
+            lines = window->RichEdit1->Lines()->lines();
+        return int(mrCancel);
+    });
+    frame->ShowImportInstructions();
+    if (windows)
+        *windows = shown;
+    return lines;
 }
 
 } // namespace FrameDriver

@@ -2,7 +2,6 @@
 
 #include "currencyedit.h"
 #include "dllinterface.h"
-#include "qvDataImportControl.h"
 #include "qvcontrols.h"
 #include "xmloperator.h"
 
@@ -89,19 +88,4 @@ bool TZqhqSetFrm::ReadRecord()
                    RecordFields() << QStringLiteral("en_dcq") << QStringLiteral("vc_kxd"));
     }
     return true;
-}
-
-bool ZqhqSet::AddRecord(int Verify)
-{
-    return TCategoryDialog::AddRecord<TZqhqSetFrm>(Verify);
-}
-
-bool ZqhqSet::OpenRecord(int Verify, const Variant &Key, int Mode)
-{
-    return TCategoryDialog::OpenRecord<TZqhqSetFrm>(Verify, Key, Mode);
-}
-
-TImportDialogFactory ZqhqSet::ImportDialog()
-{
-    return ImportDialogOf<TZqhqSetFrm>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HqSet.h"
+#include "qvDataImportControl.h"
 
 class TCurrencyEdit;
 class TEdit;
@@ -36,9 +37,9 @@ private:
     void showAutomaticRows(bool shown, int heightBelow);
 };
 
+// The dialog unit's entry points, as GqhqSet's.
 namespace ZqhqSet {
-bool AddRecord(int Verify);
-// Mode: 1 view, 2 edit, 3 verify, 4 copy.
-bool OpenRecord(int Verify, const Variant &Key, int Mode);
-TImportDialogFactory ImportDialog();
+inline constexpr auto AddRecord = &TCategoryDialog::AddRecord<TZqhqSetFrm>;
+inline constexpr auto OpenRecord = &TCategoryDialog::OpenRecord<TZqhqSetFrm>;
+inline constexpr auto ImportDialog = &ImportDialogOf<TZqhqSetFrm>;
 } // namespace ZqhqSet

@@ -15,5 +15,5 @@ public:
 
 namespace qvZqhqForm {
 // The frame factory of category 11106.
-TBaseListFrame *Create(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams);
+inline constexpr auto Create = &CreateCategoryFrame<TZqhqForm>;
 } // namespace qvZqhqForm

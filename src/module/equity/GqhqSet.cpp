@@ -1,7 +1,5 @@
 #include "GqhqSet.h"
 
-#include "qvDataImportControl.h"
-
 const THqKind &TGqhqSetFrm::EquityQuotes()
 {
     static const THqKind kind{
@@ -20,19 +18,4 @@ TGqhqSetFrm::TGqhqSetFrm(QWidget *parent)
     : THqSetFrm(EquityQuotes(), parent)
 {
     FormCreate(this);
-}
-
-bool GqhqSet::AddRecord(int Verify)
-{
-    return TCategoryDialog::AddRecord<TGqhqSetFrm>(Verify);
-}
-
-bool GqhqSet::OpenRecord(int Verify, const Variant &Key, int Mode)
-{
-    return TCategoryDialog::OpenRecord<TGqhqSetFrm>(Verify, Key, Mode);
-}
-
-TImportDialogFactory GqhqSet::ImportDialog()
-{
-    return ImportDialogOf<TGqhqSetFrm>();
 }

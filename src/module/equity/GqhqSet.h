@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HqSet.h"
+#include "qvDataImportControl.h"
 
 // The equity quote dialog (category 1106).
 class TGqhqSetFrm : public THqSetFrm
@@ -13,11 +14,11 @@ public:
     static const THqKind &EquityQuotes();
 };
 
-// The dialog unit's entry points; true when the dialog ended with OK.
+// The dialog unit's entry points: AddRecord (Verify) and OpenRecord (Verify,
+// Key, Mode: 1 view, 2 edit, 3 verify, 4 copy), true when the dialog ended
+// with OK; ImportDialog, the dialog an import run drives.
 namespace GqhqSet {
-bool AddRecord(int Verify);
-// Mode: 1 view, 2 edit, 3 verify, 4 copy.
-bool OpenRecord(int Verify, const Variant &Key, int Mode);
-// The dialog an import run drives.
-TImportDialogFactory ImportDialog();
+inline constexpr auto AddRecord = &TCategoryDialog::AddRecord<TGqhqSetFrm>;
+inline constexpr auto OpenRecord = &TCategoryDialog::OpenRecord<TGqhqSetFrm>;
+inline constexpr auto ImportDialog = &ImportDialogOf<TGqhqSetFrm>;
 } // namespace GqhqSet

@@ -8,9 +8,7 @@ namespace {
 TListDecl equityQuotes()
 {
     TListDecl d = HqListDecl(TGqhqSetFrm::EquityQuotes());
-    d.addRecord = GqhqSet::AddRecord;
-    d.openRecord = GqhqSet::OpenRecord;
-    d.importDialog = GqhqSet::ImportDialog();
+    d.UseDialog<TGqhqSetFrm>();
     return d;
 }
 
@@ -19,9 +17,4 @@ TListDecl equityQuotes()
 TgqhqForm::TgqhqForm(QWidget *owner)
     : TCategoryListFrame(equityQuotes(), owner)
 {
-}
-
-TBaseListFrame *qvGqhqForm::Create(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams)
-{
-    return CreateCategoryFrame<TgqhqForm>(Owner, Ywlb, Verify, std::move(GetParams));
 }

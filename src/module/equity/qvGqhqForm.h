@@ -14,5 +14,5 @@ public:
 
 namespace qvGqhqForm {
 // The frame factory of category 1106.
-TBaseListFrame *Create(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams);
+inline constexpr auto Create = &CreateCategoryFrame<TgqhqForm>;
 } // namespace qvGqhqForm

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Base_ListFrame.h"
+#include "categorydialog.h"
 #include "framecommands.h"
-#include "importtarget.h"
+#include "qvDataImportControl.h"
 #include "variant.h"
 
 #include <QList>
@@ -66,6 +67,16 @@ struct TListDecl
     std::function<bool(int Verify)> addRecord;
     std::function<bool(int Verify, const Variant &Key, int Mode)> openRecord;
     TImportDialogFactory importDialog;
+
+    // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
+    // import dialog.
+    template <class D>
+    void UseDialog()
+    {
+        addRecord = &TCategoryDialog::AddRecord<D>;
+        openRecord = &TCategoryDialog::OpenRecord<D>;
+        importDialog = ImportDialogOf<D>();
+    }
 };
 
 // The list frame of a maker/checker category, built from its declaration:

@@ -387,13 +387,7 @@ private slots:
     {
         DebtQuoteHost host;
         QWidget owner;
-        QStringList lines;
-        ModalSeam::ScopedHandler seam([&](QDialog *d) {
-            lines = qobject_cast<TInterfaceFrom *>(d)->RichEdit1->Lines()->lines();
-            return int(mrCancel);
-        });
-        makeFrame(&owner)->ShowImportInstructions();
-        QCOMPARE(lines, (QStringList{
+        QCOMPARE(FrameDriver::ImportInstructions(makeFrame(&owner)), (QStringList{
                             "",
                             "自动导入功能支持导入债权行情信息",
                             "",

@@ -20,6 +20,7 @@
 #include "recordset.h"
 
 #include "dialogdriver.h"
+#include "windowdriver.h"
 #include "msgboxrecording.h"
 #include "storehost.h"
 
@@ -32,42 +33,11 @@ namespace {
 
 enum User { Maker = 1, Checker = 2 };
 
-TCategoryRegistry moduleCategories()
-{
-    TCategoryRegistry registry;
-    RegisterWssgqCategories(registry);
-    return registry;
-}
-
 // The window as the host makes it for a user, on 债权行情.
-struct Session
+struct Session : WindowSession<TZqhqForm>
 {
-    std::unique_ptr<TWssgq> window;
-    TZqhqForm *frame = nullptr;
+    explicit Session(int user) : WindowSession(user, 11106) {}
 
-    explicit Session(int user)
-    {
-        SetCurrentUserID(user);
-        SetCurrentAccountBook(QStringLiteral("1000"));
-        window = std::make_unique<TWssgq>(moduleCategories());
-        window->InitializeTree();
-        for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
-            if (static_cast<TYwlbNode *>(*it)->Ywlb == 11106)
-                window->TreeView1->setCurrentItem(*it);
-        }
-        frame = qobject_cast<TZqhqForm *>(window->CurrentFrame());
-        window->ActiveBookSelector->SelectCodes(QStringLiteral("1000"));
-    }
-
-    bool locate(const QString &code) const
-    {
-        return frame->DataSet()->Locate(QStringLiteral("VC_ZQDM"), Variant(code), true);
-    }
-    bool enabled(TAction *action) const
-    {
-        action->Update();
-        return action->isEnabled();
-    }
     QString enabledCommands() const
     {
         const std::pair<const char *, TAction *> actions[] = {
@@ -139,9 +109,9 @@ private slots:
         {
             Session s(Checker);
             s.window->show();
-            QVERIFY(s.locate("ZQ0001"));
+            QVERIFY(s.locate("ZQ0001") >= 0);
             QCOMPARE(s.enabledCommands(), QStringLiteral("open,edit,del,copy"));
-            QVERIFY(s.locate("ZQ0002"));
+            QVERIFY(s.locate("ZQ0002") >= 0);
             QCOMPARE(s.enabledCommands(), QStringLiteral("open"));
             struct Look { double term = 0; QString credibility; bool shown = false; } look;
             DialogDriver::run<TZqhqSetFrm>([&] { return s.frame->acOpen->Execute(); },
@@ -157,7 +127,7 @@ private slots:
         // Pending (by the maker): the checker verifies it with the key's first three parts.
         host.transport.answer("Zqhq_list", DebtQuoteHost::quoteRows({DebtQuoteHost::quote("ZQ0002", "99.5", 1, 1, "2.5", "AAA")}));
         Session s(Checker);
-        QVERIFY(s.locate("ZQ0002"));
+        QVERIFY(s.locate("ZQ0002") >= 0);
         QCOMPARE(s.enabledCommands(), QStringLiteral("open,undo,verify"));
         QString caption;
         QVERIFY(withDialog([&] { return s.frame->acVerify->Execute(); },
@@ -183,12 +153,12 @@ private slots:
                  QStringLiteral("<param  ztbh = \"1000\" zqdm=\"ZQ0002\" hqrq=\"20191230\" hqjg=\"101.25\" Verify=\"1\"/>"));
         QCOMPARE(host.transport.callCount("Zqhq_list"), 1);   // reloaded after the add
 
-        QVERIFY(s.locate("ZQ0001"));
+        QVERIFY(s.locate("ZQ0001") >= 0);
         QVERIFY(withDialog([&] { return s.frame->acEdit->Execute(); }, [](TZqhqSetFrm *d) { d->edtHqjg->SetValue(2); }));
         QCOMPARE(host.transport.lastParams("Zqhq_Edit"),
                  QStringLiteral("<param  ztbh = \"1000\" zqdm=\"ZQ0001\" hqrq=\"20191227\" hqjg=\"2\" Verify=\"1\"/>"));
 
-        QVERIFY(s.locate("ZQ0001"));
+        QVERIFY(s.locate("ZQ0001") >= 0);
         MsgBoxSeam::setNextAnswer(IDOK);
         QVERIFY(s.frame->acDel->Execute());
         QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("确认删除"));
@@ -238,17 +208,17 @@ private slots:
                                    d->cbbGqdm->SetValue(QStringLiteral("ZQ0001"));
                                    d->edtHqjg->SetValue(1.25);
                                }));
-            QVERIFY(maker.locate("ZQ0001"));
+            QVERIFY(maker.locate("ZQ0001") >= 0);
             QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(), 1);
             QCOMPARE(maker.enabled(maker.frame->acVerify), false);
         }
         Session checker(Checker);
-        QVERIFY(checker.locate("ZQ0001"));
+        QVERIFY(checker.locate("ZQ0001") >= 0);
         QString caption;
         QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); },
                            [&](TZqhqSetFrm *d) { caption = d->windowTitle(); }));
         QCOMPARE(caption, QStringLiteral("债权行情信息_新增复核"));
-        QVERIFY(checker.locate("ZQ0001"));
+        QVERIFY(checker.locate("ZQ0001") >= 0);
         QCOMPARE(checker.frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(), 0);
         QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
     }

@@ -450,18 +450,13 @@ void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
 
 void tst_EquityTemplates::importInstructionsListEveryColumn()
 {
-    int shown = 0;
-    QStringList lines;
-    ModalSeam::ScopedHandler seam([&](QDialog *d) {
-        ++shown;
-        lines = qobject_cast<TInterfaceFrom *>(d)->RichEdit1->Lines()->lines();
-        return int(mrCancel);
-    });
     QWidget owner;
     QuoteHost host;
-    makeFrame(&owner)->ShowImportInstructions();
+    TgqhqForm *frame = makeFrame(&owner);
+    int shown = 0;
+    const QStringList lines = FrameDriver::ImportInstructions(frame, &shown);
     QCOMPARE(shown, 1);
-    QCOMPARE(lines, makeFrame(&owner)->Decl().instructions);
+    QCOMPARE(lines, frame->Decl().instructions);
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.value(5), QStringLiteral("第二字段：股权代码，格式如：GQ0001， 不可为空"));
 }

@@ -8,6 +8,7 @@
 #include "wssgqwindow.h"
 
 #include "dialogdriver.h"
+#include "windowdriver.h"
 #include "msgboxrecording.h"
 
 #include "adodataset.h"
@@ -33,48 +34,17 @@ enum User { Maker = 1, Checker = 2 };
 
 using Boxes = MsgBoxSeam::ScopedRecording;
 
-TCategoryRegistry moduleCategories()
-{
-    TCategoryRegistry registry;
-    RegisterWssgqCategories(registry);
-    return registry;
-}
-
 // The window as the host makes it for a user, on the quote category.
-struct Session
+struct Session : WindowSession<TgqhqForm>
 {
-    std::unique_ptr<TWssgq> window;
-    TgqhqForm *frame = nullptr;
+    explicit Session(int user) : WindowSession(user, 1106) {}
 
-    explicit Session(int user)
-    {
-        SetCurrentUserID(user);
-        SetCurrentAccountBook(QStringLiteral("1000"));
-        window = std::make_unique<TWssgq>(moduleCategories());
-        window->InitializeTree();
-        frame = qobject_cast<TgqhqForm *>(window->CurrentFrame());
-        // What the host's message 1594 does with its FundID setting.
-        window->ActiveBookSelector->SelectCodes(QStringLiteral("1000"));
-    }
-
-    // Makes the row of a market code current; its view row, -1 when absent.
-    int locate(const QString &code) const
-    {
-        if (!frame->DataSet()->Locate(QStringLiteral("VC_ZQDM"), Variant(code), true))
-            return -1;
-        return frame->DataSet()->RecNo() - 1;
-    }
     int state() const { return frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(); }
     double price() const { return frame->DataSet()->FindField(QStringLiteral("EN_HQJG"))->AsFloat(); }
     QColor textColor(int row) const
     {
         DataSetModel *model = frame->DBGridEh1->dataModel();
         return model->data(model->index(row, 1), Qt::ForegroundRole).value<QColor>();
-    }
-    bool enabled(TAction *action) const
-    {
-        action->Update();
-        return action->isEnabled();
     }
 };
 

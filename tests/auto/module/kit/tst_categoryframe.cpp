@@ -321,15 +321,7 @@ private slots:
         QCOMPARE(OpenFileSeam::asked(), 0);
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("TTestDialog不是有效的导出接口"));
 
-        QStringList lines;
-        {
-            ModalSeam::ScopedHandler seam([&](QDialog *d) {
-                lines = qobject_cast<TInterfaceFrom *>(d)->RichEdit1->Lines()->lines();
-                return int(mrCancel);
-            });
-            frame->ShowImportInstructions();
-        }
-        QCOMPARE(lines, frame->Decl().instructions);
+        QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().instructions);
     }
 
     void factoryInstallsTheFrameInTheWindow_data()
