@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base_ListFrame.h"
 #include "ImportInterfaceFrm.h"
 #include "framecommands.h"
 #include "modalseam.h"
@@ -23,6 +24,16 @@ F *Make(const TFrameFactory &factory, QWidget *owner, int ywlb, int verify, cons
     if (!frame)
         QTest::qFail("the factory made no frame of the expected class", __FILE__, __LINE__);
     return frame;
+}
+
+// The grid's column titles in order, joined with "|".
+inline QString ColumnTitles(const TBaseListFrame *frame)
+{
+    const DataSetModel *model = frame->DBGridEh1->dataModel();
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    return titles.join(QLatin1Char('|'));
 }
 
 // The lines the frame's import instructions window shows (nothing when it

@@ -365,10 +365,7 @@ private slots:
         TZqhqForm *frame = makeFrame(&owner);
         frame->RefreshList();
         DataSetModel *model = frame->DBGridEh1->dataModel();
-        QStringList titles;
-        for (int c = 0; c < model->columnCount(); ++c)
-            titles << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles.join('|'),
+        QCOMPARE(FrameDriver::ColumnTitles(frame),
                  QStringLiteral("状态|账套|债权市场代码|债权市场名称|行情日期|行情价格|待偿期|可信度|修改人|复核人"));
         QCOMPARE(frame->FindColumn("en_dcq", false)->Width(), 98);
         QCOMPARE(frame->FindColumn("vc_kxd", false)->Width(), 100);

@@ -432,11 +432,8 @@ void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
 
     DataSetModel *model = frame->DBGridEh1->dataModel();
     QCOMPARE(model->rowCount(), 1);
-    QStringList titles;
-    for (int c = 0; c < model->columnCount(); ++c)
-        titles << model->headerData(c, Qt::Horizontal).toString();
     // The workflow puts the state first and the maker and checker last.
-    QCOMPARE(titles.join('|'), QStringLiteral("状态|账套|股权市场代码|股权市场名称|行情日期|行情价格|修改人|复核人"));
+    QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("状态|账套|股权市场代码|股权市场名称|行情日期|行情价格|修改人|复核人"));
     QCOMPARE(model->displayText(0, 1), QStringLiteral("1000_测试账套一"));
     QCOMPARE(model->displayText(0, 5), QStringLiteral("1,234.12345678"));
     QCOMPARE(frame->LookField(), QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM"));

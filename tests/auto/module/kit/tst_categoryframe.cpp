@@ -149,10 +149,7 @@ private slots:
         QCOMPARE(host.transport.lastParams("Test_list"), kDoc);
 
         DataSetModel *model = frame->DBGridEh1->dataModel();
-        QStringList titles;
-        for (int c = 0; c < model->columnCount(); ++c)
-            titles << model->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles.join('|'), QStringLiteral("状态|账套|代码|日期|金额|所属|修改人|复核人"));
+        QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("状态|账套|代码|日期|金额|所属|修改人|复核人"));
         QCOMPARE(model->displayText(0, 1), QStringLiteral("1000_测试账套一"));
         QCOMPARE(model->displayText(0, 4), QStringLiteral("1,234.50"));
         QCOMPARE(model->displayText(0, 5), QStringLiteral("2001_测试"));
