@@ -173,6 +173,12 @@ private slots:
         QCOMPARE(frame->property("acExcel").value<QAction *>()->text(), QStringLiteral("导出"));
         QCOMPARE(frame->property("acPrint").value<QAction *>()->text(), QStringLiteral("打印"));
         QCOMPARE(frame->actExcel->SheetName(), QStringLiteral("测试信息"));
+        // The report actions as every list and the window make them.
+        QCOMPARE(frame->actExcel->statusTip(), QStringLiteral("导出到Excel文件"));
+        QCOMPARE(frame->actExcel->property("ImageIndex").toInt(), 22);
+        QVERIFY(frame->actExcel->OpenAfterExport());
+        QCOMPARE(frame->actPrint->statusTip(), QStringLiteral("打印预览"));
+        QCOMPARE(frame->actPrint->property("ImageIndex").toInt(), 0);
     }
 
     void failedListLoadKeepsTheRows()

@@ -226,6 +226,71 @@ private slots:
         QCOMPARE(f.lists(), 1);
     }
 
+    void registryKeepsTreeOrderAndReplacesAnEntryInPlace()
+    {
+        TCategoryRegistry registry;
+        registry.Add({.Ywlb = 1, .Caption = QStringLiteral("一")});
+        registry.Add({.Ywlb = 2, .Caption = QStringLiteral("二")});
+        registry.Add({.Ywlb = 1, .Caption = QStringLiteral("壹"), .Flags = cfDebtCaptions});
+        QCOMPARE(registry.Categories().size(), 2);
+        QCOMPARE(registry.Categories().at(0).Caption, QStringLiteral("壹"));
+        QCOMPARE(registry.Find(1)->Flags, TCategoryFlags(cfDebtCaptions));
+        QVERIFY(!registry.Find(3));
+    }
+
+    // The module's table against the window's rules per category.
+    void moduleTableGivesEachCategoryItsWindowSwitches_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("position");   // in tree order
+        const int q = cfQuoteSelector, d = cfDebtCaptions;
+        const struct { int ywlb; const char *caption; const char *group; int flags; } rows[] = {
+            {1101, "股权信息", "未上市股权投资|股权信息", q},
+            {1106, "股权行情", "未上市股权投资|股权行情", q},
+            {1102, "买入", "未上市股权投资|股权流水", 0},
+            {1103, "卖出", "未上市股权投资|股权流水", 0},
+            {2312, "红利除权", "未上市股权投资|分红流水", 0},
+            {2313, "红利到账", "未上市股权投资|分红流水", 0},
+            {2314, "送股", "未上市股权投资|分红流水", 0},
+            {11101, "债权信息", "债权投资|债权信息", q | d},
+            {11106, "债权行情", "债权投资|债权行情", q | d | cfQuoteChecks | cfAutoQuotesFixed},
+            {11102, "买入", "债权投资|债权流水", d},
+            {11103, "卖出", "债权投资|债权流水", d},
+            {2322, "收益转出", "债权投资|债权流水", d},
+            {2323, "收益到账", "债权投资|债权流水", d},
+            {2324, "到期转出", "债权投资|债权流水", d},
+            {2325, "到期", "债权投资|债权流水", d},
+        };
+        int position = 0;
+        for (const auto &r : rows)
+            QTest::addRow("%d", r.ywlb) << r.ywlb << QString::fromUtf8(r.caption) << QString::fromUtf8(r.group) << r.flags
+                                        << position++;
+    }
+
+    void moduleTableGivesEachCategoryItsWindowSwitches()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, caption);
+        QFETCH(QString, group);
+        QFETCH(int, flags);
+        QFETCH(int, position);
+        const TCategoryRegistry registry = WssgqCategories();
+        QCOMPARE(registry.Categories().size(), 15);
+        const TCategory *category = registry.Find(ywlb);
+        QVERIFY(category);
+        QCOMPARE(category->Caption, caption);
+        QCOMPARE(category->GroupPath, group);
+        QCOMPARE(int(category->Flags), flags);
+        // The quotes are built: a frame and an import dialog.
+        const bool built = ywlb == 1106 || ywlb == 11106;
+        QCOMPARE(bool(category->Frame), built);
+        QCOMPARE(bool(category->ImportDialog), built);
+        QCOMPARE(registry.Categories().at(position).Ywlb, ywlb);
+    }
+
     void groupNodesAreRefusedAndNothingCollapses()
     {
         Fixture f;
