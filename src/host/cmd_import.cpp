@@ -11,18 +11,18 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-void write(FILE *stream, const QString &text)
+void writeText(FILE *stream, const QString &text)
 {
     const QByteArray b = text.toUtf8();
     std::fwrite(b.constData(), 1, size_t(b.size()), stream);
     std::fflush(stream);
 }
 
+namespace {
+
 int usage(const QString &problem)
 {
-    write(stderr, problem + QStringLiteral("\n用法：wssgq-host [--db STORE] [--user ID] import --category YWLB FILE [--verify N]\n"));
+    writeText(stderr, problem + QStringLiteral("\n用法：wssgq-host [--db STORE] [--user ID] import --category YWLB FILE [--verify N]\n"));
     return 2;
 }
 
@@ -35,7 +35,7 @@ int storeVerifyFlag()
     const QString params = FormatParam(QStringLiteral("<Param FundID=\"%d\" Param=\"%s\"/>"), {0, QStringLiteral("JCSZ_WSSGQSFFH")});
     if (BussinessMethod(QStringLiteral("Get_SysParam"), params, result, error) < 0) {
         if (!error.isEmpty())
-            write(stderr, error + QLatin1Char('\n'));
+            writeText(stderr, error + QLatin1Char('\n'));
         return 0;
     }
     bool ok = false;
@@ -87,12 +87,12 @@ int runImportCommand(const QStringList &args)
     // Never unloaded, as in the window's start.
     QLibrary module(modulePath);
     if (!module.load()) {
-        write(stderr, QStringLiteral("无法加载模块库“%1”：%2\n").arg(modulePath, module.errorString()));
+        writeText(stderr, QStringLiteral("无法加载模块库“%1”：%2\n").arg(modulePath, module.errorString()));
         return 1;
     }
     const auto batchImport = reinterpret_cast<BatchImport>(module.resolve("WssgqBatchImport"));
     if (!batchImport) {
-        write(stderr, QStringLiteral("模块库“%1”中没有函数 WssgqBatchImport\n").arg(modulePath));
+        writeText(stderr, QStringLiteral("模块库“%1”中没有函数 WssgqBatchImport\n").arg(modulePath));
         return 1;
     }
     const QString path = QFileInfo(file).absoluteFilePath();
@@ -101,6 +101,6 @@ int runImportCommand(const QStringList &args)
                                int(summary.size()));
     const QString text = QString::fromUtf16(summary.data());
     if (!text.isEmpty())
-        write(stdout, text + QLatin1Char('\n'));
+        writeText(stdout, text + QLatin1Char('\n'));
     return rc == 0 ? 0 : 1;
 }

@@ -26,7 +26,9 @@ struct Book
     QString name;
 };
 
-// The signed-in user's books, as the module's selectors list them.
+// The signed-in user's books, as the module's selectors list them: the
+// ordinary books (l_kind 1, or no l_kind), not the public entry and the
+// groups the answer also carries with their grants.
 QList<Book> userBooks(QString *error)
 {
     QList<Book> books;
@@ -37,14 +39,10 @@ QList<Book> userBooks(QString *error)
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
     if (!rs)
         return books;
-    // Only ordinary books (l_kind 1, or no l_kind from an older store): the
-    // rows for the public entry and the groups only carry their masks.
-    const bool kinds = rs->fieldIndex(QStringLiteral("l_kind")) >= 0;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        const Variant kind = kinds ? rs->value(QStringLiteral("l_kind")) : Variant::null();
-        if (kind.isEmptyOrNull() || kind.toInt() == 1)
+    const int kind = rs->fieldIndex(QStringLiteral("l_kind"));
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        if (kind < 0 || rs->value(kind).isNull() || rs->value(kind).toString() == QLatin1String("1"))
             books.append({rs->value(QStringLiteral("l_id")).toString(), rs->value(QStringLiteral("vc_name")).toString()});
-    }
     return books;
 }
 

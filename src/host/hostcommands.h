@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <cstdio>
+
 class QWidget;
+
+// The text as UTF-8 on the stream, flushed.
+void writeText(FILE *stream, const QString &text);
 
 // The host's commands beside main.cpp; each returns the process exit code.
 
@@ -13,6 +18,12 @@ int runSheetCommand(const QStringList &args);
 // module library, with the business transport already installed. Needs a
 // QApplication (offscreen).
 int runImportCommand(const QStringList &args);
+
+// auto-quotes FILE: the workbook's rows (from the second: book, debt code,
+// date, price, remaining term, credibility) as automatic debt quotes, with
+// the business transport installed. Prints the import summary and the
+// failed rows; 0 when every row went in.
+int runAutoQuotesCommand(const QString &file);
 
 // The host's "账套" menu in the module window's navigation panel: choosing a
 // book writes SysInfo/FundID to the host's settings file, makes it the

@@ -16,21 +16,36 @@ QString defaultStorePath()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("wssgq.db"));
 }
 
-std::unique_ptr<BusinessStore> openStore(const QString &location, QString *error, bool *created)
+std::unique_ptr<BusinessStore> openStore(const QString &location, QString *error, Creation creation, bool *created)
 {
-    QString path = location;
-    bool isNew = false;
-    if (path.isEmpty()) {
-        path = defaultStorePath();
-        isNew = !QFileInfo::exists(path);
-        if (isNew && !QDir().mkpath(QFileInfo(path).absolutePath())) {
-            if (error)
-                *error = QStringLiteral("无法创建文件夹“%1”").arg(QFileInfo(path).absolutePath());
-            return nullptr;
-        }
+    const bool isDefault = location.isEmpty();
+    const QString path = isDefault ? defaultStorePath() : location;
+    const bool mayCreate = isDefault && creation == Creation::DefaultStore;
+    auto missing = [&] {
+        if (error)
+            *error = QStringLiteral("数据库“%1”不存在，请先运行 init").arg(path);
+        return nullptr;
+    };
+    // An empty file is no store either; it is left as it is unless the
+    // default store is made in it.
+    const bool isNew = !BusinessStore::isPostgresLocation(path) && (!QFileInfo::exists(path) || QFileInfo(path).size() == 0);
+    if (isNew && !mayCreate)
+        return missing();
+    if (isNew && !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("无法创建文件夹“%1”").arg(QFileInfo(path).absolutePath());
+        return nullptr;
     }
     auto store = BusinessStore::open(path, error);
-    if (!store || !store->migrate(error) || (isNew && !store->writeDemoData(error)))
+    if (!store)
+        return nullptr;
+    // Nor is a database without the schema.
+    if (!isNew && store->schemaVersion() == 0) {
+        if (error)
+            *error = QStringLiteral("数据库“%1”不存在，请先运行 init").arg(store->displayName());
+        return nullptr;
+    }
+    if (!store->migrate(error) || (isNew && !store->writeDemoData(error)))
         return nullptr;
     if (created)
         *created = isNew;

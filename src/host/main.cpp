@@ -5,6 +5,7 @@
 #include "dllinterface.h"
 #include "hostcommands.h"
 #include "hostsession.h"
+#include "hoststartup.h"
 #include "moduleintf.h"
 #include "storetransport.h"
 
@@ -37,7 +38,7 @@ const char *const kUsage =
     "用法：wssgq-host [--db STORE] [--user ID] [--trace FILE] [COMMAND ...]\n"
     "\n"
     "  --db STORE          SQLite 文件路径或 postgresql://用户:密码@主机:端口/数据库\n"
-    "                      （缺省：应用数据文件夹中的 wssgq.db，首次使用时写入演示数据）\n"
+    "                      （缺省：应用数据文件夹中的 wssgq.db，首次启动程序时创建并写入演示数据）\n"
     "  --user ID           登录用户编号，正整数（缺省 1）\n"
     "  --trace FILE        把每次业务调用追加为一行：方法<TAB>参数<TAB>返回码\n"
     "  --quit-after-start  显示窗口后立即退出事件循环（测试用）；\n"
@@ -53,20 +54,20 @@ const char *const kUsage =
     "  sheet FILE          列出工作簿第一张表的已用区域（导入读到的内容）\n"
     "  import --category YWLB FILE [--verify N]\n"
     "                      把工作簿导入该业务类别（不显示窗口）；--verify 缺省为系统参数 JCSZ_WSSGQSFFH；\n"
-    "                      输出导入摘要，全部行都处理完时返回 0\n";
+    "                      输出导入摘要（无法读取文件时再输出原因），全部行都导入成功时返回 0，否则返回 1\n"
+    "  auto-quotes FILE    把工作簿导入为自动导入的债权行情（列：账套编号、债权代码、行情日期、行情价格、\n"
+    "                      待偿期、可信度，从第二行起）；复核开启时待复核；输出导入摘要，全部行都导入成功时返回 0，否则返回 1\n"
+    "\n"
+    "除 init 外的命令不会创建数据库：--db 指向的数据库不存在时报错；缺省数据库在首次启动程序时创建。\n";
 
 void printOut(const QString &text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    std::fflush(stdout);
+    writeText(stdout, text);
 }
 
 void printErr(const QString &text)
 {
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
-    std::fflush(stderr);
+    writeText(stderr, text);
 }
 
 int usage(const QString &problem = QString())
@@ -84,9 +85,9 @@ struct Session
     std::unique_ptr<BusinessStore> store;
     std::unique_ptr<StoreTransport> transport;
 
-    bool start(const Options &o, QString *error)
+    bool start(const Options &o, QString *error, HostSession::Creation creation = HostSession::Creation::Refuse)
     {
-        store = HostSession::openStore(o.db, error);
+        store = HostSession::openStore(o.db, error, creation);
         if (!store || !store->hasUser(o.user, error))
             return false;
         transport = std::make_unique<StoreTransport>(store.get());
@@ -99,11 +100,6 @@ struct Session
 
     ~Session() { SetBusinessTransport(nullptr); }
 };
-
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 // Shown in a box when there is a screen to show it on, always on stderr.
 void reportStartError(const QString &text)
@@ -123,7 +119,7 @@ int runApp(const Options &o)
         return usage(QStringLiteral("多余的参数：%1").arg(o.args.join(QLatin1Char(' '))));
     QString error;
     Session session;
-    if (!session.start(o, &error)) {
+    if (!session.start(o, &error, HostSession::Creation::DefaultStore)) {
         reportStartError(error);
         return ExitFailed;
     }
@@ -200,7 +196,7 @@ int runInit(const Options &o)
     std::unique_ptr<BusinessStore> store;
     int before = 0;
     if (isDefault) {
-        store = HostSession::openStore(QString(), &error, &created);
+        store = HostSession::openStore(QString(), &error, HostSession::Creation::DefaultStore, &created);
     } else {
         store = BusinessStore::open(o.db, &error);
         if (store) {
@@ -231,8 +227,8 @@ int runInit(const Options &o)
     return ExitOk;
 }
 
-// The module's batch import over the store (cmd_import.cpp).
-int runImport(const Options &o)
+// Runs a command as the signed-in user on an existing store.
+int inSession(const Options &o, const std::function<int()> &command)
 {
     QString error;
     Session session;
@@ -240,28 +236,39 @@ int runImport(const Options &o)
         printErr(error + QLatin1Char('\n'));
         return ExitFailed;
     }
-    return runImportCommand(o.args);
+    return command();
+}
+
+// The module's batch import over the store (cmd_import.cpp).
+int runImport(const Options &o)
+{
+    return inSession(o, [&] { return runImportCommand(o.args); });
+}
+
+// The host's feed of automatic debt quotes (cmd_autoquotes.cpp).
+int runAutoQuotes(const Options &o)
+{
+    if (o.args.size() != 1)
+        return usage(QStringLiteral("auto-quotes 需要一个工作簿文件名"));
+    return inSession(o, [&] { return runAutoQuotesCommand(o.args.first()); });
 }
 
 int runCall(const Options &o)
 {
     if (o.args.isEmpty() || o.args.size() > 2)
         return usage(QStringLiteral("call 需要业务方法名和可选的参数文档"));
-    QString error;
-    Session session;
-    if (!session.start(o, &error)) {
-        printErr(error + QLatin1Char('\n'));
-        return ExitFailed;
-    }
-    Variant result;
-    const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
-    if (rc < 0) {
-        printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
-                 + QLatin1Char('\n'));
-        return ExitFailed;
-    }
-    printOut(result.toString() + QLatin1Char('\n'));
-    return ExitOk;
+    return inSession(o, [&] {
+        Variant result;
+        QString error;
+        const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
+        if (rc < 0) {
+            printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
+                     + QLatin1Char('\n'));
+            return int(ExitFailed);
+        }
+        printOut(result.toString() + QLatin1Char('\n'));
+        return int(ExitOk);
+    });
 }
 
 int runHistory(const Options &o)
@@ -307,6 +314,7 @@ const Command kCommands[] = {
     {"history", false, runHistory},
     {"sheet", false, [](const Options &o) { return runSheetCommand(o.args); }},
     {"import", true, runImport, true},
+    {"auto-quotes", false, runAutoQuotes},
 };
 
 // Parses the global options up to the command; the rest belongs to it.
@@ -388,11 +396,14 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QCoreApplication> app;
     if (command->gui) {
-        if (command->offscreen)
+        if (command->offscreen) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        else if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else if (!HostStartup::displayUsable()) {
+            printErr(HostStartup::noDisplayText() + QLatin1Char('\n'));
+            return ExitFailed;
+        }
         app = std::make_unique<QApplication>(argc, argv);
+        HostStartup::setUpApplication();
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

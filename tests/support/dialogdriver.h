@@ -37,15 +37,15 @@ Fill<D> inspect(std::function<void(D *)> look)
     };
 }
 
-// Fills the dialog, then presses OK; a dialog left open is cancelled. The
-// dialog's own result goes to *result.
+// Fills the dialog, then presses OK unless fill closed it; a dialog left
+// open is cancelled. The dialog's own result goes to *result.
 template <class D>
 Fill<D> confirm(std::function<void(D *)> fill, int *result = nullptr)
 {
     return [fill, result](D *dialog) {
         if (fill)
             fill(dialog);
-        const int r = pressOK(dialog);
+        const int r = ModalSeam::dialogResult(dialog) == mrNone ? pressOK(dialog) : ModalSeam::dialogResult(dialog);
         if (result)
             *result = r;
         return r == mrNone ? int(mrCancel) : r;

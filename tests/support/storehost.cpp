@@ -3,7 +3,7 @@
 bool StoreHost::open()
 {
     store = BusinessStore::open(dir.filePath(QStringLiteral("store.db")), &error);
-    if (!store || !store->migrate(&error) || !store->writeDemoData(&error))
+    if (!store || !store->migrate(&error) || !store->writeDemoData(&error, QDate(2019, 12, 27)))
         return false;
     transport = std::make_unique<StoreTransport>(store.get());
     scope = std::make_unique<TransportScope>(transport.get());

@@ -10,7 +10,8 @@
 #include <memory>
 
 // The real store behind BussinessMethod: a fresh SQLite file with the schema
-// and the demo data, answered through the host's own StoreTransport as the
+// and the demo data (its quotes on a day of their own, 2019-12-27, so a
+// test's quotes of today meet none), answered through the host's own StoreTransport as the
 // signed-in user.
 struct StoreHost
 {

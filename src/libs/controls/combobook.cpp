@@ -1,9 +1,18 @@
 #include "combobook.h"
 
+#include "modalseam.h"
+
 #include <msgbox.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,9 +37,19 @@ protected:
     {
         if (!m_owner->m_multi)
             return QComboBox::eventFilter(watched, event);
+        // A row toggles on a press and release on it inside the open list.
+        // The release of the click that opened the list (its press went to
+        // the box) toggles nothing, however long the user held the button.
+        if (watched == view()->viewport() && event->type() == QEvent::MouseButtonPress) {
+            const QModelIndex index = view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            m_pressedRow = index.isValid() ? index.row() : -1;
+            return true;
+        }
         if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
             const QModelIndex index = view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-            if (index.isValid())
+            const int pressed = m_pressedRow;
+            m_pressedRow = -1;
+            if (index.isValid() && index.row() == pressed)
                 m_owner->userToggled(index.row());
             return true;
         }
@@ -45,18 +64,14 @@ protected:
         }
         return QComboBox::eventFilter(watched, event);
     }
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        if (!m_owner->m_multi && m_owner->Color() == clWhite) {
-            QComboBox::paintEvent(event);
-            return;
-        }
         QStyleOptionComboBox option;
         initStyleOption(&option);
-        if (m_owner->m_multi) {
-            option.currentText = m_owner->summaryText();
+        if (m_owner->m_multi)
             option.currentIcon = QIcon();
-        }
+        // A long name is cut with an ellipsis; the tool tip shows it whole.
+        option.currentText = fontMetrics().elidedText(shownText(), Qt::ElideRight, textWidth(option));
         paintFilledComboBox(this, option, TColorToQColor(m_owner->Color()));
     }
     void keyPressEvent(QKeyEvent *event) override
@@ -79,12 +94,31 @@ protected:
     }
     void showPopup() override
     {
-        if (!m_owner->m_readOnly)
-            QComboBox::showPopup();
+        if (m_owner->m_readOnly)
+            return;
+        m_pressedRow = -1;
+        QComboBox::showPopup();
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            showFullTextTip(this, static_cast<QHelpEvent *>(event), shownText(), textWidth(option));
+            return true;
+        }
+        return QComboBox::event(event);
     }
 
 private:
+    QString shownText() const { return m_owner->m_multi ? m_owner->summaryText() : currentText(); }
+    int textWidth(const QStyleOptionComboBox &option) const
+    {
+        return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+    }
+
     TqvComboBook *m_owner; // Not owned: the parent selector.
+    int m_pressedRow = -1; // the row of the last press inside the open list
 };
 
 TqvComboBook::TqvComboBook(QWidget *parent)
@@ -110,6 +144,8 @@ TqvComboBook::TqvComboBook(QWidget *parent)
     connect(m_editButton, &QToolButton::clicked, this, [this] {
         if (OnEditButtonClick)
             OnEditButtonClick(this);
+        else
+            ChooseFromList();
     });
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_combo);
@@ -363,4 +399,56 @@ void TqvComboBook::SetTabStop(bool on)
 {
     m_look.setTabStop(on);
     m_combo->setFocusPolicy(focusPolicy());
+}
+
+void TqvComboBook::ChooseFromList()
+{
+    if (m_readOnly)
+        return;
+    QDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("BookListDialog"));
+    dialog.setWindowTitle(QStringLiteral("选择账套"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lstBooks"));
+    // Long names are cut with an ellipsis (each shows whole as its tool tip).
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+    const QStringList selected = SelectedCodes();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QStandardItem *entry = m_model->item(row);
+        auto *item = new QListWidgetItem(entry->text(), list);
+        item->setData(Qt::UserRole, entry->data(Qt::UserRole));
+        item->setToolTip(entry->text());
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(selected.contains(entry->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (!m_multi) {
+        // One book at most: checking one unchecks the others.
+        connect(list, &QListWidget::itemChanged, &dialog, [list](QListWidgetItem *changed) {
+            if (changed->checkState() != Qt::Checked)
+                return;
+            const QSignalBlocker block(list);
+            for (int row = 0; row < list->count(); ++row) {
+                if (list->item(row) != changed)
+                    list->item(row)->setCheckState(Qt::Unchecked);
+            }
+        });
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(340, 320);
+    if (ShowModalDialog(&dialog) != mrOk)
+        return;
+    QStringList codes;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->checkState() == Qt::Checked)
+            codes << list->item(row)->data(Qt::UserRole).toString();
+    }
+    SelectCodes(codes.join(QLatin1Char(',')));
 }

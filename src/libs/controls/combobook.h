@@ -29,12 +29,14 @@ class BookComboBox;
 // first offered code of the text is selected; an empty text clears the
 // selection.
 //
+// A long selection is cut with an ellipsis; its tool tip shows it whole.
+//
 // OnChange fires once for every change of the selection, by the user or by
 // code (SelectCodes, a refresh that drops a selected book).
 class TqvComboBook : public QWidget, public LookProperties
 {
     Q_OBJECT
-    Q_PROPERTY(QString Codes READ GetCodes WRITE SelectCodes)
+    Q_PROPERTY(QString Codes READ GetCodes WRITE SelectCodes USER true)
     Q_PROPERTY(QString BookType READ BookType WRITE SetBookType)
     Q_PROPERTY(int EntryID READ EntryID WRITE SetEntryID)
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
@@ -70,6 +72,8 @@ public:
 
     QString GetCodes() const;
     QStringList SelectedCodes() const;
+    // The selected entries as shown, "code_name" comma-separated.
+    QString SelectionText() const { return summaryText(); }
     void SelectCodes(const QString &codes);
     // The codes offered now, in list order.
     QStringList OfferedCodes() const;
@@ -88,8 +92,14 @@ public:
     QComboBox *comboBox() const;          // the inner combo (tests, focus)
     QToolButton *editButton() const { return m_editButton; }
 
+    // The "…" button: the offered entries (books, and the public entry and
+    // the groups when the list holds them) as a checked list in a small
+    // dialog, for when the drop-down is too narrow; OK selects the checked
+    // ones (one at most in single mode). Nothing while read-only.
+    void ChooseFromList();
+
     TNotifyEvent OnChange;
-    TNotifyEvent OnEditButtonClick;       // the "…" button; nothing when unassigned
+    TNotifyEvent OnEditButtonClick;       // the "…" button; ChooseFromList when unassigned
 
 private:
     friend class BookComboBox;

@@ -1,6 +1,7 @@
 #include "comboboxvalue.h"
 
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
@@ -207,13 +208,32 @@ void TqvComboBoxValue::showPopup()
     QComboBox::showPopup();
 }
 
+int TqvComboBoxValue::captionWidth() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 2;
+}
+
 void TqvComboBoxValue::paintEvent(QPaintEvent *event)
 {
-    if (isEditable() || m_look.color() == clWhite) {
+    if (isEditable()) {
         QComboBox::paintEvent(event);
         return;
     }
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    // A long caption is cut with an ellipsis; the tool tip shows it whole.
+    option.currentText = fontMetrics().elidedText(currentText(), Qt::ElideRight, captionWidth());
     paintFilledComboBox(this, option, TColorToQColor(m_look.color()));
+}
+
+bool TqvComboBoxValue::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const int width = isEditable() ? lineEdit()->width() - 4 : captionWidth();
+        showFullTextTip(this, static_cast<QHelpEvent *>(event), currentText(), width);
+        return true;
+    }
+    return QComboBox::event(event);
 }

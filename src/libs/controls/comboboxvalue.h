@@ -27,7 +27,7 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 class TqvComboBoxValue : public QComboBox, public LookProperties
 {
     Q_OBJECT
-    Q_PROPERTY(QString Value READ GetValue WRITE SetValue)
+    Q_PROPERTY(QString Value READ GetValue WRITE SetValue USER true)
     Q_PROPERTY(int ItemIndex READ currentIndex WRITE setCurrentIndex)
     Q_PROPERTY(int DropDownCount READ maxVisibleItems WRITE setMaxVisibleItems)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -121,8 +121,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void showPopup() override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    int captionWidth() const;   // the room for the caption in the box
     int matchIndex(const QString &typed) const;   // -1 when nothing matches
     void typedTextEdited(const QString &text);
     void typedEditingFinished();

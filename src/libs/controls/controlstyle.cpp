@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "qvcontrols.h"
 
@@ -110,4 +112,19 @@ void paintFilledComboBox(QWidget *combo, QStyleOptionComboBox &option, const QCo
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     painter.fillRect(field.adjusted(-1, -1, 1, 1), fill);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    // The fill covers the style's own focus mark: the focused box gets a
+    // line in the highlight colour around its text.
+    if (option.state & QStyle::State_HasFocus) {
+        painter.setPen(combo->palette().color(QPalette::Highlight));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(field.adjusted(-1, -1, 0, 0));
+    }
+}
+
+void showFullTextTip(QWidget *widget, const QHelpEvent *event, const QString &text, int width)
+{
+    if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > width)
+        QToolTip::showText(event->globalPos(), text, widget);
+    else
+        QToolTip::hideText();
 }

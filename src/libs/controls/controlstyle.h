@@ -38,6 +38,11 @@ class QStyleOptionComboBox;
 // combo's initStyleOption.
 void paintFilledComboBox(QWidget *combo, QStyleOptionComboBox &option, const QColor &fill);
 
+class QHelpEvent;
+// A tool-tip request on a box that shows text cut to width pixels: the
+// whole text as the tip when it does not fit, else no tip.
+void showFullTextTip(QWidget *widget, const QHelpEvent *event, const QString &text, int width);
+
 // The look shared by the controls: a background fill and a font colour kept
 // as TColor values and applied through the palette. Not a QObject: every
 // control class owns one and forwards its Q_PROPERTYs to it.

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QRegularExpression>
 #include <QValidator>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -180,4 +181,29 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
     // A popup (a context menu) takes the focus only for a moment.
     if (event->reason() != Qt::PopupFocusReason)
         refreshText();
+}
+
+void TCurrencyEdit::SetFieldValue(const Variant &value)
+{
+    switch (value.type()) {
+    case Variant::Int:
+    case Variant::Double:
+    case Variant::Currency:
+    case Variant::Decimal:
+    case Variant::Bool:
+        SetValue(value.toDouble());
+        break;
+    default:
+        SetValue(0.0);
+        break;
+    }
+}
+
+bool TCurrencyEdit::SameValue(const Variant &value) const
+{
+    bool ok = false;
+    double v = value.isEmptyOrNull() ? 0.0 : value.toDouble(&ok);
+    if (!ok)
+        v = 0.0;
+    return std::abs(m_value - v) <= 1e-16 * std::max(std::abs(m_value), std::abs(v));
 }

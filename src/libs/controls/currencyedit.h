@@ -2,6 +2,8 @@
 
 #include "controlstyle.h"
 
+#include <variant.h>
+
 #include <QLineEdit>
 
 // The numeric edit box (not a TEdit: the base dialog does not filter its
@@ -36,6 +38,7 @@ class TCurrencyEdit : public QLineEdit, public LookProperties
     Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(Variant FieldValue READ FieldValue WRITE SetFieldValue USER true)
 public:
     explicit TCurrencyEdit(QWidget *parent = nullptr);
     ~TCurrencyEdit() override;
@@ -46,6 +49,13 @@ public:
     // trailing zeros dropped, no thousands separators, "" for 0
     // (1234.5 -> "1234.5", 1e-8 with 8 decimals -> "0.00000001").
     QString Text() const;
+    // A record field's value: a number (decimal, currency, integer, bool)
+    // as it is; Null and any other kind give 0.
+    Variant FieldValue() const { return Variant(m_value); }
+    void SetFieldValue(const Variant &value);
+    // Equal to the value as a number (Null and text that is no number: 0),
+    // allowing only rounding noise.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
     // What the box paints without the focus ("" for 0).
     QString DisplayText() const;
 

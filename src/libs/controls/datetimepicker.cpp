@@ -3,7 +3,10 @@
 #include <datetime.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QStyle>
 #include <cmath>
 
@@ -48,6 +51,141 @@ TDateTime variantToDateTime(const Variant &value)
 
 } // namespace
 
+TDateBox::TDateBox(QWidget *parent)
+    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
+{
+    lineEdit()->installEventFilter(this);
+}
+
+bool TDateBox::focusNextPrevChild(bool next)
+{
+    // Tab leaves the box: it never steps through the date's sections.
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool TDateBox::wholeTextSelected() const
+{
+    const QLineEdit *edit = lineEdit();
+    return edit->text().trimmed().isEmpty() || edit->selectedText() == edit->text();
+}
+
+void TDateBox::showTyped()
+{
+    // The spin box reads every change of its text as an edit of a section:
+    // what is typed is shown without it seeing it.
+    const QSignalBlocker block(lineEdit());
+    lineEdit()->setText(m_typed);
+    lineEdit()->setCursorPosition(int(m_typed.size()));
+}
+
+void TDateBox::endTyping(bool take)
+{
+    if (m_typed.isEmpty())
+        return;
+    const QString typed = m_typed;
+    m_typed.clear();
+    QDate date;
+    if (take) {
+        QString digits = typed;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (digits.size() == 8 && digits == typed)
+            date = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+        else
+            date = QDate::fromString(QString(typed).replace(QRegularExpression(QStringLiteral("[/.]")), QStringLiteral("-")),
+                                     QStringLiteral("yyyy-M-d"));
+    }
+    if (date.isValid() && date >= minimumDate() && date <= maximumDate())
+        takeTypedDate(date);
+    showValue();
+}
+
+void TDateBox::takeTypedDate(const QDate &date)
+{
+    setDateTime(QDateTime(date, dateTime().time(), Qt::UTC));
+}
+
+void TDateBox::showValue()
+{
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+void TDateBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!typesDates() || isReadOnly()) {
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+    }
+    const QString text = event->text();
+    const QChar ch = text.size() == 1 ? text.at(0) : QChar();
+    const bool digit = ch.isDigit() && ch.unicode() < 128;
+    const bool separator = !ch.isNull() && QStringLiteral("-/.").contains(ch);
+    const bool typing = !m_typed.isEmpty();
+    if ((digit || (separator && typing)) && (typing || wholeTextSelected())
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (m_typed.size() < 10)   // "2019-12-27" at the longest
+            m_typed += ch;
+        showTyped();
+        QString digits = m_typed;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (digits.size() == 8 && digits == m_typed)
+            endTyping(true);
+        event->accept();
+        return;
+    }
+    if (typing) {
+        switch (event->key()) {
+        case Qt::Key_Backspace:
+            m_typed.chop(1);
+            if (m_typed.isEmpty())
+                showValue();
+            else
+                showTyped();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            endTyping(false);
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            endTyping(true);
+            break;
+        default:
+            event->accept();    // nothing else is typed into a date
+            return;
+        }
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void TDateBox::focusInEvent(QFocusEvent *event)
+{
+    QDateTimeEdit::focusInEvent(event);
+    if (typesDates())
+        lineEdit()->selectAll();
+}
+
+void TDateBox::focusOutEvent(QFocusEvent *event)
+{
+    endTyping(true);
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+bool TDateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click into the text selects it whole, so that typing replaces it
+    // (a drag still selects a part).
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && typesDates()
+        && !lineEdit()->hasSelectedText() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const bool handled = QDateTimeEdit::eventFilter(watched, event);
+        lineEdit()->selectAll();
+        return handled;
+    }
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
 TqvfCommonCalendar::TqvfCommonCalendar(QWidget *parent) : QCalendarWidget(parent)
 {
     setGridVisible(true);
@@ -55,7 +193,7 @@ TqvfCommonCalendar::TqvfCommonCalendar(QWidget *parent) : QCalendarWidget(parent
 }
 
 TqvfDateTimePicker::TqvfDateTimePicker(QWidget *parent)
-    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
+    : TDateBox(parent)
 {
     setTimeSpec(Qt::UTC);
     setMinimumDateTime(nullDateTime());
@@ -176,6 +314,22 @@ Variant TqvfDateTimePicker::VariantValue() const
     return Variant(m_kind == dtkTime ? qvTimeToStr(t) : qvDateToStr(t));
 }
 
+void TqvfDateTimePicker::takeTypedDate(const QDate &date)
+{
+    SetDate(EncodeDate(date.year(), date.month(), date.day()));
+}
+
+bool TqvfDateTimePicker::SameValue(const Variant &value) const
+{
+    const TDateTime t = qvVarToDateTime(value);
+    Variant stored;
+    if (t == 0)
+        stored = Variant::null();
+    else
+        stored = m_kind == dtkTime ? qvTimeToStr(t) : qvDateToStr(t);
+    return VarCompareValue(stored, VariantValue()) == 0;
+}
+
 QString TqvfDateTimePicker::DisplayText() const
 {
     return IsNull() ? QString() : textFromDateTime(dateTime());
@@ -224,6 +378,12 @@ void TMonthCalendar::SetValue(const Variant &value)
         OnChange(this);
 }
 
+bool TMonthCalendar::SameValue(const Variant &value) const
+{
+    const TDateTime t = qvVarToDateTime(value);
+    return t == 0 || VarCompareValue(Variant::fromDate(t), Value()) == 0;
+}
+
 void TMonthCalendar::SetReadOnly(bool on)
 {
     m_readOnly = on;
@@ -233,7 +393,7 @@ void TMonthCalendar::SetReadOnly(bool on)
 }
 
 TDateTimePicker::TDateTimePicker(QWidget *parent)
-    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
+    : TDateBox(parent)
 {
     setTimeSpec(Qt::UTC);
     setCalendarPopup(true);
@@ -305,6 +465,38 @@ void TDateTimePicker::SetFormat(const QString &format)
         setDisplayFormat(qtFormat);
     // The same Qt format keeps the old text: redraw it for "'" and back.
     lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+void TDateTimePicker::takeTypedDate(const QDate &date)
+{
+    TDateBox::takeTypedDate(date);
+    SetChecked(true);
+}
+
+Variant TDateTimePicker::FieldValue() const
+{
+    if (!Checked())
+        return Variant::null();
+    return Variant::fromDate(DateTime());
+}
+
+void TDateTimePicker::SetFieldValue(const Variant &value)
+{
+    const bool null = value.isEmptyOrNull();
+    if (!null)
+        SetDateTime(value.toDate());
+    if (ShowCheckbox())
+        SetChecked(!null);
+    SetFormat(null ? QStringLiteral("'") : QString());
+    if (!OnChange)
+        OnChange = [this](QObject *) { SetFormat(Checked() ? QString() : QStringLiteral("'")); };
+}
+
+bool TDateTimePicker::SameValue(const Variant &value) const
+{
+    if (value.isEmptyOrNull())
+        return !ShowCheckbox() || !Checked();
+    return DateTime() == value.toDate();
 }
 
 QString TDateTimePicker::DisplayText() const

@@ -19,6 +19,43 @@ public:
     explicit TqvfCommonCalendar(QWidget *parent = nullptr);
 };
 
+// The typing both date pickers share: a date is typed as it is written on
+// paper. A click into the text (or a Tab into the box) selects it whole;
+// typed digits then replace it and, at the eighth ("20191227"), set the date
+// (separators "-", "/", "." may be typed between the parts, "2019-12-27";
+// Enter, Tab or leaving the box takes such a date too). A date that does
+// not exist leaves the box as it was. The box is one Tab stop (Tab never
+// steps through its year, month and day); the calendar button still opens
+// the calendar. Time boxes keep the sections' own typing.
+class TDateBox : public QDateTimeEdit, public LookProperties
+{
+    Q_OBJECT
+public:
+    explicit TDateBox(QWidget *parent = nullptr);
+    // The text being typed; "" when no date is being typed.
+    QString TypedText() const { return m_typed; }
+
+protected:
+    // Whether the box takes a date typed whole (not a time of day).
+    virtual bool typesDates() const { return true; }
+    // A typed date: sets it (the time of day is kept).
+    virtual void takeTypedDate(const QDate &date);
+    // Shows the value again after typing ended.
+    virtual void showValue();
+
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool wholeTextSelected() const;
+    void showTyped();
+    void endTyping(bool take);     // take: read what was typed first
+    QString m_typed;
+};
+
 // The maker's date picker: a date (dtkDate, with the drop-down calendar) or
 // a time of day (dtkTime), whose value may be Null (unset: an empty box).
 //
@@ -29,7 +66,7 @@ public:
 // VariantValue() is what the base dialog compares against in MarkChanges:
 // Null when unset, else the text qvDateToStr(date) ("20191227") for the date
 // kind or qvTimeToStr(time) ("10:30:00") for the time kind.
-class TqvfDateTimePicker : public QDateTimeEdit, public LookProperties
+class TqvfDateTimePicker : public TDateBox
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
@@ -38,6 +75,7 @@ class TqvfDateTimePicker : public QDateTimeEdit, public LookProperties
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+    Q_PROPERTY(Variant Value READ Value WRITE SetValue USER true)
 public:
     explicit TqvfDateTimePicker(QWidget *parent = nullptr);
 
@@ -58,6 +96,9 @@ public:
     Variant Value() const;
     void SetValue(const Variant &value);
     Variant VariantValue() const;
+    // A record field shows the same when, read as a date-time (0 is Null)
+    // and written as VariantValue writes it, it compares equal to it.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
     bool IsNull() const;
     QString DisplayText() const;               // "" when unset
 
@@ -68,6 +109,9 @@ public:
 
 protected:
     QString textFromDateTime(const QDateTime &dateTime) const override;
+    bool typesDates() const override { return m_kind == dtkDate; }
+    void takeTypedDate(const QDate &date) override;
+    void showValue() override { applyFormat(); }
 
 private:
     void setNull();
@@ -87,10 +131,13 @@ class TMonthCalendar : public QCalendarWidget, public LookProperties
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(Variant Value READ Value WRITE SetValue USER true)
 public:
     explicit TMonthCalendar(QWidget *parent = nullptr);
     Variant Value() const;
     void SetValue(const Variant &value);       // as TqvfDateTimePicker::SetValue
+    // A record field's date 0 (or Null) counts as the same; else the dates compare.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
     TDateTime GetDate() const;                 // 0 when Null
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
@@ -110,7 +157,7 @@ private:
 // true without a check box). OnChange fires when the user or code changes
 // DateTime or Checked; it is empty until assigned: the base dialog tests it
 // and installs its own handler.
-class TDateTimePicker : public QDateTimeEdit, public LookProperties
+class TDateTimePicker : public TDateBox
 {
     Q_OBJECT
     Q_PROPERTY(double DateTime READ DateTime WRITE SetDateTime)
@@ -122,6 +169,7 @@ class TDateTimePicker : public QDateTimeEdit, public LookProperties
     Q_PROPERTY(QFont Font READ font WRITE setFont)
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(Variant FieldValue READ FieldValue WRITE SetFieldValue USER true)
 public:
     explicit TDateTimePicker(QWidget *parent = nullptr);
 
@@ -135,6 +183,17 @@ public:
     void SetFormat(const QString &format);
     QString DisplayText() const;               // what the box shows ("" for the format "'")
 
+    // A record field's value: Null unchecks the box (when it has one) and
+    // shows it empty (format "'"); a date sets DateTime, checks the box and
+    // shows the date (format ""). Without a change handler of its own the
+    // picker gets one that keeps the empty look in step with the check box.
+    // FieldValue() is Null while unchecked, else the date-time.
+    Variant FieldValue() const;
+    void SetFieldValue(const Variant &value);
+    // Null: same when there is no check box or it is unchecked; a date:
+    // same when DateTime equals it exactly.
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
+
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool on);
 
@@ -143,6 +202,9 @@ public:
 protected:
     QString textFromDateTime(const QDateTime &dateTime) const override;
     void resizeEvent(QResizeEvent *event) override;
+    // A typed date also checks the box.
+    void takeTypedDate(const QDate &date) override;
+    void showValue() override { SetFormat(m_format); }
 
 private:
     void fireChange();

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -15,6 +16,40 @@ TEdit::TEdit(QWidget *parent)
         if (OnChange)
             OnChange(this);
     });
+}
+
+QRect TEdit::textRect() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return contents.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+}
+
+void TEdit::paintEvent(QPaintEvent *event)
+{
+    const QString full = text();
+    const QRect room = textRect();
+    if (!isReadOnly() || hasFocus() || echoMode() != Normal || fontMetrics().horizontalAdvance(full) <= room.width()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(room, int(Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask)) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(full, Qt::ElideRight, room.width()));
+}
+
+bool TEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        showFullTextTip(this, static_cast<QHelpEvent *>(event), text(), textRect().width());
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 TQvEdit::TQvEdit(QWidget *parent) : TEdit(parent) {}
@@ -50,6 +85,13 @@ void TMemo::enforceMaxLength()
     cursor = textCursor();
     cursor.setPosition(pos);
     setTextCursor(cursor);
+}
+
+bool TMemo::SameValue(const Variant &value) const
+{
+    QString stored = value.toString();
+    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return toPlainText() == stored;
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include "controlstyle.h"
 
+#include <variant.h>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -14,7 +16,8 @@
 #include <QToolButton>
 
 // The plain controls of the edit dialogs. Each publishes, as real
-// Q_PROPERTYs, what the base dialog reaches by name:
+// Q_PROPERTYs, what the base dialog reaches by name (the value a record
+// field binds to is each data control's user property, fieldbinding.h):
 //   ReadOnly  (bool)  edits and memos only (buttons and labels have none);
 //   Color     (int, TColor) the background fill; the base dialog sets
 //             clReadOnlyFill (16311512) or clWhite, except on panels;
@@ -35,7 +38,7 @@ class TEdit : public QLineEdit, public LookProperties
     Q_PROPERTY(int FontColor READ FontColor WRITE SetFontColor)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
-    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(QString Text READ text WRITE setText USER true)
 public:
     explicit TEdit(QWidget *parent = nullptr);
     bool ReadOnly() const { return isReadOnly(); }
@@ -43,6 +46,14 @@ public:
 
     TNotifyEvent OnChange;   // every change of the text, by the user or by code
 
+protected:
+    // Read-only and without the focus, a text too long for the box is cut
+    // with an ellipsis, and its tool tip shows it whole.
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRect textRect() const;
 };
 
 // The maker's edit box; behaves as TEdit (and is filtered like it).
@@ -65,7 +76,7 @@ class TMemo : public QPlainTextEdit, public LookProperties
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
-    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(QString Text READ Text WRITE SetText USER true)
 public:
     explicit TMemo(QWidget *parent = nullptr);
     bool ReadOnly() const { return isReadOnly(); }
@@ -76,6 +87,8 @@ public:
     void SetMaxLength(int length);
     QString Text() const { return toPlainText(); }
     void SetText(const QString &text) { setPlainText(text); }
+    // A stored "\r\n" is the same text as the memo's "\n".
+    Q_INVOKABLE bool SameValue(const Variant &value) const;
 
     TNotifyEvent OnChange;
 

@@ -11,7 +11,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -21,8 +20,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QQueue>
+#include <QStatusBar>
 #include <QTableView>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include <xlsxwriter.h>
@@ -416,9 +417,21 @@ void TRepExportExcel::execute()
         qvMsgBox(QStringLiteral("导出失败：") + error, QStringLiteral("导出"), MB_ICONSTOP);
         return;
     }
-    if (m_openAfterExport && QGuiApplication::platformName() != QLatin1String("offscreen")
-        && QGuiApplication::platformName() != QLatin1String("minimal"))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    m_lastFile = QFileInfo(path).absoluteFilePath();
+    const QString written = QStringLiteral("已导出到文件：") + QDir::toNativeSeparators(m_lastFile);
+    const bool desktop = QGuiApplication::platformName() != QLatin1String("offscreen")
+                         && QGuiApplication::platformName() != QLatin1String("minimal");
+    bool opened = !m_openAfterExport;
+    if (m_openAfterExport && desktop)
+        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastFile));
+    QStatusBar *status = parent ? parent->findChild<QStatusBar *>() : nullptr;
+    if (status)
+        status->showMessage(written);
+    if (!opened)
+        qvMsgBox(written + QStringLiteral("\n桌面无法打开这个文件，请到该文件夹中打开。"), QStringLiteral("导出"),
+                 MB_ICONINFORMATION);
+    else if (!status)
+        qvMsgBox(written, QStringLiteral("导出"), MB_ICONINFORMATION);
 }
 
 TRepPrintAction::TRepPrintAction(QObject *parent) : TRepExportAction(parent) {}
@@ -429,19 +442,21 @@ QQueue<QString> &nextPdfFiles()
     static QQueue<QString> queue;
     return queue;
 }
-
-struct SaveAnswer
-{
-    bool cancel;
-    QString path;
-};
-
-QQueue<SaveAnswer> &saveAnswers()
-{
-    static QQueue<SaveAnswer> queue;
-    return queue;
-}
 } // namespace
+
+QString TRepPrintAction::ReportInfoLine(const QDateTime &printedAt) const
+{
+    QStringList parts;
+    if (!m_books.isEmpty())
+        parts << QStringLiteral("账套：") + m_books;
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    if (m_begin.isValid() && m_end.isValid())
+        parts << QStringLiteral("日期：%1 至 %2").arg(m_begin.toString(format), m_end.toString(format));
+    else if (m_begin.isValid() || m_end.isValid())
+        parts << QStringLiteral("日期：") + (m_begin.isValid() ? m_begin : m_end).toString(format);
+    parts << QStringLiteral("打印时间：") + printedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return parts.join(QStringLiteral("    "));
+}
 
 bool TRepPrintAction::printTo(QPrinter *printer) const
 {
@@ -451,6 +466,7 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const QAbstractItemModel *model = grid->model();
     const QList<GridColumn> columns = gridColumns(grid);
     const QList<int> rows = gridRows(grid);
+    const QDateTime printedAt = QDateTime::currentDateTime();
 
     QPainter painter;
     if (!painter.begin(printer))
@@ -459,8 +475,21 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const double width = page.width();
     const double height = page.height();
 
+    // The columns keep the grid's widths in proportion; a grid wider than
+    // the page is shrunk, its text with it, so that a title that fits on
+    // the screen fits on paper.
+    double total = 0;
+    for (const GridColumn &column : columns)
+        total += column.width;
+    const double screenScale = printer->resolution() / 96.0;
+    const double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
+    const double shrink = qMin(1.0, scale / screenScale);
+    // Text keeps 3 screen pixels (0.8 mm) from the cell lines: the grid's
+    // narrowest title ("状态" in 30 pixels) still fits.
+    const double pad = 3 * scale;
+
     QFont bodyFont(QStringLiteral("宋体"));
-    bodyFont.setPointSizeF(9);
+    bodyFont.setPointSizeF(qMax(6.0, 9 * shrink));
     QFont headFont = bodyFont;
     headFont.setBold(true);
     QFont titleFont = bodyFont;
@@ -468,48 +497,66 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     titleFont.setBold(true);
 
     painter.setFont(bodyFont);
-    const double lineHeight = painter.fontMetrics().height() * 1.5;
-    double total = 0;
-    for (const GridColumn &column : columns)
-        total += column.width;
-    const double scale = total > 0 ? qMin(width / total, 1.5 * printer->resolution() / 96.0) : 1.0;
+    const double lineHeight = painter.fontMetrics().height() + 2 * pad;
     QList<double> xs{0};
     for (const GridColumn &column : columns)
         xs << xs.last() + column.width * scale;
 
-    int pageNumber = 1;
-    double y = 0;
-    auto footer = [&] {
+    // The first page holds the title and the report line; every page the
+    // column titles and the footer.
+    painter.setFont(titleFont);
+    const bool titled = ShowTitle() && !Title().isEmpty();
+    const double titleHeight = titled ? painter.fontMetrics().height() * 2.0 : 0;
+    painter.setFont(bodyFont);
+    const double infoHeight = lineHeight;
+    const double bottom = height - lineHeight * 1.5;
+    const int firstPageRows = std::max(1, int((bottom - titleHeight - infoHeight - lineHeight) / lineHeight));
+    const int otherPageRows = std::max(1, int((bottom - lineHeight) / lineHeight));
+    const int remaining = std::max(0, int(rows.size()) - firstPageRows);
+    const int pageCount = 1 + (remaining + otherPageRows - 1) / otherPageRows;
+
+    auto footer = [&](int pageNumber) {
         painter.setFont(bodyFont);
         painter.drawText(QRectF(0, height - lineHeight, width, lineHeight), Qt::AlignCenter,
-                         QStringLiteral("第 %1 页").arg(pageNumber));
+                         QStringLiteral("第 %1 页 / 共 %2 页").arg(pageNumber).arg(pageCount));
     };
+    auto cellText = [&](const QRectF &cell, int flags, const QString &text) {
+        const QRectF room = cell.adjusted(pad, 0, -pad, 0);
+        painter.drawText(room, flags | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, int(room.width())));
+    };
+    double y = 0;
     auto header = [&] {
         painter.setFont(headFont);
         for (int c = 0; c < columns.size(); ++c) {
             const QRectF cellRect(xs[c], y, xs[c + 1] - xs[c], lineHeight);
             painter.fillRect(cellRect, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cellRect);
-            painter.drawText(cellRect.adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                             columns[c].title);
+            cellText(cellRect, Qt::AlignCenter, columns[c].title);
         }
         y += lineHeight;
         painter.setFont(bodyFont);
     };
 
-    if (ShowTitle() && !Title().isEmpty()) {
+    if (titled) {
         painter.setFont(titleFont);
-        const double titleHeight = painter.fontMetrics().height() * 2.0;
         painter.drawText(QRectF(0, 0, width, titleHeight), Qt::AlignCenter, Title());
         y += titleHeight;
+        painter.setFont(bodyFont);
     }
+    painter.drawText(QRectF(0, y, width, infoHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(ReportInfoLine(printedAt), Qt::ElideRight, int(width)));
+    y += infoHeight;
     header();
-    const double bottom = height - lineHeight * 1.5;
+    int pageNumber = 1;
+    int onPage = 0;
+    const int perPage[2] = {firstPageRows, otherPageRows};
     for (int sourceRow : rows) {
-        if (y + lineHeight > bottom) {
-            footer();
+        if (onPage == perPage[pageNumber == 1 ? 0 : 1]) {
+            footer(pageNumber);
             printer->newPage();
             ++pageNumber;
+            onPage = 0;
             y = 0;
             header();
         }
@@ -521,14 +568,12 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
             if (text.isNull())
                 text = index.data(Qt::DisplayRole).toString();
             const QVariant align = index.data(Qt::TextAlignmentRole);
-            const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter))
-                              | Qt::TextSingleLine;
-            const QString elided = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(cellRect.width() - 6));
-            painter.drawText(cellRect.adjusted(3, 0, -3, 0), flags, elided);
+            cellText(cellRect, align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter), text);
         }
         y += lineHeight;
+        ++onPage;
     }
-    footer();
+    footer(pageNumber);
     painter.end();
     return true;
 }
@@ -547,6 +592,7 @@ void TRepPrintAction::execute()
 {
     if (!view())
         return;
+    emit aboutToPrint();
     if (!nextPdfFiles().isEmpty()) {
         const QString path = nextPdfFiles().dequeue();
         if (!printToPdf(path))
@@ -563,44 +609,6 @@ void TRepPrintAction::execute()
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *p) { printTo(p); });
     preview.exec();
 }
-
-namespace FileDialogSeam {
-void setNextSaveFileName(const QString &path)
-{
-    saveAnswers().enqueue({false, path});
-}
-
-void setNextCancel()
-{
-    saveAnswers().enqueue({true, QString()});
-}
-
-void clear()
-{
-    saveAnswers().clear();
-}
-
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter,
-                        const QString &defaultSuffix)
-{
-    if (!saveAnswers().isEmpty()) {
-        const SaveAnswer answer = saveAnswers().dequeue();
-        return answer.cancel ? QString() : answer.path;
-    }
-    // "caption|*.a;*.b|caption2|*.c" -> "caption (*.a *.b);;caption2 (*.c)"
-    QStringList qtFilters;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        qtFilters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
-    QFileDialog dialog(parent, caption, fileName, qtFilters.join(QStringLiteral(";;")));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-} // namespace FileDialogSeam
 
 namespace PrintSeam {
 void setNextPdfFile(const QString &path)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "filedialogseam.h"
+
 #include <QAction>
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -74,7 +78,12 @@ public:
     // Asks the path (FileDialogSeam::getSaveFileName: filter
     // "Excel文件|*.xlsx", default suffix .xlsx), exports, and reports a
     // failure with qvMsgBox (flag 16, caption "导出"). Cancel does nothing.
+    // After an export the status line of the target's window (its
+    // QStatusBar) names the written file, "已导出到文件：PATH"; when the
+    // desktop cannot open the file (or the window has no status line) a
+    // message says so instead (flag 64, caption "导出").
     void execute() override;
+    QString LastFile() const { return m_lastFile; }   // the last file written
     // Writes the workbook; on failure returns false with the reason.
     bool exportTo(const QString &path, QString *error = nullptr) const;
     static QString validSheetName(const QString &name);
@@ -85,34 +94,50 @@ public:
 private:
     QString m_sheetName;
     bool m_openAfterExport = false;
+    QString m_lastFile;
 };
 
 // Print with preview (QPrintPreviewDialog), or, through PrintSeam, straight
-// to a PDF file. A paged table: the title on the first page (ShowTitle),
-// the column titles repeated on every page, page numbers in the footer.
-// Works without any printer installed.
+// to a PDF file. A paged report: the title on the first page (ShowTitle),
+// under it a line naming the books and the date range printed and the time
+// of printing; the column titles repeated on every page; cells padded so
+// that no text touches the lines (a text too long for its cell is cut with
+// an ellipsis); the footer "第 n 页 / 共 m 页". Works without any printer
+// installed.
+//
+// The window sets Books ("1000_华夏一号,2001_成长二号") and the period
+// (BeginDate, EndDate) when aboutToPrint() is emitted, just before the
+// report is laid out; empty parts are left out of the line.
 class TRepPrintAction : public TRepExportAction
 {
     Q_OBJECT
+    Q_PROPERTY(QString Books READ Books WRITE SetBooks)
+    Q_PROPERTY(QDate BeginDate READ BeginDate WRITE SetBeginDate)
+    Q_PROPERTY(QDate EndDate READ EndDate WRITE SetEndDate)
 public:
     explicit TRepPrintAction(QObject *parent = nullptr);
+    QString Books() const { return m_books; }
+    void SetBooks(const QString &books) { m_books = books; }
+    QDate BeginDate() const { return m_begin; }
+    void SetBeginDate(const QDate &date) { m_begin = date; }
+    QDate EndDate() const { return m_end; }
+    void SetEndDate(const QDate &date) { m_end = date; }
+    // "账套：… 日期：2019-12-27 至 2019-12-31 打印时间：2019-12-31 10:30:00"
+    QString ReportInfoLine(const QDateTime &printedAt) const;
+
     void execute() override;
     // Paints the report on a printer already set up; false when there is no grid.
     bool printTo(QPrinter *printer) const;
     bool printToPdf(const QString &path) const;
-};
 
-// Seams for tests (and scripted runs): the next save-file dialog answers a
-// path, or cancels, without being shown.
-namespace FileDialogSeam {
-void setNextSaveFileName(const QString &path);
-void setNextCancel();
-void clear();
-// The save dialog used by the export: a queued answer when there is one,
-// else QFileDialog. filter uses the "caption|*.a;*.b" form; "" when cancelled.
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &fileName,
-                        const QString &filter, const QString &defaultSuffix);
-} // namespace FileDialogSeam
+signals:
+    void aboutToPrint();
+
+private:
+    QString m_books;
+    QDate m_begin;
+    QDate m_end;
+};
 
 namespace PrintSeam {
 // The next print goes to this PDF file instead of the preview dialog.

@@ -25,6 +25,8 @@ QMessageBox *buildMessageBox(const QString &text, const QString &caption, int fl
     box->setTextFormat(Qt::PlainText);
     QString title = caption;
     if (title.isEmpty())
+        title = ApplicationCaption();
+    if (title.isEmpty())
         title = QGuiApplication::applicationDisplayName();
     box->setWindowTitle(title);
 

@@ -14,7 +14,8 @@ void InstallWidgetMsgBox();
 // Flags (Windows numbering): buttons 0 OK, 1 OK and Cancel ("确定"/"取消"),
 // 4 Yes and No ("是"/"否"); icon 16 stop (critical), 32 question,
 // 48 warning, 64 information; 256 makes the second button the default.
-// An empty caption shows the application's display name.
+// An empty caption shows the application's caption (ApplicationCaption,
+// msgbox.h), or else its display name.
 QMessageBox *buildMessageBox(const QString &text, const QString &caption, int flags, QWidget *parent = nullptr);
 
 // The pressed button's number for a box built by buildMessageBox after it

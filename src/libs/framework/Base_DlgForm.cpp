@@ -1,18 +1,15 @@
 #include "Base_DlgForm.h"
 
-#include "combobook.h"
-#include "comboboxvalue.h"
 #include "controlstyle.h"
-#include "currencyedit.h"
-#include "datetimepicker.h"
+#include "fieldbinding.h"
 #include "qvcontrols.h"
 
-#include "datetime.h"
 #include "msgbox.h"
 #include "psADODB.h"
 #include "recordset.h"
 #include "variant.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,7 +20,6 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kClientWidth = 392;
@@ -90,29 +86,6 @@ void appendTabChain(const QWidget *parent, QList<QWidget *> &chain)
 bool isPlainEdit(const QObject *o)
 {
     return qobject_cast<const TEdit *>(o) != nullptr;
-}
-
-bool isNumberForCurrency(const Variant &v)
-{
-    switch (v.type()) {
-    case Variant::Int:
-    case Variant::Double:
-    case Variant::Currency:
-    case Variant::Decimal:
-    case Variant::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString memoText(const QWidget *w)
-{
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
-        return p->toPlainText();
-    if (auto *t = qobject_cast<const QTextEdit *>(w))
-        return t->toPlainText();
-    return QString();
 }
 
 bool isMemo(const QWidget *w)
@@ -225,8 +198,38 @@ void TBaseDialogForm::resizeEvent(QResizeEvent *event)
     layoutFrame();
 }
 
+QWidget *TBaseDialogForm::FirstEditableControl() const
+{
+    QWidget *w = const_cast<TBaseDialogForm *>(this);
+    for (;;) {
+        w = w->nextInFocusChain();
+        if (!w || w == this)
+            return nullptr;
+        if (w->window() != this || !w->isEnabled() || !w->isVisibleTo(this) || w->focusProxy()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QAbstractButton *>(w) || isContainer(w))
+            continue;
+        // Read-only itself, or the inner part of a read-only control (the
+        // list of a book selector).
+        bool readOnly = false;
+        for (QWidget *p = w; p && p != this && !readOnly; p = p->parentWidget())
+            readOnly = hasProperty(p, "ReadOnly") ? p->property("ReadOnly").toBool()
+                                                   : p->property("readOnly").toBool();
+        if (!readOnly)
+            return w;
+    }
+}
+
 void TBaseDialogForm::showEvent(QShowEvent *event)
 {
+    // The user types first into the first editable control: unless the
+    // dialog put the focus on such a control already, it goes there, not to
+    // a button (a dialog without one keeps the focus it chose, e.g. 关闭).
+    QWidget *focused = focusWidget();
+    const bool onEditable = focused && focused != this && !qobject_cast<QAbstractButton *>(focused);
+    if (!onEditable) {
+        if (QWidget *first = FirstEditableControl())
+            first->setFocus(Qt::TabFocusReason);
+    }
     if (!m_positioned) {
         m_positioned = true;
         // Centred on the main form (the active window), else on the screen.
@@ -429,37 +432,8 @@ void TBaseDialogForm::ShowRecord(Recordset *rs, const QList<QWidget *> &Controls
         if (!control || !isWindowedControl(control))
             continue;
         Variant value;
-        if (!lookUpField(rs, FieldNames.at(i), value))
-            continue;
-
-        if (auto *c = qobject_cast<TqvComboBoxValue *>(control)) {
-            c->SetValue(value.toString());
-        } else if (auto *b = qobject_cast<TqvComboBook *>(control)) {
-            b->SelectCodes(value.toString());
-        } else if (auto *e = qobject_cast<TCurrencyEdit *>(control)) {
-            e->SetValue(isNumberForCurrency(value) ? value.toDouble() : 0.0);
-        } else if (auto *l = qobject_cast<QLineEdit *>(control)) {
-            l->setText(value.toString());
-        } else if (auto *p = qobject_cast<QPlainTextEdit *>(control)) {
-            p->setPlainText(value.toString());
-        } else if (auto *t = qobject_cast<QTextEdit *>(control)) {
-            t->setPlainText(value.toString());
-        } else if (auto *d = qobject_cast<TDateTimePicker *>(control)) {
-            const bool null = value.isEmptyOrNull();
-            if (!null)
-                d->SetDateTime(value.toDate());
-            if (d->ShowCheckbox())
-                d->SetChecked(!null);
-            d->SetFormat(null ? QStringLiteral("'") : QString());
-            if (!d->OnChange) {
-                // Keeps the empty look in step with the check box from now on.
-                d->OnChange = [d](QObject *) { d->SetFormat(d->Checked() ? QString() : QStringLiteral("'")); };
-            }
-        } else if (auto *q = qobject_cast<TqvfDateTimePicker *>(control)) {
-            q->SetValue(value);
-        } else if (auto *m = qobject_cast<TMonthCalendar *>(control)) {
-            m->SetValue(value);
-        }
+        if (lookUpField(rs, FieldNames.at(i), value))
+            FieldBinding::setValue(control, value);
     }
 }
 
@@ -473,44 +447,7 @@ void TBaseDialogForm::MarkChanges(Recordset *rs, const QList<QWidget *> &Control
         Variant value;
         if (!lookUpField(rs, FieldNames.at(i), value))
             continue;
-
-        bool same = true;
-        if (auto *c = qobject_cast<TqvComboBoxValue *>(control)) {
-            same = c->GetValue() == value.toString();
-        } else if (auto *b = qobject_cast<TqvComboBook *>(control)) {
-            same = b->GetCodes() == value.toString();
-        } else if (auto *e = qobject_cast<TCurrencyEdit *>(control)) {
-            bool ok = false;
-            double v = value.isEmptyOrNull() ? 0.0 : value.toDouble(&ok);
-            if (!ok)
-                v = 0.0;
-            const double mine = e->Value();
-            same = std::abs(mine - v) <= 1e-16 * std::max(std::abs(mine), std::abs(v));
-        } else if (auto *l = qobject_cast<QLineEdit *>(control)) {
-            same = l->text() == value.toString();
-        } else if (isMemo(control)) {
-            // The memo keeps line breaks as "\n"; a stored "\r\n" is the same text.
-            QString stored = value.toString();
-            stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            same = memoText(control) == stored;
-        } else if (auto *d = qobject_cast<TDateTimePicker *>(control)) {
-            if (value.isEmptyOrNull())
-                same = !d->ShowCheckbox() || !d->Checked();
-            else
-                same = d->DateTime() == value.toDate();
-        } else if (auto *q = qobject_cast<TqvfDateTimePicker *>(control)) {
-            const TDateTime t = qvVarToDateTime(value);
-            Variant mine;
-            if (t == 0)
-                mine = Variant::null();
-            else
-                mine = q->Kind() == dtkTime ? qvTimeToStr(t) : qvDateToStr(t);
-            same = VarCompareValue(mine, q->VariantValue()) == 0;
-        } else if (auto *m = qobject_cast<TMonthCalendar *>(control)) {
-            const TDateTime t = qvVarToDateTime(value);
-            same = t == 0 || VarCompareValue(Variant::fromDate(t), m->Value()) == 0;
-        }
-        if (same)
+        if (FieldBinding::showsValue(control, value))
             continue;
 
         if (hasProperty(control, "Font"))

@@ -70,6 +70,10 @@ public:
     // Every data control read-only; group boxes keep their look, the
     // header's and footer's contents (OK, Cancel, VerifyPanel) stay usable.
     void SetAllReadOnly();
+    // The first control in tab order a user can type into: enabled, shown,
+    // a tab stop, not read-only, no button. The dialog opens with the focus
+    // on it. nullptr when every control is read-only.
+    QWidget *FirstEditableControl() const;
 
     // The current row's values into the controls, pair by pair; the lists
     // are paired by position and the shorter one decides how many pairs. A

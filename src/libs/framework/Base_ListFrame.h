@@ -2,100 +2,17 @@
 
 #include "actionupdate.h"
 #include "adodataset.h"
+#include "dbgrid.h"
 #include "variant.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
-#include <QStyledItemDelegate>
-#include <QTableView>
 
 #include <functional>
 
 class QMenu;
 class TqvFindDialog;
-
-// The list grid: a read-only QTableView over a DataSetModel with the
-// dataset's current record as the current row. The vertical header is the
-// indicator column. Row heights are uniform (no per-row sizing), so 100,000
-// rows cost nothing to lay out.
-//
-// Frozen columns: the first FrozenCols columns are shown again by a second
-// table view laid over the left edge, sharing the model, selection and
-// delegate; it scrolls vertically with the grid and never horizontally.
-class TDBGridEh : public QTableView
-{
-    Q_OBJECT
-    Q_PROPERTY(int FrozenCols READ FrozenCols WRITE SetFrozenCols)
-public:
-    explicit TDBGridEh(QWidget *parent = nullptr);
-    ~TDBGridEh() override;
-
-    TColumnsEh *Columns() const { return m_columns; }
-    DataSetModel *dataModel() const { return m_model; }
-    TDataSource *DataSource() const { return m_dataSource.data(); }
-    void SetDataSource(TDataSource *source);  // Not owned.
-    TADODataSet *DataSet() const;
-
-    int FrozenCols() const { return m_frozenCols; }
-    void SetFrozenCols(int count);
-    // Title buttons with sort markers (the frame's SortEnabled).
-    bool TitleButtons() const { return m_titleButtons; }
-    void SetTitleButtons(bool on);
-    void SetRowHeight(int height);
-    QTableView *frozenView() const { return m_frozen; }
-
-signals:
-    void titleClicked(int column);
-    // A double click on a data cell (not the title row).
-    void dataRowDoubleClicked(int row, int column);
-    void popupRequested(const QPoint &globalPos);
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void updateGeometries() override;
-
-private:
-    void bindDataSet();
-    void syncCurrentFromDataSet();
-    void applyColumnLayout();
-    void applyColumn(int column);
-    void updateSortIndicator();
-    void updateFrozen();
-    int frozenColumnsWidth() const;
-
-    TColumnsEh *m_columns;      // Owned (child).
-    DataSetModel *m_model;      // Owned (child).
-    QPointer<TDataSource> m_dataSource;
-    QPointer<TADODataSet> m_boundDataSet;
-    QTableView *m_frozen;       // Owned (child).
-    int m_frozenCols = 0;
-    bool m_titleButtons = false;
-    bool m_syncing = false;
-    bool m_applyingLayout = false;
-};
-
-// Paints the grid's cells: row colours, the column's text (aligned, one
-// vertically centred line or word-wrapped) and 13 x 13 check boxes.
-class TGridCellDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    explicit TGridCellDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The colours a cell is painted with: highlighted when drawn selected
-    // and the dataset is open and not empty.
-    static QColor backgroundColor(const QModelIndex &index, bool selected);
-    static QColor textColor(const QModelIndex &index);
-    // The check box square for a cell rectangle: centred, or at the left /
-    // top edge when the cell is narrower / lower than 13 pixels.
-    static QRect checkBoxRect(const QRect &cell);
-};
 
 using TRefreshEvent = std::function<void(TADODataSet *&ADataSet)>;
 using TAddNodeEvent = std::function<bool(Variant &NodeID)>;

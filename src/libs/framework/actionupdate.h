@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frameimages.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -63,10 +65,3 @@ private:
 // Runs the update handlers of every live TAction that is shown, now.
 // The idle hook calls it; tests call it directly.
 void RunActionUpdates();
-
-// The icon table shared by the list frames' actions and the navigation
-// window's toolbar, by image index.
-namespace FrameImages {
-QIcon icon(int index);   // a null icon for indexes without an image
-int count();
-} // namespace FrameImages

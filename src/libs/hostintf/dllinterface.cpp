@@ -23,7 +23,7 @@ struct Session
 {
     QMutex mutex;
     QString accountBook;
-    int userId = 1;
+    int userId = 0;   // no one until the host signs a user in: fails closed
 };
 
 Session &session()

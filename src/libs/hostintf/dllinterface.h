@@ -36,6 +36,7 @@ inline RecordsetPtr XmlToRecordSet(const QString &xml) { RecordsetPtr rs; XmlToR
 void RecordSetToXml(const RecordsetPtr &rs, QString &xml);
 
 // The host's session: who is signed in and which account book is chosen.
+// CurrentUserID() is 0 (no user) until the host sets the signed-in user.
 QString CurrentAccountBook();
 int CurrentUserID();
 void SetCurrentAccountBook(const QString &bookCode);

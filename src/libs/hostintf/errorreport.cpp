@@ -1,6 +1,7 @@
 #include "errorreport.h"
 
 #include "msgbox.h"
+#include "psADODB.h"
 
 #include <QtGlobal>
 
@@ -14,4 +15,9 @@ void ReportApplicationError(const std::exception &error)
 {
     const QString what = QString::fromUtf8(error.what());
     ReportApplicationError(what.isEmpty() ? QStringLiteral("发生未知错误") : what);
+}
+
+void InstallApplicationErrorReporter()
+{
+    SetBlobStoreErrorHandler([](const QString &text) { ReportApplicationError(text); });
 }

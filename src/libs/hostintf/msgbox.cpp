@@ -15,6 +15,7 @@ struct MsgBoxState
     QList<int> answers;   // queued by tests, first answers first
     bool recording = false;
     QList<MsgBoxSeam::Shown> shown;
+    QString applicationCaption;
 };
 
 MsgBoxState &state()
@@ -42,7 +43,8 @@ int qvMsgBox(const QString &text, const QString &caption, int flags)
     // further boxes.
     if (presenter)
         return presenter(text, caption, flags);
-    const QByteArray line = (caption + QLatin1String(": ") + text + QLatin1Char('\n')).toUtf8();
+    const QString title = caption.isEmpty() ? ApplicationCaption() : caption;
+    const QByteArray line = (title + QLatin1String(": ") + text + QLatin1Char('\n')).toUtf8();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
     // Nobody saw the box: a question is not taken as confirmed.
@@ -53,6 +55,20 @@ int qvMsgBox(void *ownerHandle, const QString &text, const QString &caption, int
 {
     Q_UNUSED(ownerHandle);
     return qvMsgBox(text, caption, flags);
+}
+
+void SetApplicationCaption(const QString &caption)
+{
+    MsgBoxState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.applicationCaption = caption;
+}
+
+QString ApplicationCaption()
+{
+    MsgBoxState &s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.applicationCaption;
 }
 
 void SetMsgBoxPresenter(MsgBoxPresenter presenter)

@@ -21,6 +21,11 @@ enum : int { IDOK = 1, IDCANCEL = 2 };
 int qvMsgBox(const QString &text, const QString &caption, int flags);
 int qvMsgBox(void *ownerHandle, const QString &text, const QString &caption, int flags);
 
+// The caption of a box shown without one: the application's name as the
+// host gives it ("非标证券化投资"); "" until set.
+void SetApplicationCaption(const QString &caption);
+QString ApplicationCaption();
+
 // Who draws message boxes. The widget layer installs a QMessageBox
 // presenter; without one, boxes are written to standard error and answer OK,
 // questions (OK and Cancel) Cancel: a command-line run never blocks on a box

@@ -4,7 +4,7 @@
 
 #include "format.h"
 #include "msgbox.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "qvWaitForm.h"
 #include "workbook.h"
 
@@ -109,7 +109,7 @@ bool TImportControl::Import(const TImportDialogFactory &DialogFactory, int Verif
         qvMsgBox(invalidTargetMessage(dialog.get()), QString(), MB_ICONWARNING);
         return false;
     }
-    const QString path = OpenFileSeam::getOpenFileName(
+    const QString path = FileDialogSeam::getOpenFileName(
         nullptr, QStringLiteral("选择导入的") + target->GetCaption() + QStringLiteral("的数据文件"),
         QStringLiteral("Excel文件|*.xls;*.xlsx"), QStringLiteral("xls"));
     if (path.isEmpty())

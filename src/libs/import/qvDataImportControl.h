@@ -36,7 +36,7 @@ class TImportControl
 {
 public:
     // The import command of every list frame: one dialog made by
-    // DialogFactory (never shown) for the whole run, the open-file dialog (OpenFileSeam),
+    // DialogFactory (never shown) for the whole run, the open-file dialog (FileDialogSeam),
     // the wait window, every row from GetStartRow(), then the summary
     // (flag 64) and, when the file could not be read or a row handler threw,
     // the error (flag 16) after it. True when the run got through all rows.

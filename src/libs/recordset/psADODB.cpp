@@ -204,17 +204,41 @@ TpsADOBlobStream::TpsADOBlobStream(TADOField *Field, bool WriteMode) : m_field(F
     }
 }
 
+namespace {
+TBlobStoreErrorHandler &blobStoreErrorHandler()
+{
+    static TBlobStoreErrorHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetBlobStoreErrorHandler(TBlobStoreErrorHandler handler)
+{
+    blobStoreErrorHandler() = std::move(handler);
+}
+
 TpsADOBlobStream::~TpsADOBlobStream()
 {
     if (!m_modified)
         return;
+    const TBlobStoreErrorHandler &report = blobStoreErrorHandler();
     if (!m_field) {
-        qWarning("TpsADOBlobStream: no field to store the content in; content dropped");
+        if (report)
+            report(QStringLiteral("没有可保存长二进制内容的字段，%1 字节的内容未保存").arg(buffer().size()));
+        else
+            qWarning("TpsADOBlobStream: no field to store the content in; content dropped");
         return;
     }
-    if (!m_field->trySetValue(Variant::fromBytes(buffer())))
+    if (m_field->trySetValue(Variant::fromBytes(buffer())))
+        return;
+    const bool readOnly = m_field->recordset() && m_field->recordset()->isReadOnly();
+    if (report)
+        report(QStringLiteral("无法把 %1 字节的内容保存到字段“%2”：%3")
+                   .arg(buffer().size())
+                   .arg(m_field->name(), readOnly ? QStringLiteral("记录集是只读的") : QStringLiteral("没有当前记录")));
+    else
         qWarning().noquote() << "TpsADOBlobStream: could not store" << buffer().size() << "bytes in field" << m_field->name()
-                             << (m_field->recordset() && m_field->recordset()->isReadOnly() ? "(read-only recordset)" : "(no current row)");
+                             << (readOnly ? "(read-only recordset)" : "(no current row)");
 }
 
 void TpsADOBlobStream::SetSize(qint64 Size)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 using TADOField = Recordset::Field;
 
 // Reads and writes field values in the form the user interface needs, keeps
@@ -55,7 +57,12 @@ private:
 int psCompareValues(const Variant &A, const Variant &B);
 
 // A memory stream whose content replaces a long binary field's content when
-// the stream is destroyed. A failure to store is logged, never thrown.
+// the stream is destroyed. A failure to store is never thrown: it goes to
+// the handler set with SetBlobStoreErrorHandler (the host interface routes
+// it to the application's error reporter), and is only logged without one.
+using TBlobStoreErrorHandler = std::function<void(const QString &text)>;
+void SetBlobStoreErrorHandler(TBlobStoreErrorHandler handler);
+
 class TpsADOBlobStream : public QBuffer
 {
 public:

@@ -1,15 +1,22 @@
 #include "businessstore.h"
 
+#include "storecategories.h"
 #include "storecontext.h"
+#include "storeengine.h"
 #include "storemethods.h"
 #include "storeschema.h"
+#include "storevalues.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QUrl>
 
-bool writeDemoRows(StoreContext &ctx, QString *error); // storedemo.cpp
+bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error); // storedemo.cpp
+
+namespace {
+constexpr int kLockTimeoutMs = 10000;
+}
 
 struct BusinessStore::Private
 {
@@ -37,7 +44,7 @@ static QString nextConnectionName()
     return QStringLiteral("wssgq_store_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-static bool isPostgresUrl(const QString &location)
+bool BusinessStore::isPostgresLocation(const QString &location)
 {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
         || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
@@ -47,7 +54,7 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
 {
     auto p = std::make_unique<Private>();
     p->connectionName = nextConnectionName();
-    const bool postgres = isPostgresUrl(location);
+    const bool postgres = isPostgresLocation(location);
     p->ctx.postgres = postgres;
 
     auto fail = [&](const QString &driverText) {
@@ -77,7 +84,7 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
             return fail(QStringLiteral("这是一个文件夹"));
         p->ctx.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
         p->ctx.db.setDatabaseName(location);
-        p->ctx.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        p->ctx.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs));
     }
     if (!p->ctx.db.isValid())
         return fail(QStringLiteral("没有数据库驱动"));
@@ -91,6 +98,8 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
     }
     // Decimals come back as their exact text, never through double.
     p->ctx.db.driver()->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    for (const CategoryDef &c : storeCategories())
+        p->ctx.categories.push_back(&c);
     if (!postgres) {
         QString e;
         QSqlQuery q(p->ctx.db);
@@ -102,7 +111,38 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
         if (!p->ctx.exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), {}, &e))
             return fail(e);
     }
-    return std::unique_ptr<BusinessStore>(new BusinessStore(std::move(p)));
+    std::unique_ptr<BusinessStore> store(new BusinessStore(std::move(p)));
+    // A row another connection holds is waited for as long as SQLite's busy
+    // timeout, then refused, never waited for without end.
+    QString e;
+    if (postgres && !store->setLockTimeout(kLockTimeoutMs, &e)) {
+        if (error)
+            *error = QStringLiteral("无法打开数据库“%1”：%2").arg(store->displayName(), e);
+        return nullptr;
+    }
+    return store;
+}
+
+bool BusinessStore::setLockTimeout(int milliseconds, QString *error)
+{
+    QSqlQuery q(d->ctx.db);
+    // Neither statement takes bound values; the number is ours.
+    const QString sql = d->ctx.postgres ? QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds))
+                                        : QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, milliseconds));
+    return d->ctx.exec(q, sql, {}, error);
+}
+
+void BusinessStore::addCategory(const CategoryDef *def)
+{
+    d->ctx.categories.push_back(def);
+}
+
+QStringList BusinessStore::declarationProblems() const
+{
+    QStringList problems;
+    for (const CategoryDef *c : d->ctx.categories)
+        problems << ::declarationProblems(d->ctx, *c);
+    return problems;
 }
 
 bool BusinessStore::migrate(QString *error)
@@ -110,14 +150,14 @@ bool BusinessStore::migrate(QString *error)
     return migrateSchema(d->ctx, error);
 }
 
-bool BusinessStore::writeDemoData(QString *error)
+bool BusinessStore::writeDemoData(QString *error, const QDate &anchor)
 {
     if (!d->ctx.db.transaction()) {
         if (error)
             *error = storeDbError(QStringLiteral("开始事务"), d->ctx.db.lastError());
         return false;
     }
-    if (!writeDemoRows(d->ctx, error)) {
+    if (!writeDemoRows(d->ctx, anchor.isValid() ? anchor : QDate::currentDate(), error)) {
         d->ctx.db.rollback();
         return false;
     }
@@ -218,9 +258,9 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
 {
     result.clear();
     error.clear();
-    const MethodHandler handler = findMethod(method);
+    const MethodHandler handler = findMethod(d->ctx, method);
     if (!handler) {
-        error = QStringLiteral("未知的业务方法：%1").arg(method);
+        error = QStringLiteral("未知的业务方法：%1").arg(shortValue(method));
         return -1;
     }
     ParamDoc doc;

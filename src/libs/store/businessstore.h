@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+struct CategoryDef;
 
 // The host's business methods and their storage: one schema on SQLite (a
 // file path) or PostgreSQL (a postgresql://user:pass@host:port/dbname URL).
@@ -15,6 +19,8 @@ public:
     // nullptr and *error (Chinese, naming the store without its password)
     // when the store cannot be opened.
     static std::unique_ptr<BusinessStore> open(const QString &location, QString *error);
+    // Whether location names a PostgreSQL database (else a SQLite file).
+    static bool isPostgresLocation(const QString &location);
     ~BusinessStore();
     BusinessStore(const BusinessStore &) = delete;
     BusinessStore &operator=(const BusinessStore &) = delete;
@@ -22,14 +28,27 @@ public:
     // Applies the numbered schema migrations not applied yet, each in its own
     // transaction; running it again changes nothing.
     bool migrate(QString *error);
-    // Writes the demo users, books, rights, dictionaries and parameters;
-    // rows already present are left as they are.
-    bool writeDemoData(QString *error);
+    // Writes the demo users, books, rights, dictionaries, parameters,
+    // instruments and quotes, the quotes on the anchor day (today when not
+    // given); rows already present are left as they are.
+    bool writeDemoData(QString *error, const QDate &anchor = QDate());
     // The schema version applied (0 for an empty store, -1 on error).
     int schemaVersion() const;
     bool isPostgres() const;
     // The store's name for messages: the file path, or the URL without password.
     QString displayName() const;
+
+    // How long a change waits for a record another connection is changing
+    // before it is refused with "数据正被其他用户修改，请稍后重试" (10 s
+    // unless set).
+    bool setLockTimeout(int milliseconds, QString *error);
+
+    // Serves a category besides the production ones (a test's own); the
+    // declaration is not owned and must outlive the store.
+    void addCategory(const CategoryDef *def);
+    // Where a served category's declaration does not match its table; empty
+    // when every declaration holds.
+    QStringList declarationProblems() const;
 
     // Administration, not business methods: set one system parameter or one
     // item of a stored dictionary (insert or replace).

@@ -1,95 +1,141 @@
 #include "storecategories.h"
 
-#include "recordset.h"
-#include "sqlrecordset.h"
-#include "storeengine.h"
-
 namespace {
 
-// The equity's name for a quote: among the verified equities of the quote's
-// book selection (the book, a group's members, or any book for 0).
-const char *const kGqhqName =
-    "(SELECT MIN(e.vc_zqjc) FROM t_gqjbxx e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"
-    " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"
-    " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))";
+// An instrument's name for a quote: among the verified instruments of the
+// quote's book selection (the book, a group's members, or any book for 0).
+#define INSTRUMENT_NAME(table)                                                                                         \
+    "(SELECT MIN(e.vc_zqjc) FROM " table " e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"                         \
+    " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"                                                                        \
+    " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))"
 
-// The verified equities of the books a selection stands for.
-bool equitiesOf(StoreContext &ctx, const QList<int> &codes, const QString &zqdm, QSqlQuery &q, QString &error)
+const char *const kEquityName = INSTRUMENT_NAME("t_gqjbxx");
+const char *const kDebtName = INSTRUMENT_NAME("t_zqjbxx");
+
+// The columns every quote has, in the order of its answers.
+CategoryColumn quoteBook()
 {
-    QList<int> books;
-    if (!resolveBooks(ctx, codes, books, error))
-        return false;
-    QVariantList bound;
-    for (int b : books)
-        bound << b;
-    QString sql = QStringLiteral("SELECT DISTINCT vc_zqjc, vc_zqdm, vc_zqjc FROM t_gqjbxx WHERE l_version = 0 AND l_ztbh IN (%1)")
-                      .arg(books.isEmpty() ? QStringLiteral("NULL") : placeholders(int(books.size())));
-    if (!zqdm.isNull()) {
-        sql += QStringLiteral(" AND vc_zqdm = ?");
-        bound << zqdm;
-    }
-    sql += QStringLiteral(" ORDER BY vc_zqdm, vc_zqjc");
-    if (bound.isEmpty()) // no book: an empty answer of the same shape
-        sql = QStringLiteral("SELECT vc_zqjc, vc_zqdm, vc_zqjc FROM t_gqjbxx WHERE 1 = 0");
-    return ctx.exec(q, sql, bound, &error);
+    return {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
+            .key = 1, .emptyText = "账套不能为空"};
 }
 
-bool gqhqCheck(StoreContext &ctx, const RecordValues &record, QString &error)
+CategoryColumn quoteCode(const char *caption, const char *emptyText)
 {
-    const QString zqdm = record.value(QStringLiteral("vc_zqdm")).toString();
-    QSqlQuery q(ctx.db);
-    if (!equitiesOf(ctx, {record.value(QStringLiteral("l_ztbh")).toInt()}, zqdm, q, error))
-        return false;
-    if (!q.next()) {
-        error = QStringLiteral("没有股权代码%1对应的股权信息").arg(zqdm);
-        return false;
-    }
-    return true;
+    return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = caption, .fieldType = ftVarWChar,
+            .size = 20, .key = 3, .emptyText = emptyText};
 }
 
-int gqhqGetGqdm(StoreContext &ctx, const ParamDoc &p, QString &result, QString &error)
+CategoryColumn quoteName(const char *expression)
 {
-    QList<int> codes;
-    if (!parseBookCodes(QStringLiteral("ztbh"), p.text(QStringLiteral("ztbh")), codes, error))
-        return -1;
-    QSqlQuery q(ctx.db);
-    if (!equitiesOf(ctx, codes, QString(), q, error))
-        return -1;
-    const RecordsetPtr rs = queryToRecordset(q, {textField(QStringLiteral("vc_name"), 100),
-                                                 textField(QStringLiteral("vc_code"), 20),
-                                                 textField(QStringLiteral("VC_ZQJC"), 100)});
-    result = recordsetToXml(*rs);
-    return 0;
+    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = expression};
+}
+
+CategoryColumn quoteDate()
+{
+    return {.column = "d_hqrq", .attribute = "hqrq", .field = "d_hqrq", .caption = "日期", .fieldType = ftDate, .key = 2};
+}
+
+CategoryColumn quotePrice()
+{
+    // A price box sends "" for 0.
+    return {.column = "en_hqjg", .attribute = "hqjg", .field = "EN_HQJG", .caption = "行情价格", .fieldType = ftNumeric,
+            .size = 24, .scale = 8, .emptyText = "行情价格不能为0",
+            .rules = {{.kind = ValueRule::NotZero, .message = "行情价格不能为0"}}};
+}
+
+// Book, code, name, date and price: what every quote answers first.
+QVector<CategoryColumn> quoteColumns(const char *codeCaption, const char *codeEmptyText, const char *nameExpression)
+{
+    return {quoteBook(), quoteCode(codeCaption, codeEmptyText), quoteName(nameExpression), quoteDate(), quotePrice()};
+}
+
+QVector<ListFilter> quoteFilters(const char *nameExpression)
+{
+    return {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
+            {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_hqrq"},
+            {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_hqrq"},
+            {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
+            {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = nameExpression}};
+}
+
+// A debt quote's remaining term and credibility, which only automatic
+// quotes carry; attribute is how the host's feed names them.
+CategoryColumn debtTerm(const char *attribute)
+{
+    return {.column = "en_dcq", .attribute = attribute, .field = "en_dcq", .caption = "待偿期", .fieldType = ftNumeric,
+            .size = 7, .scale = 4, .optional = true,
+            .rules = {{.kind = ValueRule::AtMost, .message = "待偿期不能大于999.9999", .limit = "999.9999"}}};
+}
+
+CategoryColumn debtCredibility(const char *attribute, int key)
+{
+    return {.column = "vc_kxd", .attribute = attribute, .field = "vc_kxd", .caption = "可信度", .fieldType = ftVarWChar,
+            .size = 100, .key = key, .optional = true, .defaultValue = ""};
+}
+
+QVector<CategoryDef> makeCategories()
+{
+    QVector<CategoryDef> list;
+    list << CategoryDef{
+        .ywlb = 1106,
+        .methodPrefix = "Gqhq",
+        .table = "t_gqhq",
+        .recordName = "行情",
+        .columns = quoteColumns("股权代码", "股权代码不能为空", kEquityName),
+        .bookColumn = "l_ztbh",
+        .filters = quoteFilters(kEquityName),
+        .instrument = {.table = "t_gqjbxx", .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
+                       .codeListMethod = "Gqhq_GetGqdm"},
+    };
+    // Debt quotes: hand-entered ones (l_hqly 0) and the host's automatic
+    // ones (l_hqly 1, with remaining term and credibility) in one table keyed
+    // by all five parts. Requests name three: a view, edit or delete finds
+    // the hand-entered quote, a verify or undo the one pending change, and a
+    // request naming more than one is refused. The quote dialogs' view and
+    // verify methods serve equity and debt quotes alike.
+    QVector<ListFilter> debtFilters = quoteFilters(kDebtName);
+    debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
+                << ListFilter{.kind = ListFilter::Shows, .attribute = "showsghq", .expression = "t.l_hqly <> 1"};
+    const InstrumentRef debts{.table = "t_zqjbxx", .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
+                              .codeListMethod = "Zqhq_GetZqdm"};
+    list << CategoryDef{
+        .ywlb = 11106,
+        .methodPrefix = "Zqhq",
+        .table = "t_zqhq",
+        .recordName = "行情",
+        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+            << QVector<CategoryColumn>{{.column = "l_hqly", .field = "l_hqly", .caption = "行情来源", .fieldType = ftInteger,
+                                        .key = 4, .defaultValue = "0"},
+                                       debtTerm(nullptr), debtCredibility(nullptr, 5)},
+        .bookColumn = "l_ztbh",
+        .filters = debtFilters,
+        .locked = {.column = "l_hqly", .value = 1, .what = "自动导入的"},
+        .instrument = debts,
+        .ops = {{"Zqhq_list", CategoryOp::List}, {"Zqhq_Add", CategoryOp::Add}, {"Zqhq_Edit", CategoryOp::Edit},
+                {"Zqhq_Del", CategoryOp::Del}, {"Zqhq_Undo", CategoryOp::Undo}, {"Gqhq_View", CategoryOp::View},
+                {"Gqhq_Verify", CategoryOp::Verify}},
+    };
+    // The automatic debt quotes as the host's feed adds them and the debt
+    // quote dialog views them (by book, date, code and credibility).
+    list << CategoryDef{
+        .ywlb = 11106,
+        .methodPrefix = "Zdgqhq",
+        .table = "t_zqhq",
+        .recordName = "自动导入行情",
+        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+            << QVector<CategoryColumn>{debtTerm("dcq"), debtCredibility("kxd", 4)},
+        .bookColumn = "l_ztbh",
+        .fixed = {{"l_hqly", 1}},
+        .instrument = {.table = debts.table, .column = debts.column, .missingText = debts.missingText},
+        .ops = {{"Zdgqhq_Item", CategoryOp::View}, {"Zdgqhq_Add", CategoryOp::Add}},
+    };
+    return list;
 }
 
 } // namespace
 
 const QVector<CategoryDef> &storeCategories()
 {
-    static const QVector<CategoryDef> list = {
-        {1106, "Gqhq", "t_gqhq", "行情",
-         {{"l_ztbh", "ztbh", "L_ZTBH", "账套", ftInteger, 0, 0},
-          {"d_hqrq", "hqrq", "d_hqrq", "日期", ftDate, 0, 0},
-          {"vc_zqdm", "zqdm", "vc_zqdm", "股权代码", ftVarWChar, 20, 0}},
-         {{"en_hqjg", "hqjg", "EN_HQJG", "行情价格", ftNumeric, 18, 8}},
-         "l_ztbh",
-         {{"vc_zqjc", ftVarWChar, 100, 0, kGqhqName}},
-         {"L_ZTBH", "vc_zqdm", "vc_zqjc", "d_hqrq", "EN_HQJG"},
-         {{ListFilter::Books, "ztbh", "t.l_ztbh"},
-          {ListFilter::DateFrom, "begin", "t.d_hqrq"},
-          {ListFilter::DateTo, "end", "t.d_hqrq"},
-          {ListFilter::Contains, "gqdm", "t.vc_zqdm"},
-          {ListFilter::Contains, "gqmc", kGqhqName}},
-         gqhqCheck,
-         {{"GetGqdm", gqhqGetGqdm}}},
-    };
+    static const QVector<CategoryDef> list = makeCategories();
     return list;
-}
-
-const CategoryDef *findCategory(const QString &methodPrefix)
-{
-    for (const CategoryDef &c : storeCategories())
-        if (methodPrefix.compare(QLatin1String(c.methodPrefix), Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
 }

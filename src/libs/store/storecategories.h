@@ -1,38 +1,68 @@
 #pragma once
 
+#include "recordset.h"
 #include "storemethods.h"
 
-#include <QHash>
 #include <QString>
-#include <QVariant>
 #include <QVector>
 
-// The maker/checker business categories, declared in one place. The generic
-// engine (storeengine.h) serves each declared category's methods
-// <Prefix>_list, _View, _Add, _Edit, _Verify, _Del and _Undo from these
-// declarations. Each category's table has one shape: the key columns,
-// l_version (0 the verified row, 1 the pending change), the value columns,
-// then l_xgbz, vc_maker and vc_fhr.
-struct CategoryColumn
+// The maker/checker business categories, each declared once: its table, its
+// columns, its list filters and what it says differently. The generic engine
+// (storeengine.h) serves every declared category from its declaration; none
+// has engine code of its own.
+//
+// A category's table has one shape: the key columns, l_version (0 the
+// verified row, 1 the pending change), the value columns, then l_xgbz,
+// vc_maker and vc_fhr. A category numbered by the store (numbering below) has
+// the key l_bh, from the one sequence all numbered categories share.
+
+// A rule a value must keep, with the text the dialog's input check shows.
+struct ValueRule
 {
-    const char *column;    // column in the table ("en_hqjg")
-    const char *attribute; // request attribute ("hqjg")
-    const char *field;     // field of the answer ("EN_HQJG")
-    const char *caption;   // name in messages ("行情价格")
-    int fieldType;         // FieldType of the answer's field and of the request value
-    int size;              // text length, or decimal precision
-    int scale;             // decimal scale
+    enum Kind {
+        NotZero,  // a number other than 0
+        Positive, // a number greater than 0
+        AtMost,   // a number not above limit
+    };
+    Kind kind;
+    const char *message;
+    const char *limit = nullptr; // AtMost: the largest value, as decimal text
 };
 
-// A field the answer computes from other tables; expression is our own SQL
-// over the category's table aliased t, never a request value.
-struct DerivedField
+struct CategoryColumn
 {
-    const char *field;
-    int fieldType;
-    int size;
-    int scale;
-    const char *expression;
+    const char *column = nullptr;    // stored column ("en_hqjg"); nullptr for a derived answer field
+    const char *attribute = nullptr; // request attribute ("hqjg"); nullptr: never read from a request
+    const char *field = nullptr;     // field of the answers ("EN_HQJG")
+    const char *caption = nullptr;   // name in messages ("行情价格")
+    int fieldType = ftVarWChar;      // FieldType of the answer's field and of the request value
+    int size = 0;                    // text length, or decimal precision
+    int scale = 0;                   // decimal scale
+    // Position in the key (1, 2, …), 0 for a value. Requests name a record
+    // by its key attributes; the order is that of the primary key.
+    int key = 0;
+    // An empty value is stored as NULL ('' for a key column) instead of refused.
+    bool optional = false;
+    // Set on add, refused as a change on edit (a book, a market code, a
+    // business code, a trade direction, a parent link).
+    bool fixedAfterAdd = false;
+    // Stored on add when the request does not carry the attribute. A key
+    // column with a default may be left out of a request naming a record:
+    // it then matches any value, and the request must still name exactly one.
+    const char *defaultValue = nullptr;
+    const char *emptyText = nullptr; // the dialog's text for an empty value ("账套不能为空")
+    QVector<ValueRule> rules{};
+    const char *expression = nullptr; // a derived field: our own SQL over the table aliased t
+    const char *parentColumn = nullptr; // taken from this column of the parent record, never from a request
+    const char *refersTo = nullptr;     // holds the l_bh of a record of that category (method prefix)
+};
+
+// A column every row of the category holds the same value in (a flow's
+// business code when several categories share one table).
+struct FixedValue
+{
+    const char *column;
+    int value;
 };
 
 // A list filter read from the query document.
@@ -40,44 +70,114 @@ struct ListFilter
 {
     enum Kind {
         Books,    // comma-separated book codes; none ("''" or empty) gives no rows
-        DateFrom, // eight-digit date, inclusive
+        DateFrom, // eight-digit date, inclusive; a master-data list declares none
         DateTo,
         Contains, // case-insensitive part, matched literally
+        Equals,   // the attribute's value (of fieldType); absent or empty: no filter unless required
+        Shows,    // "1" (or absent) shows the rows that expression holds for, anything else hides them
     };
     Kind kind;
     const char *attribute;
     const char *expression; // our SQL over t
+    int fieldType = ftInteger; // Equals: the type of the value
+    bool required = false;  // Equals: a request without the attribute is refused
 };
 
-// The values of one record by column name, as bound to the database.
-using RecordValues = QHash<QString, QVariant>;
-// A category's own rule for a record about to be added or edited; false
-// with a message to refuse it.
-using RecordCheck = bool (*)(StoreContext &ctx, const RecordValues &record, QString &error);
+// The record this category's records belong to (a contract's equity). The
+// link column holds the parent's l_bh; columns with parentColumn take their
+// value from the parent. A change of a child is refused while the parent has
+// a pending change, and a parent cannot be deleted while children point at it.
+struct ParentLink
+{
+    const char *category = nullptr;    // method prefix of the parent's category
+    const char *column = nullptr;      // this category's column holding the parent's l_bh
+    const char *countMethod = nullptr; // answers the number of a parent's children as its return code
+};
+
+// Rows that may be viewed, verified and undone but not edited or deleted
+// through the category's methods (the automatic quotes).
+struct LockedRows
+{
+    const char *column = nullptr;
+    int value = 0;
+    const char *what = nullptr; // "自动导入的", in messages
+};
+
+// The instruments a category's market code must name: the verified records
+// of table in the record's book selection (a book, a group's members, or the
+// user's books for the public entry 0).
+struct InstrumentRef
+{
+    const char *table = nullptr;          // "t_gqjbxx"
+    const char *column = nullptr;         // this category's column holding the market code
+    const char *missingText = nullptr;    // "没有股权代码%1对应的股权信息"
+    const char *codeListMethod = nullptr; // "Gqhq_GetGqdm": vc_name, vc_code, VC_ZQJC of the instruments
+};
+
+// Rows that belong to one numbered record and follow its maker/checker
+// state (a debt's rate schedule): written whole from one document, promoted
+// when the record is verified, dropped when it is undone or deleted.
+struct ScheduleDef
+{
+    const char *table = nullptr;           // "t_gqll"
+    const char *parentColumn = nullptr;    // the column holding the record's l_bh ("l_mainbh")
+    const char *parentAttribute = nullptr; // the request attribute naming the record ("mainbh")
+    const char *recordName = nullptr;      // "利率", in messages
+    QVector<CategoryColumn> columns{};       // the row's own columns, key positions among them
+    const char *listMethod = nullptr;      // rows of a record; l_xgbz 0 verified, 1 pending
+    const char *updateMethod = nullptr;    // the whole schedule as a recordset document
+};
+
+enum class CategoryOp { List, View, Add, Edit, Del, Verify, Undo };
+
+struct OpMethod
+{
+    const char *method; // "Gqhq_View"
+    CategoryOp op;
+};
 
 struct CategoryMethod
 {
-    const char *suffix; // "GetGqdm" → method Gqhq_GetGqdm
+    const char *method; // the full name ("Get_ywdm")
     MethodHandler handler;
 };
 
-struct CategoryDef
-{
-    int ywlb;                 // category code of the navigation tree (1106)
-    const char *methodPrefix; // "Gqhq"
-    const char *table;        // "t_gqhq"
-    const char *recordName;   // "行情", in messages
-    QVector<CategoryColumn> keys;
-    QVector<CategoryColumn> values;
-    const char *bookColumn;   // the key or value column holding the account book
-    QVector<DerivedField> derived;
-    // Fields of the list and view answers by name (keys, values, derived);
-    // l_xgbz, VC_MAKER and VC_FHR follow. Messages name the keys in this order.
-    QVector<const char *> answerOrder;
-    QVector<ListFilter> filters;
-    RecordCheck check = nullptr;
-    QVector<CategoryMethod> methods;
+enum class Numbering {
+    None,     // the key comes from the request
+    Assigned, // the store gives every add its number; a bh sent with an add (a copy's) is ignored
+    Reserved, // an add's BH is a number Data_Tgqxx_Get_NewID reserved, or 0 to assign one
 };
 
+// How a view answers for a record pending an edit: the changed row, then
+// the verified one. ByAction (the quote dialogs) gives both only when the
+// request's Action is "View" or "Edit"; Always (the dialogs that send no
+// Action) gives both whenever there are two.
+enum class ViewStyle { ByAction, Always };
+
+struct CategoryDef
+{
+    int ywlb = 0;                     // category code of the navigation tree (1106)
+    const char *methodPrefix = nullptr; // "Gqhq": its methods' prefix, its name in the audit trail
+    const char *table = nullptr;      // "t_gqhq"
+    const char *recordName = nullptr; // "行情", in messages
+    // Stored and derived fields in the order of the list and view answers;
+    // l_xgbz, VC_MAKER and VC_FHR follow. Messages name the keys in this order.
+    QVector<CategoryColumn> columns{};
+    const char *bookColumn = nullptr; // the column holding the account book
+    Numbering numbering = Numbering::None;
+    ViewStyle viewStyle = ViewStyle::ByAction;
+    QVector<FixedValue> fixed{};
+    QVector<ListFilter> filters{};
+    ParentLink parent{};
+    LockedRows locked{};
+    InstrumentRef instrument{};
+    QVector<ScheduleDef> schedules{};
+    // The methods serving the operations; empty: <Prefix>_list, _View, _Add,
+    // _Edit, _Del, _Verify and _Undo. One method may be served by several
+    // categories: the request must then name a record of exactly one.
+    QVector<OpMethod> ops{};
+    QVector<CategoryMethod> methods{};
+};
+
+// The production categories.
 const QVector<CategoryDef> &storeCategories();
-const CategoryDef *findCategory(const QString &methodPrefix);

@@ -10,13 +10,17 @@
 #include <unordered_map>
 #include <vector>
 
+struct CategoryDef;
+
 // What a business method handler works with: the store's connection, its
-// dialect and the signed-in user. Lives for one call.
+// dialect, the categories it serves and the signed-in user.
 struct StoreContext
 {
     QSqlDatabase db;
     bool postgres = false;
     int userId = 0;
+    // The production categories, then any a test declared (not owned).
+    std::vector<const CategoryDef *> categories;
 
     // Prepares sql, binds values positionally and runs it; on failure error
     // gets the database's text. Queries are forward only.
@@ -47,7 +51,11 @@ private:
     mutable bool inCall = false;
 };
 
+// "<what>失败：<the database's text>"; a lock another connection holds
+// (SQLite busy or locked, a PostgreSQL lock timeout, deadlock or
+// serialization failure) is "数据正被其他用户修改，请稍后重试" whatever was tried.
 QString storeDbError(const QString &what, const QSqlError &e);
+bool isLockError(const QSqlError &e);
 
 // One write transaction; rolled back unless committed. On SQLite it takes
 // the write lock at once (BEGIN IMMEDIATE), so a change reads what no other

@@ -1,6 +1,6 @@
 #include "storecontext.h"
-#include "storeschema.h"
 
+#include <QDate>
 #include <QVector>
 
 namespace {
@@ -37,8 +37,10 @@ QVariant u(const char *utf8)
 } // namespace
 
 // Rows already present (by key) are kept as they are: ON CONFLICT DO NOTHING
-// is understood by both SQLite (3.24+) and PostgreSQL.
-bool writeDemoRows(StoreContext &ctx, QString *error)
+// is understood by both SQLite (3.24+) and PostgreSQL. The quotes lie on the
+// anchor day (the day the store is made), so the first screen, which shows
+// the working date, has rows.
+bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
 {
     const char *user = "INSERT INTO users (l_id, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
     const char *book = "INSERT INTO books (l_id, vc_name, l_kind) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
@@ -50,20 +52,31 @@ bool writeDemoRows(StoreContext &ctx, QString *error)
     const char *param = "INSERT INTO sys_params (l_fund, vc_name, vc_value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
     const char *equity = "INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, vc_sshy, en_mgmz,"
                          " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker, vc_fhr)"
-                         " VALUES (?, 0, ?, ?, ?, 'CNY', 'A04', '1.00000000', ?, '2019-01-01', 0, 1, 0, '1', '2')"
+                         " VALUES (?, 0, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, 1, 0, '1', '2')"
                          " ON CONFLICT DO NOTHING";
+    const char *debt = "INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, l_clbz, l_xgbz,"
+                       " vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, 'CNY', 1, 0, '1', '2') ON CONFLICT DO NOTHING";
+    // The demo's numbers are taken, and the shared sequence continues after them.
+    const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"
+                         " ON CONFLICT DO NOTHING";
+    const char *sequence = "UPDATE t_record_sequence SET l_last = ? WHERE l_id = 1 AND l_last < ?";
     const char *quote = "INSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)"
                         " VALUES (?, ?, ?, 0, ?, 0, '1', '2') ON CONFLICT DO NOTHING";
+    const char *debtQuote = "INSERT INTO t_zqhq (l_ztbh, d_hqrq, vc_zqdm, l_hqly, vc_kxd, l_version, en_hqjg, en_dcq,"
+                            " l_xgbz, vc_maker, vc_fhr) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?) ON CONFLICT DO NOTHING";
+    const QString day = anchor.toString(QStringLiteral("yyyy-MM-dd"));
+    const QVariant noChecker = QVariant(QMetaType(QMetaType::QString));
+    const QVariant noTerm = QVariant(QMetaType(QMetaType::QString));
 
     const QVector<DemoRow> rows = {
         {user, {1, u("制单员")}},
         {user, {2, u("复核员")}},
         {user, {3, u("查询员")}},
         {book, {0, u("<公共>"), 0}},
-        {book, {1000, u("测试账套一"), 1}},
-        {book, {2001, u("测试"), 1}},
-        {book, {1002, u("无权限账套"), 1}},
-        {book, {9001, u("测试账套组"), 2}},
+        {book, {1000, u("远航稳健增长一号私募投资基金"), 1}},
+        {book, {2001, u("远航价值精选二号私募投资基金"), 1}},
+        {book, {1002, u("远航产业并购三号私募投资基金"), 1}},
+        {book, {9001, u("远航私募产品组"), 2}},
         {member, {9001, 1000}},
         {member, {9001, 2001}},
         // The public entry and the group carry what the user holds on 1000.
@@ -90,12 +103,21 @@ bool writeDemoRows(StoreContext &ctx, QString *error)
         {param, {0, u("FBZQZQDMQFHY"), u("1")}},
         {param, {1000, u("JYQS_SFHSTZLX"), u("1")}},
         {param, {2001, u("JYQS_SFHSTZLX"), u("2")}},
-        {equity, {1, 1000, u("GQ0001"), u("示例股权一"), u("示例发行方")}},
-        {equity, {2, 1000, u("GQ0002"), u("示例股权二"), u("示例发行方")}},
-        {equity, {3, 2001, u("GQ0003"), u("示例股权三"), u("示例发行方")}},
-        {quote, {1000, u("2019-12-27"), u("GQ0001"), u("1.25000000")}},
-        {quote, {1000, u("2019-12-27"), u("GQ0002"), u("3.50000000")}},
-        {quote, {2001, u("2019-12-30"), u("GQ0003"), u("10.80000000")}},
+        {equity, {1, 1000, u("GQ0001"), u("星河医疗科技股权"), u("C13"), u("星河医疗科技有限公司"), u("2019-01-01")}},
+        {equity, {2, 1000, u("GQ0002"), u("恒远新能源材料股权"), u("A04"), u("恒远新能源材料股份有限公司"), u("2019-03-15")}},
+        {equity, {3, 2001, u("GQ0003"), u("云岭农业发展股权"), u("A01"), u("云岭农业发展有限公司"), u("2018-06-30")}},
+        {debt, {4, 1000, u("ZQ0001"), u("滨江城投应收账款债权")}},
+        {debt, {5, 1000, u("ZQ0002"), u("远景置业委托贷款债权")}},
+        {number, {1}}, {number, {2}}, {number, {3}}, {number, {4}}, {number, {5}},
+        {sequence, {5, 5}},
+        {quote, {1000, day, u("GQ0001"), u("1.25000000")}},
+        {quote, {1000, day, u("GQ0002"), u("3.50000000")}},
+        {quote, {2001, day, u("GQ0003"), u("10.80000000")}},
+        // A hand-entered debt quote, a verified automatic one and an
+        // automatic one waiting for a checker.
+        {debtQuote, {1000, day, u("ZQ0001"), 0, u(""), 0, u("100.12000000"), noTerm, 0, u("2")}},
+        {debtQuote, {1000, day, u("ZQ0002"), 1, u("高"), 0, u("99.87000000"), u("2.5000"), 0, u("2")}},
+        {debtQuote, {1000, day, u("ZQ0001"), 1, u("中"), 1, u("100.05000000"), u("1.7500"), 1, noChecker}},
     };
     for (const DemoRow &r : rows)
         if (!run(ctx, r, error))

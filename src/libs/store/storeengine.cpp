@@ -1,131 +1,84 @@
-#include "storeengine.h"
+#include "storeengine_p.h"
 
 #include "recordset.h"
 #include "sqlrecordset.h"
-#include "variant.h"
+#include "storevalues.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
-#include <optional>
+#include <algorithm>
 
 namespace {
 
-enum class Op { Add, Edit, Del, Verify, Undo };
+// Longer filter texts are refused in the store's words before the database
+// refuses them in its own ("LIKE or GLOB pattern too complex").
+constexpr int kMaxFilterLength = 200;
+// More distinct book codes than this in one selection are refused before
+// the database runs out of bound parameters.
+constexpr int kMaxBookCodes = 1000;
 
-struct StoredRow
+QString lit(const char *utf8)
 {
-    QVariantList values; // in the order of CategoryDef::values
-    int xgbz = 0;
-    QString maker;
-    QString fhr;
+    return QString::fromUtf8(utf8);
+}
+
+struct OpInfo
+{
+    CategoryOp op;
+    const char *suffix; // of the standard method name
+    int right;          // the bit of the user's mask it needs
+    const char *verb;   // in messages
 };
 
-struct Record
-{
-    std::optional<StoredRow> verified; // l_version 0
-    std::optional<StoredRow> pending;  // l_version 1
-    bool exists() const { return verified || pending; }
+const OpInfo kOps[] = {
+    {CategoryOp::List, "list", 0, "查看"},   {CategoryOp::View, "View", 0, "查看"},
+    {CategoryOp::Add, "Add", 1, "新增"},     {CategoryOp::Edit, "Edit", 1, "修改"},
+    {CategoryOp::Del, "Del", 2, "删除"},     {CategoryOp::Verify, "Verify", 4, "复核"},
+    {CategoryOp::Undo, "Undo", 1, "撤销"},
 };
 
-bool parseDate(const QString &text, QString &iso)
+const OpInfo &opInfo(CategoryOp op)
 {
-    const QString t = text.trimmed();
-    QDate d;
-    if (t.size() == 8)
-        d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
-    else if (t.size() == 10)
-        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return false;
-    iso = d.toString(QStringLiteral("yyyy-MM-dd"));
-    return true;
+    for (const OpInfo &i : kOps)
+        if (i.op == op)
+            return i;
+    return kOps[0];
 }
 
-// The exact decimal text, rounded never: more digits than the column keeps
-// is an error, not a silent change of the value.
-bool parseDecimal(const QString &text, int precision, int scale, QString &canonical)
+bool isStored(const CategoryColumn &c)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = number.match(t);
-    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(2) == 0))
-        return false;
-    QString whole = m.captured(1);
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    QString fraction = m.captured(2);
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (fraction.size() > scale || whole.size() > precision - scale)
-        return false;
-    canonical = Variant::fromDecimal(t.startsWith(QLatin1Char('.')) ? QLatin1Char('0') + t : t, scale).toString();
-    return !canonical.isEmpty();
+    return c.column && !c.expression;
 }
 
-bool parseColumn(const ParamDoc &p, const CategoryColumn &c, QVariant &out, QString &error)
+// Whether the operation can apply to the record as it is; a request naming
+// several records must name exactly one it applies to.
+bool applies(CategoryOp op, const Record &r)
 {
-    const QString name = QString::fromLatin1(c.attribute);
-    QString t;
-    if (!p.requireText(name, t, &error))
-        return false;
-    switch (c.fieldType) {
-    case ftInteger: {
-        int v = 0;
-        if (!p.requireInt(name, v, &error))
-            return false;
-        out = v;
+    switch (op) {
+    case CategoryOp::Edit:
+        return !(r.pending && r.pending->xgbz == 3);
+    case CategoryOp::Del:
+        return r.verified && !r.pending;
+    case CategoryOp::Verify:
+    case CategoryOp::Undo:
+        return bool(r.pending);
+    default:
         return true;
-    }
-    case ftDate: {
-        QString iso;
-        if (!parseDate(t, iso)) {
-            error = QStringLiteral("参数%1不是有效的日期：%2").arg(name, t);
-            return false;
-        }
-        out = iso;
-        return true;
-    }
-    case ftNumeric:
-    case ftDecimal: {
-        if (t.trimmed().isEmpty()) {
-            error = QStringLiteral("参数%1不能为空").arg(name);
-            return false;
-        }
-        QString canonical;
-        if (!parseDecimal(t, c.size, c.scale, canonical)) {
-            error = QStringLiteral("参数%1不是有效的数值（最多%2位整数、%3位小数）：%4")
-                        .arg(name).arg(c.size - c.scale).arg(c.scale).arg(t);
-            return false;
-        }
-        out = canonical;
-        return true;
-    }
-    default: {
-        const QString v = t.trimmed();
-        if (v.isEmpty()) {
-            error = QStringLiteral("参数%1不能为空").arg(name);
-            return false;
-        }
-        if (c.size > 0 && v.size() > c.size) {
-            error = QStringLiteral("参数%1超过%2个字符：%3").arg(name).arg(c.size).arg(v);
-            return false;
-        }
-        out = v;
-        return true;
-    }
     }
 }
+
+} // namespace
 
 FieldDef answerField(const char *name, int type, int size, int scale)
 {
     const QString n = QString::fromLatin1(name);
     switch (type) {
     case ftInteger:
+    case ftSmallInt:
+    case ftBigInt:
         return intField(n);
     case ftDate:
         return dateField(n);
@@ -137,135 +90,169 @@ FieldDef answerField(const char *name, int type, int size, int scale)
     }
 }
 
-QString opName(Op op)
+const CategoryDef *findCategory(const StoreContext &ctx, const char *methodPrefix)
 {
-    switch (op) {
-    case Op::Add: return QStringLiteral("Add");
-    case Op::Edit: return QStringLiteral("Edit");
-    case Op::Del: return QStringLiteral("Del");
-    case Op::Verify: return QStringLiteral("Verify");
-    case Op::Undo: return QStringLiteral("Undo");
-    }
-    return QString();
+    for (const CategoryDef *c : ctx.categories)
+        if (qstricmp(c->methodPrefix, methodPrefix) == 0)
+            return c;
+    return nullptr;
 }
 
-class Engine
+Engine::Engine(StoreContext &ctx, const CategoryDef &def, const QString &method)
+    : m_ctx(ctx), m_def(def), m_method(method)
 {
-public:
-    Engine(StoreContext &ctx, const CategoryDef &def) : m_ctx(ctx), m_def(def) {}
+    for (const CategoryColumn &c : m_def.columns) {
+        if (!isStored(c))
+            continue;
+        if (c.key)
+            m_keys << &c;
+        else
+            m_values << &c;
+    }
+    std::stable_sort(m_keys.begin(), m_keys.end(), [](const CategoryColumn *a, const CategoryColumn *b) { return a->key < b->key; });
+}
 
-    int list(const ParamDoc &p, QString &result, QString &error);
-    int view(const ParamDoc &p, QString &result, QString &error);
-    int change(Op op, const ParamDoc &p, QString &error);
-
-private:
-    QString table() const { return QString::fromLatin1(m_def.table); }
-    QString keyWhere(const QString &prefix = QString()) const;
-    QString selectAnswer(QVector<FieldDef> &fields) const;
-    QString recordText(const QVariantList &key) const;
-    QString auditKey(const QVariantList &key) const;
-    bool readRecord(const QVariantList &key, bool lock, Record &record, QString &error);
-    bool readKey(const ParamDoc &p, QVariantList &key, QString &error) const;
-    bool workflowOn(bool &on, QString &error);
-    bool checkBook(int book, int right, const QString &what, QString &error);
-    bool checkReadable(int book, QString &error);
-    QVariant recordBook(const QVariantList &key, const Record &r) const;
-    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
-    bool apply(Op op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
-               QString &error);
-    QString rowsJson(const Record &r) const;
-    bool audit(Op op, const QVariantList &key, const Record &before, const Record &after, QString &error);
-
-    StoreContext &m_ctx;
-    const CategoryDef &m_def;
-};
+QString Engine::fixedWhere(const QString &prefix, QVariantList &bound) const
+{
+    QString sql;
+    for (const FixedValue &f : m_def.fixed) {
+        sql += QStringLiteral(" AND %1%2 = ?").arg(prefix, QLatin1String(f.column));
+        bound << f.value;
+    }
+    return sql;
+}
 
 QString Engine::keyWhere(const QString &prefix) const
 {
     QStringList parts;
-    for (const CategoryColumn &k : m_def.keys)
-        parts << prefix + QString::fromLatin1(k.column) + QStringLiteral(" = ?");
-    return parts.join(QStringLiteral(" AND "));
+    for (const CategoryColumn *k : m_keys)
+        parts << prefix + QString::fromLatin1(k->column) + QStringLiteral(" = ?");
+    QVariantList unused;
+    return parts.join(QStringLiteral(" AND ")) + fixedWhere(prefix, unused);
 }
 
-QString Engine::selectAnswer(QVector<FieldDef> &fields) const
+QVariantList Engine::bindKey(const QVariantList &key) const
 {
-    QStringList exprs;
-    for (const char *name : m_def.answerOrder) {
-        bool found = false;
-        for (const QVector<CategoryColumn> *cols : {&m_def.keys, &m_def.values})
-            for (const CategoryColumn &c : *cols)
-                if (!found && qstrcmp(c.field, name) == 0) {
-                    exprs << QStringLiteral("t.") + QString::fromLatin1(c.column);
-                    fields << answerField(c.field, c.fieldType, c.size, c.scale);
-                    found = true;
-                }
-        for (const DerivedField &d : m_def.derived)
-            if (!found && qstrcmp(d.field, name) == 0) {
-                exprs << QString::fromUtf8(d.expression);
-                fields << answerField(d.field, d.fieldType, d.size, d.scale);
-                found = true;
-            }
-        Q_ASSERT(found);
-    }
-    exprs << QStringLiteral("t.l_xgbz") << QStringLiteral("t.vc_maker") << QStringLiteral("t.vc_fhr");
-    fields << intField(QStringLiteral("l_xgbz")) << textField(QStringLiteral("VC_MAKER"), 20)
-           << textField(QStringLiteral("VC_FHR"), 20);
-    return exprs.join(QStringLiteral(", "));
+    QVariantList bound = key;
+    fixedWhere(QString(), bound);
+    return bound;
 }
 
-// "账套1000、股权代码GQ0001、日期2019-12-27的行情": the keys in answer order.
-QString Engine::recordText(const QVariantList &key) const
+QString Engine::oneRowPerRecord() const
+{
+    QStringList same;
+    for (const CategoryColumn *k : m_keys)
+        same << QStringLiteral("p.%1 = t.%1").arg(QLatin1String(k->column));
+    for (const FixedValue &f : m_def.fixed)
+        same << QStringLiteral("p.%1 = t.%1").arg(QLatin1String(f.column));
+    return QStringLiteral("(t.l_version = 1 OR NOT EXISTS (SELECT 1 FROM %1 p WHERE %2 AND p.l_version = 1))")
+        .arg(table(), same.join(QStringLiteral(" AND ")));
+}
+
+QVariant Engine::valueOf(const char *column, const QVariantList &key, const QVariantList &values) const
+{
+    if (!column)
+        return QVariant();
+    for (int i = 0; i < m_keys.size(); ++i)
+        if (qstrcmp(m_keys[i]->column, column) == 0)
+            return key.value(i);
+    for (int i = 0; i < m_values.size(); ++i)
+        if (qstrcmp(m_values[i]->column, column) == 0)
+            return values.value(i);
+    for (const FixedValue &f : m_def.fixed)
+        if (qstrcmp(f.column, column) == 0)
+            return f.value;
+    return QVariant();
+}
+
+QString Engine::recordText(const KeyRequest &kr) const
 {
     QStringList parts;
-    for (const char *name : m_def.answerOrder)
-        for (int i = 0; i < m_def.keys.size(); ++i)
-            if (qstrcmp(m_def.keys[i].field, name) == 0)
-                parts << QString::fromUtf8(m_def.keys[i].caption) + key[i].toString();
+    for (const CategoryColumn &c : m_def.columns) {
+        const int i = int(m_keys.indexOf(&c));
+        if (i < 0 || !kr.given[i])
+            continue;
+        const QString v = kr.parts[i].toString();
+        // A part left at its default (a hand-entered quote's source) says nothing.
+        if (c.defaultValue && v == QString::fromUtf8(c.defaultValue))
+            continue;
+        parts << QString::fromUtf8(c.caption) + shortValue(v);
+    }
     return parts.join(QStringLiteral("、")) + QStringLiteral("的") + QString::fromUtf8(m_def.recordName);
+}
+
+QString Engine::recordText(const QVariantList &key) const
+{
+    return recordText(KeyRequest{key, QVector<bool>(key.size(), true)});
+}
+
+QString Engine::ambiguousText(const KeyRequest &kr) const
+{
+    return recordText(kr) + QStringLiteral("对应多条记录，不能确定要处理的是哪一条");
 }
 
 QString Engine::auditKey(const QVariantList &key) const
 {
     QStringList parts;
-    for (int i = 0; i < m_def.keys.size(); ++i)
-        parts << QString::fromLatin1(m_def.keys[i].attribute) + QLatin1Char('=') + key[i].toString();
+    for (int i = 0; i < m_keys.size(); ++i)
+        parts << QString::fromLatin1(m_keys[i]->attribute ? m_keys[i]->attribute : m_keys[i]->column) + QLatin1Char('=')
+                + key[i].toString();
     return parts.join(QLatin1Char(','));
 }
 
-bool Engine::readKey(const ParamDoc &p, QVariantList &key, QString &error) const
+bool Engine::readKeyRequest(CategoryOp op, const ParamDoc &p, KeyRequest &kr, QString &error) const
 {
-    key.clear();
-    for (const CategoryColumn &k : m_def.keys) {
+    kr = KeyRequest();
+    for (const CategoryColumn *k : m_keys) {
+        const bool numbered = m_def.numbering != Numbering::None;
         QVariant v;
-        if (!parseColumn(p, k, v, error))
+        bool given = false;
+        if (numbered && op == CategoryOp::Add) {
+            // The store gives the number (allocateNumber).
+        } else if (numbered) {
+            int bh = 0;
+            if (!requestInt(p, QString::fromLatin1(k->attribute), bh, error))
+                return false;
+            v = bh;
+            given = true;
+        } else if (k->attribute && p.has(QString::fromLatin1(k->attribute))) {
+            const QString name = QString::fromLatin1(k->attribute);
+            if (!parseColumnValue(*k, name, p.text(name), v, error))
+                return false;
+            given = true;
+        } else if (!k->defaultValue) {
+            error = QStringLiteral("缺少参数%1").arg(QString::fromLatin1(k->attribute));
             return false;
-        key << v;
+        } else if (op == CategoryOp::Add) {
+            if (!parseColumnValue(*k, QString::fromLatin1(k->column), QString::fromUtf8(k->defaultValue), v, error))
+                return false;
+            given = true;
+        }
+        kr.parts << v;
+        kr.given << given;
     }
     return true;
 }
 
-// With lock, every row of the record is locked first (a no-op UPDATE), so
-// a concurrent change of the same record waits and then reads this one's
-// result; on SQLite the transaction already holds the write lock.
 bool Engine::readRecord(const QVariantList &key, bool lock, Record &record, QString &error)
 {
     record = Record();
+    const QVariantList bound = bindKey(key);
     QSqlQuery q(m_ctx.db);
     if (lock
-        && !m_ctx.exec(q, QStringLiteral("UPDATE %1 SET l_version = l_version WHERE %2").arg(table(), keyWhere()), key,
+        && !m_ctx.exec(q, QStringLiteral("UPDATE %1 SET l_version = l_version WHERE %2").arg(table(), keyWhere()), bound,
                        &error))
         return false;
-    QStringList cols;
-    for (const CategoryColumn &c : m_def.values)
-        cols << QString::fromLatin1(c.column);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT l_version, %1, l_xgbz, vc_maker, vc_fhr FROM %2 WHERE %3")
-                          .arg(cols.join(QStringLiteral(", ")), table(), keyWhere()),
-                    key, &error))
+    QStringList cols{QStringLiteral("l_version")};
+    for (const CategoryColumn *c : m_values)
+        cols << QString::fromLatin1(c->column);
+    cols << QStringLiteral("l_xgbz") << QStringLiteral("vc_maker") << QStringLiteral("vc_fhr");
+    if (!m_ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QStringLiteral(", ")), table(), keyWhere()),
+                    bound, &error))
         return false;
     while (q.next()) {
         StoredRow row;
-        const int n = int(m_def.values.size());
+        const int n = int(m_values.size());
         for (int i = 0; i < n; ++i)
             row.values << q.value(1 + i);
         row.xgbz = q.value(1 + n).toInt();
@@ -273,6 +260,123 @@ bool Engine::readRecord(const QVariantList &key, bool lock, Record &record, QStr
         row.fhr = q.value(3 + n).toString();
         (q.value(0).toInt() == 0 ? record.verified : record.pending) = row;
     }
+    return true;
+}
+
+QVariant Engine::givenBook(const KeyRequest &kr) const
+{
+    for (int i = 0; i < m_keys.size(); ++i)
+        if (m_def.bookColumn && qstrcmp(m_keys[i]->column, m_def.bookColumn) == 0 && kr.given[i])
+            return kr.parts[i];
+    return QVariant();
+}
+
+bool Engine::isLocked(const QVariantList &key, const Record &r) const
+{
+    if (!m_def.locked.column || !r.exists())
+        return false;
+    return valueOf(m_def.locked.column, key, r.current()->values).toInt() == m_def.locked.value;
+}
+
+bool Engine::lookup(CategoryOp op, const KeyRequest &kr, bool lock, QVector<Found> &candidates, QVector<int> &applicable,
+                    bool &lockedSeen, QString &error)
+{
+    candidates.clear();
+    applicable.clear();
+    lockedSeen = false;
+    QVector<QVariantList> keys;
+    if (kr.complete()) {
+        keys << kr.parts;
+    } else {
+        QStringList where;
+        QVariantList bound;
+        QStringList cols;
+        for (int i = 0; i < m_keys.size(); ++i) {
+            cols << QStringLiteral("t.") + QString::fromLatin1(m_keys[i]->column);
+            if (kr.given[i]) {
+                where << QStringLiteral("t.%1 = ?").arg(QLatin1String(m_keys[i]->column));
+                bound << kr.parts[i];
+            }
+        }
+        QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 t WHERE %3")
+                          .arg(cols.join(QStringLiteral(", ")), table(),
+                               where.isEmpty() ? QStringLiteral("1 = 1") : where.join(QStringLiteral(" AND ")));
+        sql += fixedWhere(QStringLiteral("t."), bound) + QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        while (q.next()) {
+            QVariantList key;
+            for (int i = 0; i < m_keys.size(); ++i)
+                key << q.value(i);
+            keys << key;
+        }
+    }
+    // Locked rows (automatic quotes) are not the target of a view, an edit
+    // or a delete through the category's methods.
+    const bool skipLocked = op == CategoryOp::View || op == CategoryOp::Edit || op == CategoryOp::Del;
+    for (const QVariantList &key : keys) {
+        Found f{key, Record()};
+        if (!readRecord(key, lock, f.record, error))
+            return false;
+        if (!f.record.exists())
+            continue;
+        if (skipLocked && isLocked(key, f.record)) {
+            lockedSeen = true;
+            continue;
+        }
+        if (applies(op, f.record))
+            applicable << int(candidates.size());
+        candidates << f;
+    }
+    return true;
+}
+
+bool Engine::resolve(CategoryOp op, const KeyRequest &kr, bool lock, QVariantList &key, Record &record, QString &error)
+{
+    QVector<Found> candidates;
+    QVector<int> applicable;
+    bool lockedSeen = false;
+    if (!lookup(op, kr, lock, candidates, applicable, lockedSeen, error))
+        return false;
+    if (candidates.isEmpty()) {
+        if (lockedSeen) {
+            const QString what = recordText(kr) + QStringLiteral("是") + QString::fromUtf8(m_def.locked.what);
+            error = what + (op == CategoryOp::View ? QStringLiteral("，不能按此方法查看")
+                                                   : QStringLiteral("，不能") + lit(opInfo(op).verb));
+        } else {
+            error = recordText(kr) + QStringLiteral("不存在");
+        }
+        return false;
+    }
+    int chosen = 0;
+    if (candidates.size() > 1) {
+        if (applicable.size() > 1) {
+            error = ambiguousText(kr);
+            return false;
+        }
+        // None applies: the first one's own check gives the reason.
+        chosen = applicable.isEmpty() ? 0 : applicable.first();
+    }
+    key = candidates[chosen].key;
+    record = candidates[chosen].record;
+    return true;
+}
+
+bool Engine::count(CategoryOp op, const ParamDoc &p, int &all, int &applicable, QString &error)
+{
+    all = applicable = 0;
+    KeyRequest kr;
+    if (!readKeyRequest(op, p, kr, error))
+        return false;
+    QVector<Found> candidates;
+    QVector<int> usable;
+    bool lockedSeen = false;
+    if (!lookup(op, kr, false, candidates, usable, lockedSeen, error))
+        return false;
+    // A locked record counts as named, so its category gives the refusal.
+    all = int(candidates.size()) + (lockedSeen ? 1 : 0);
+    applicable = int(usable.size());
     return true;
 }
 
@@ -286,53 +390,258 @@ bool Engine::workflowOn(bool &on, QString &error)
     return true;
 }
 
-// The user's mask on the record's book: 1 add/edit/undo, 2 delete, 4 verify.
-bool Engine::checkBook(int book, int right, const QString &what, QString &error)
+bool Engine::checkBook(const QVariant &book, int right, const QString &what, QString &error)
 {
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
                                       " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
                                       " WHERE b.l_id = ?"),
-                    {m_ctx.userId, book}, &error))
+                    {m_ctx.userId, book.toInt()}, &error))
         return false;
     if (!q.next()) {
-        error = QStringLiteral("账套%1不存在").arg(book);
+        error = QStringLiteral("账套%1不存在").arg(book.toInt());
         return false;
     }
     if ((q.value(0).toInt() & right) == 0) {
-        error = QStringLiteral("没有账套%1的%2权限").arg(book).arg(what);
+        error = QStringLiteral("没有账套%1的%2权限").arg(book.toInt()).arg(what);
         return false;
     }
     return true;
 }
 
-// Reading needs no right bit: a rights row for the book, even with mask 0
-// (a view-only user), lets the user look at its records.
-bool Engine::checkReadable(int book, QString &error)
+bool Engine::checkReadable(const QVariant &book, QString &error)
 {
     QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"), {m_ctx.userId, book},
-                    &error))
+    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"),
+                    {m_ctx.userId, book.toInt()}, &error))
         return false;
     if (!q.next()) {
-        error = QStringLiteral("没有账套%1的查看权限").arg(book);
+        error = QStringLiteral("没有账套%1的查看权限").arg(book.toInt());
         return false;
     }
     return true;
 }
 
-// The book of a stored record: a key column, else the stored row's value.
-QVariant Engine::recordBook(const QVariantList &key, const Record &r) const
+bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
 {
-    const QLatin1String bookColumn(m_def.bookColumn);
-    for (int i = 0; i < m_def.keys.size(); ++i)
-        if (bookColumn == QLatin1String(m_def.keys[i].column))
-            return key[i];
-    const std::optional<StoredRow> &row = r.pending ? r.pending : r.verified;
-    for (int i = 0; row && i < m_def.values.size(); ++i)
-        if (bookColumn == QLatin1String(m_def.values[i].column))
-            return row->values[i];
-    return QVariant();
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = l_last + 1 WHERE l_id = ?"), {1}, &error)
+        || !ctx.exec(q, QStringLiteral("SELECT l_last FROM t_record_sequence WHERE l_id = ?"), {1}, &error))
+        return false;
+    if (!q.next()) {
+        error = QStringLiteral("无法取得新的编号");
+        return false;
+    }
+    number = q.value(0).toInt();
+    return ctx.exec(q,
+                    QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
+                    {number, ctx.userId, used ? 1 : 0,
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+                    &error);
+}
+
+// An add's number: the store's next one, or for a category whose adds
+// bring a reserved number (BH), that number when the store issued it to
+// this user and no record took it yet; 0 asks for a new one.
+bool Engine::allocateNumber(const ParamDoc &p, QVariant &number, QString &error)
+{
+    int bh = 0;
+    if (m_def.numbering == Numbering::Reserved && p.has(QStringLiteral("BH"))
+        && !requestInt(p, QStringLiteral("BH"), bh, error))
+        return false;
+    if (bh == 0) {
+        int n = 0;
+        if (!nextRecordNumber(m_ctx, true, n, error))
+            return false;
+        number = n;
+        return true;
+    }
+    QSqlQuery q(m_ctx.db);
+    if (bh > 0
+        && !m_ctx.exec(q, QStringLiteral("SELECT l_user, l_used FROM t_record_numbers WHERE l_bh = ?"), {bh}, &error))
+        return false;
+    if (bh < 0 || !q.next() || q.value(0).toInt() != m_ctx.userId) {
+        error = QStringLiteral("编号%1不是系统为您分配的编号").arg(bh);
+        return false;
+    }
+    if (q.value(1).toInt() != 0) {
+        error = QStringLiteral("编号%1已被使用").arg(bh);
+        return false;
+    }
+    if (!m_ctx.exec(q, QStringLiteral("UPDATE t_record_numbers SET l_used = 1 WHERE l_bh = ? AND l_used = 0"), {bh},
+                    &error))
+        return false;
+    if (q.numRowsAffected() != 1) {
+        error = QStringLiteral("编号%1已被使用").arg(bh);
+        return false;
+    }
+    number = bh;
+    return true;
+}
+
+bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *current, QVariantList &values,
+                        QString &error) const
+{
+    values.clear();
+    for (int i = 0; i < m_values.size(); ++i) {
+        const CategoryColumn &c = *m_values[i];
+        const QString attribute = c.attribute ? QString::fromLatin1(c.attribute) : QString();
+        QVariant v;
+        if (c.parentColumn) {
+            v = current ? current->values[i] : nullValue(c); // takeFromParent sets it
+        } else if (c.attribute && p.has(attribute)) {
+            if (!parseColumnValue(c, attribute, p.text(attribute), v, error))
+                return false;
+        } else if (op == CategoryOp::Edit && current) {
+            v = current->values[i]; // not sent: kept
+        } else if (c.defaultValue) {
+            if (!parseColumnValue(c, QString::fromLatin1(c.column), QString::fromUtf8(c.defaultValue), v, error))
+                return false;
+        } else if (c.attribute && !c.optional) {
+            error = QStringLiteral("缺少参数%1").arg(attribute);
+            return false;
+        } else {
+            v = nullValue(c);
+        }
+        values << v;
+    }
+    return true;
+}
+
+// A child's parent must be there and settled; the child takes its book and
+// the declared fields from it.
+bool Engine::takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error)
+{
+    const CategoryDef *parentDef = findCategory(m_ctx, m_def.parent.category);
+    if (!parentDef) {
+        error = QStringLiteral("业务类别%1没有声明").arg(QString::fromLatin1(m_def.parent.category));
+        return false;
+    }
+    Engine parent(m_ctx, *parentDef);
+    const QVariant link = valueOf(m_def.parent.column, key, values);
+    const QVariantList parentKey{link.toInt()};
+    Record r;
+    if (!parent.readRecord(parentKey, true, r, error))
+        return false;
+    if (!r.exists()) {
+        error = parent.recordText(parentKey) + QStringLiteral("不存在");
+        return false;
+    }
+    if (r.pending) {
+        error = parent.recordText(parentKey) + QStringLiteral("有未复核的修改，暂不能") + lit(opInfo(op).verb)
+            + QStringLiteral("其") + QString::fromUtf8(m_def.recordName);
+        return false;
+    }
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_values[i]->parentColumn)
+            values[i] = parent.valueOf(m_values[i]->parentColumn, parentKey, r.verified->values);
+    return true;
+}
+
+// Columns naming a record of another category must name a verified one.
+bool Engine::checkReferences(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    for (const CategoryColumn *c : m_values) {
+        if (!c->refersTo)
+            continue;
+        const QVariant v = valueOf(c->column, key, values);
+        if (v.isNull())
+            continue;
+        const CategoryDef *target = findCategory(m_ctx, c->refersTo);
+        if (!target)
+            continue;
+        Engine other(m_ctx, *target);
+        Record r;
+        if (!other.readRecord({v.toInt()}, false, r, error))
+            return false;
+        if (!r.verified) {
+            error = other.recordText(QVariantList{v.toInt()}) + QStringLiteral("不存在");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The verified instruments of the books a selection stands for.
+static bool instrumentsOf(StoreContext &ctx, const char *table, const QList<int> &codes, const QString &zqdm,
+                          QSqlQuery &q, QString &error)
+{
+    QList<int> books;
+    if (!resolveBooks(ctx, codes, books, error))
+        return false;
+    QVariantList bound;
+    for (int b : books)
+        bound << b;
+    // table is a declaration's own name, never a request value.
+    QString sql = QStringLiteral("SELECT DISTINCT vc_zqjc, vc_zqdm, vc_zqjc FROM %1 WHERE l_version = 0 AND l_ztbh IN (%2)")
+                      .arg(QLatin1String(table), books.isEmpty() ? QStringLiteral("NULL") : placeholders(int(books.size())));
+    if (!zqdm.isNull()) {
+        sql += QStringLiteral(" AND vc_zqdm = ?");
+        bound << zqdm;
+    }
+    sql += QStringLiteral(" ORDER BY vc_zqdm, vc_zqjc");
+    if (bound.isEmpty()) // no book: an empty answer of the same shape
+        sql = QStringLiteral("SELECT vc_zqjc, vc_zqdm, vc_zqjc FROM %1 WHERE 1 = 0").arg(QLatin1String(table));
+    return ctx.exec(q, sql, bound, &error);
+}
+
+bool Engine::checkInstrument(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    const InstrumentRef &ref = m_def.instrument;
+    if (!ref.table)
+        return true;
+    const QString code = valueOf(ref.column, key, values).toString();
+    QSqlQuery q(m_ctx.db);
+    if (!instrumentsOf(m_ctx, ref.table, {valueOf(m_def.bookColumn, key, values).toInt()}, code, q, error))
+        return false;
+    if (!q.next()) {
+        error = QString::fromUtf8(ref.missingText).arg(shortValue(code));
+        return false;
+    }
+    return true;
+}
+
+// A record that children or references point at stays.
+bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
+{
+    if (m_def.numbering == Numbering::None)
+        return true;
+    for (const CategoryDef *other : m_ctx.categories) {
+        for (const CategoryColumn &c : other->columns) {
+            const bool isLink = other->parent.category && qstricmp(other->parent.category, m_def.methodPrefix) == 0
+                && c.column && qstrcmp(c.column, other->parent.column) == 0;
+            const bool refers = c.refersTo && qstricmp(c.refersTo, m_def.methodPrefix) == 0;
+            if (!isStored(c) || !(isLink || refers))
+                continue;
+            Engine e(m_ctx, *other);
+            QVariantList bound{key.first()};
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                                    .arg(e.table(), QLatin1String(c.column), e.fixedWhere(QStringLiteral("t."), bound),
+                                         e.oneRowPerRecord());
+            QSqlQuery q(m_ctx.db);
+            if (!m_ctx.exec(q, sql, bound, &error))
+                return false;
+            const int n = q.next() ? q.value(0).toInt() : 0;
+            if (n > 0) {
+                error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(other->recordName));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QString Engine::selectAnswer(QVector<FieldDef> &fields) const
+{
+    QStringList exprs;
+    for (const CategoryColumn &c : m_def.columns) {
+        exprs << (c.expression ? QString::fromUtf8(c.expression) : QStringLiteral("t.") + QString::fromLatin1(c.column));
+        fields << answerField(c.field, c.fieldType, c.size, c.scale);
+    }
+    exprs << QStringLiteral("t.l_xgbz") << QStringLiteral("t.vc_maker") << QStringLiteral("t.vc_fhr");
+    fields << intField(QStringLiteral("l_xgbz")) << textField(QStringLiteral("VC_MAKER"), 20)
+           << textField(QStringLiteral("VC_FHR"), 20);
+    return exprs.join(QStringLiteral(", "));
 }
 
 // A guarded statement: it must touch exactly expectedRows rows, else the
@@ -353,45 +662,49 @@ bool Engine::run(const QString &sql, const QVariantList &values, int expectedRow
     return true;
 }
 
-bool Engine::apply(Op op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
-                   QString &error)
+bool Engine::apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values,
+                   const Record &before, QString &error)
 {
     const QString user = QString::number(m_ctx.userId);
     const QString what = recordText(key);
     QStringList cols, sets;
-    for (const CategoryColumn &c : m_def.keys)
-        cols << QString::fromLatin1(c.column);
-    for (const CategoryColumn &c : m_def.values) {
-        cols << QString::fromLatin1(c.column);
-        sets << QString::fromLatin1(c.column) + QStringLiteral(" = ?");
+    QVariantList fixedValues;
+    for (const CategoryColumn *c : m_keys)
+        cols << QString::fromLatin1(c->column);
+    for (const FixedValue &f : m_def.fixed) {
+        cols << QString::fromLatin1(f.column);
+        fixedValues << f.value;
+    }
+    for (const CategoryColumn *c : m_values) {
+        cols << QString::fromLatin1(c->column);
+        sets << QString::fromLatin1(c->column) + QStringLiteral(" = ?");
     }
     cols << QStringLiteral("l_version") << QStringLiteral("l_xgbz") << QStringLiteral("vc_maker")
          << QStringLiteral("vc_fhr");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table(), cols.join(QStringLiteral(", ")), placeholders(int(cols.size())));
     const QString where = keyWhere();
+    const QVariantList bound = bindKey(key);
     auto insertRow = [&](const QVariantList &rowValues, int version, int xgbz) {
-        return run(insert, key + rowValues + QVariantList{version, xgbz, user, QVariant(QMetaType(QMetaType::QString))},
+        return run(insert,
+                   key + fixedValues + rowValues + QVariantList{version, xgbz, user, QVariant(QMetaType(QMetaType::QString))},
                    1, key, error);
     };
     auto guarded = [&](const QString &sqlHead, const QVariantList &head, const QString &cond, const QVariantList &condValues) {
-        return run(sqlHead + QStringLiteral(" WHERE ") + where + cond, head + key + condValues, 1, key, error);
+        return run(sqlHead + QStringLiteral(" WHERE ") + where + cond, head + bound + condValues, 1, key, error);
     };
     const QString upd = QStringLiteral("UPDATE %1 SET ").arg(table());
     const QString del = QStringLiteral("DELETE FROM %1").arg(table());
+    const QString setValues = sets.isEmpty() ? QString() : sets.join(QStringLiteral(", ")) + QStringLiteral(", ");
 
     switch (op) {
-    case Op::Add:
+    case CategoryOp::Add:
         if (before.exists()) {
             error = what + QStringLiteral("已存在");
             return false;
         }
         return insertRow(values, workflow ? 1 : 0, workflow ? 1 : 0);
-    case Op::Edit:
-        if (!before.exists()) {
-            error = what + QStringLiteral("不存在");
-            return false;
-        }
+    case CategoryOp::Edit:
         if (before.pending) {
             if (before.pending->xgbz == 3) {
                 error = what + QStringLiteral("已提交删除，不能修改");
@@ -402,30 +715,25 @@ bool Engine::apply(Op op, bool workflow, const QVariantList &key, const QVariant
                 return false;
             }
             // A pending add stays an add, a pending edit an edit.
-            return guarded(upd + sets.join(QStringLiteral(", ")) + QStringLiteral(", vc_maker = ?"), values + QVariantList{user},
+            return guarded(upd + setValues + QStringLiteral("vc_maker = ?"), values + QVariantList{user},
                            QStringLiteral(" AND l_version = 1 AND l_xgbz = ?"), {before.pending->xgbz});
         }
         if (workflow)
             return insertRow(values, 1, 2);
-        return guarded(upd + sets.join(QStringLiteral(", ")) + QStringLiteral(", vc_maker = ?, vc_fhr = NULL"),
-                       values + QVariantList{user}, QStringLiteral(" AND l_version = 0 AND l_xgbz = 0"), {});
-    case Op::Del:
-        if (!before.exists()) {
-            error = what + QStringLiteral("不存在");
-            return false;
-        }
+        return guarded(upd + setValues + QStringLiteral("vc_maker = ?, vc_fhr = NULL"), values + QVariantList{user},
+                       QStringLiteral(" AND l_version = 0 AND l_xgbz = 0"), {});
+    case CategoryOp::Del:
         if (before.pending) {
             error = what + QStringLiteral("有未复核的修改，不能删除");
             return false;
         }
+        if (!checkNotReferenced(key, error))
+            return false;
         if (workflow)
             return insertRow(before.verified->values, 1, 3);
-        return guarded(del, {}, QStringLiteral(" AND l_version = 0"), {});
-    case Op::Verify:
-        if (!before.exists()) {
-            error = what + QStringLiteral("不存在");
-            return false;
-        }
+        return guarded(del, {}, QStringLiteral(" AND l_version = 0"), {})
+            && cascadeSchedules(op, 3, true, key, error);
+    case CategoryOp::Verify:
         if (!before.pending) {
             error = what + QStringLiteral("没有待复核的修改");
             return false;
@@ -437,30 +745,32 @@ bool Engine::apply(Op op, bool workflow, const QVariantList &key, const QVariant
         switch (before.pending->xgbz) {
         case 1:
             return guarded(upd + QStringLiteral("l_version = 0, l_xgbz = 0, vc_fhr = ?"), {user},
-                           QStringLiteral(" AND l_version = 1 AND l_xgbz = 1"), {});
+                           QStringLiteral(" AND l_version = 1 AND l_xgbz = 1"), {})
+                && cascadeSchedules(op, 1, false, key, error);
         case 2:
             return guarded(del, {}, QStringLiteral(" AND l_version = 0"), {})
                 && guarded(upd + QStringLiteral("l_version = 0, l_xgbz = 0, vc_fhr = ?"), {user},
-                           QStringLiteral(" AND l_version = 1 AND l_xgbz = 2"), {});
+                           QStringLiteral(" AND l_version = 1 AND l_xgbz = 2"), {})
+                && cascadeSchedules(op, 2, false, key, error);
         case 3:
-            return guarded(del, {}, QStringLiteral(" AND l_version = 1 AND l_xgbz = 3"), {})
-                && guarded(del, {}, QStringLiteral(" AND l_version = 0"), {});
+            return checkNotReferenced(key, error)
+                && guarded(del, {}, QStringLiteral(" AND l_version = 1 AND l_xgbz = 3"), {})
+                && guarded(del, {}, QStringLiteral(" AND l_version = 0"), {})
+                && cascadeSchedules(op, 3, false, key, error);
         default:
             error = what + QStringLiteral("的复核状态无效：%1").arg(before.pending->xgbz);
             return false;
         }
-    case Op::Undo:
-        if (!before.exists()) {
-            error = what + QStringLiteral("不存在");
-            return false;
-        }
+    case CategoryOp::Undo:
         if (!before.pending) {
             error = what + QStringLiteral("没有可撤销的修改");
             return false;
         }
-        return guarded(del, {}, QStringLiteral(" AND l_version = 1 AND l_xgbz = ?"), {before.pending->xgbz});
+        return guarded(del, {}, QStringLiteral(" AND l_version = 1 AND l_xgbz = ?"), {before.pending->xgbz})
+            && cascadeSchedules(op, before.pending->xgbz, false, key, error);
+    default:
+        return false;
     }
-    return false;
 }
 
 QString Engine::rowsJson(const Record &r) const
@@ -472,10 +782,10 @@ QString Engine::rowsJson(const Record &r) const
             continue;
         QJsonObject o;
         o.insert(QStringLiteral("l_version"), version);
-        for (int i = 0; i < m_def.values.size(); ++i) {
+        for (int i = 0; i < m_values.size(); ++i) {
             const QVariant &v = row->values[i];
-            o.insert(QString::fromLatin1(m_def.values[i].attribute),
-                     v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+            const char *name = m_values[i]->attribute ? m_values[i]->attribute : m_values[i]->column;
+            o.insert(QString::fromLatin1(name), v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
         }
         o.insert(QStringLiteral("l_xgbz"), row->xgbz);
         o.insert(QStringLiteral("vc_maker"), row->maker);
@@ -485,94 +795,118 @@ QString Engine::rowsJson(const Record &r) const
     return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
-bool Engine::audit(Op op, const QVariantList &key, const Record &before, const Record &after, QString &error)
+bool Engine::audit(const QString &key, const QString &before, const QString &after, QString &error)
 {
     QSqlQuery q(m_ctx.db);
     return m_ctx.exec(q,
                       QStringLiteral("INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
                                      " vc_before, vc_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                       {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), m_ctx.userId,
-                       QString::fromLatin1(m_def.methodPrefix) + QLatin1Char('_') + opName(op), m_def.ywlb,
-                       QString::fromLatin1(m_def.methodPrefix), auditKey(key), rowsJson(before), rowsJson(after)},
+                       m_method, m_def.ywlb, QString::fromLatin1(m_def.methodPrefix), key, before, after},
                       &error);
 }
 
-int Engine::change(Op op, const ParamDoc &p, QString &error)
+int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
 {
-    QVariantList key;
-    if (!readKey(p, key, error))
+    const OpInfo &info = opInfo(op);
+    // The request's Verify and xgbz attributes are deliberately not read: a
+    // request cannot switch the four-eyes control off; only the store's own
+    // JCSZ_WSSGQSFFH decides, and the stored record says what is pending.
+    KeyRequest kr;
+    if (!readKeyRequest(op, p, kr, error))
         return -1;
-    QVariantList values;
-    if (op == Op::Add || op == Op::Edit) {
-        for (const CategoryColumn &c : m_def.values) {
-            QVariant v;
-            if (!parseColumn(p, c, v, error))
-                return -1;
-            values << v;
-        }
-    }
-    // The request's Verify attribute is deliberately not read: a request
-    // cannot switch the four-eyes control off; only the store's own
-    // JCSZ_WSSGQSFFH decides.
-    RecordValues record;
-    for (int i = 0; i < m_def.keys.size(); ++i)
-        record.insert(QString::fromLatin1(m_def.keys[i].column), key[i]);
-    for (int i = 0; i < values.size(); ++i)
-        record.insert(QString::fromLatin1(m_def.values[i].column), values[i]);
-    const QString bookColumn = QString::fromLatin1(m_def.bookColumn);
-
     StoreTransaction tx(m_ctx);
     if (!tx.begin(&error))
         return -1;
     bool workflow = false;
     if (!workflowOn(workflow, error))
         return -1;
-    Record before;
-    if (!readRecord(key, true, before, error))
+
+    // A book that is part of the key is checked before the record is
+    // looked for, so a user learns nothing of books he may not change.
+    const QVariant keyBook = givenBook(kr);
+    if (keyBook.isValid() && !checkBook(keyBook, info.right, lit(info.verb), error))
         return -1;
-    // Delete, verify and undo name only the key: the book of a category whose
-    // book is a value comes from the stored record.
-    QVariant book = record.value(bookColumn);
-    if (!book.isValid()) {
-        const std::optional<StoredRow> &row = before.pending ? before.pending : before.verified;
-        for (int i = 0; row && i < m_def.values.size(); ++i)
-            if (bookColumn == QLatin1String(m_def.values[i].column))
-                book = row->values[i];
-        if (!book.isValid()) {
-            error = recordText(key) + QStringLiteral("不存在");
+
+    QVariantList key;
+    Record before;
+    if (op == CategoryOp::Add) {
+        key = kr.parts;
+        if (m_def.numbering != Numbering::None) {
+            QVariant number;
+            if (!allocateNumber(p, number, error))
+                return -1;
+            key[0] = number;
+        }
+        if (!readRecord(key, true, before, error))
+            return -1;
+    } else if (!resolve(op, kr, true, key, before, error)) {
+        return -1;
+    }
+
+    const StoredRow *current = before.current();
+    QVariantList values = current ? current->values : QVariantList();
+    if ((op == CategoryOp::Add || op == CategoryOp::Edit) && !readValues(op, p, current, values, error))
+        return -1;
+    if (op == CategoryOp::Edit)
+        for (int i = 0; i < m_values.size(); ++i)
+            if (m_values[i]->fixedAfterAdd && !sameColumnValue(*m_values[i], values[i], current->values[i])) {
+                error = QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
+                return -1;
+            }
+    if (m_def.parent.category && (op == CategoryOp::Add || op == CategoryOp::Edit || op == CategoryOp::Del)
+        && !takeFromParent(op, key, values, error))
+        return -1;
+
+    if (!keyBook.isValid()) {
+        // The book is a value: an edit needs the right on the stored book and on the new one.
+        const QVariant book = valueOf(m_def.bookColumn, key, values);
+        if (!checkBook(book, info.right, lit(info.verb), error))
+            return -1;
+        if (op == CategoryOp::Edit) {
+            const QVariant stored = valueOf(m_def.bookColumn, key, current->values);
+            if (stored.toInt() != book.toInt() && !checkBook(stored, info.right, lit(info.verb), error))
+                return -1;
+        }
+    }
+    if (op == CategoryOp::Edit) {
+        bool changed = false;
+        for (int i = 0; i < m_values.size(); ++i)
+            changed = changed || !sameColumnValue(*m_values[i], values[i], current->values[i]);
+        if (!changed && !(before.pending && before.pending->xgbz == 3)) {
+            error = QStringLiteral("记录没有修改");
             return -1;
         }
     }
-    static const struct { Op op; int right; const char *name; } kRights[] = {
-        {Op::Add, 1, "新增"}, {Op::Edit, 1, "修改"}, {Op::Del, 2, "删除"}, {Op::Verify, 4, "复核"}, {Op::Undo, 1, "撤销"},
-    };
-    for (const auto &r : kRights)
-        if (r.op == op && !checkBook(book.toInt(), r.right, QString::fromUtf8(r.name), error))
-            return -1;
-    if ((op == Op::Add || op == Op::Edit) && m_def.check && !m_def.check(m_ctx, record, error))
+    if ((op == CategoryOp::Add || op == CategoryOp::Edit)
+        && (!checkReferences(key, values, error) || !checkInstrument(key, values, error)))
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;
     Record after;
-    if (!readRecord(key, false, after, error) || !audit(op, key, before, after, error) || !tx.commit(&error))
+    if (!readRecord(key, false, after, error) || !audit(auditKey(key), rowsJson(before), rowsJson(after), error)
+        || !tx.commit(&error))
         return -1;
+    if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {
+        result = key.first().toString();
+        return key.first().toInt();
+    }
+    result = QStringLiteral("0");
     return 0;
 }
 
 int Engine::list(const ParamDoc &p, QString &result, QString &error)
 {
-    QStringList where;
+    QStringList where{oneRowPerRecord()};
     QVariantList bound;
-    QStringList same;
-    for (const CategoryColumn &k : m_def.keys)
-        same << QStringLiteral("p.%1 = t.%1").arg(QLatin1String(k.column));
-    // One row a record: the pending version when there is one.
-    where << QStringLiteral("(t.l_version = 1 OR NOT EXISTS (SELECT 1 FROM %1 p WHERE %2 AND p.l_version = 1))")
-                 .arg(table(), same.join(QStringLiteral(" AND ")));
     for (const ListFilter &f : m_def.filters) {
         const QString attribute = QString::fromLatin1(f.attribute);
         const QString expr = QString::fromUtf8(f.expression);
         const QString text = p.text(attribute).trimmed();
+        if ((f.kind == ListFilter::Contains || f.kind == ListFilter::Equals) && text.size() > kMaxFilterLength) {
+            error = QStringLiteral("参数%1超过%2个字符：%3").arg(attribute).arg(kMaxFilterLength).arg(shortValue(text));
+            return -1;
+        }
         switch (f.kind) {
         case ListFilter::Books: {
             QList<int> codes;
@@ -596,7 +930,7 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
                 break;
             QString iso;
             if (!parseDate(text, iso)) {
-                error = QStringLiteral("参数%1不是有效的日期：%2").arg(attribute, text);
+                error = QStringLiteral("参数%1不是有效的日期：%2").arg(attribute, shortValue(text));
                 return -1;
             }
             where << expr + (f.kind == ListFilter::DateFrom ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
@@ -609,14 +943,36 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             where << QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(expr);
             bound << containsPattern(text);
             break;
+        case ListFilter::Equals: {
+            if (text.isEmpty()) {
+                if (f.required) {
+                    error = QStringLiteral("缺少参数%1").arg(attribute);
+                    return -1;
+                }
+                break;
+            }
+            CategoryColumn c;
+            c.fieldType = f.fieldType;
+            QVariant v;
+            if (!parseColumnValue(c, attribute, text, v, error))
+                return -1;
+            where << expr + QStringLiteral(" = ?");
+            bound << v;
+            break;
+        }
+        case ListFilter::Shows:
+            if (p.has(attribute) && text != QLatin1String("1"))
+                where << QStringLiteral("NOT (%1)").arg(expr);
+            break;
         }
     }
+    QString fixed = fixedWhere(QStringLiteral("t."), bound);
     QStringList order;
-    for (const CategoryColumn &k : m_def.keys)
-        order << QStringLiteral("t.") + QString::fromLatin1(k.column);
+    for (const CategoryColumn *k : m_keys)
+        order << QStringLiteral("t.") + QString::fromLatin1(k->column);
     QVector<FieldDef> fields;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3 ORDER BY %4")
-                            .arg(selectAnswer(fields), table(), where.join(QStringLiteral(" AND ")),
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4 ORDER BY %5")
+                            .arg(selectAnswer(fields), table(), where.join(QStringLiteral(" AND ")), fixed,
                                  order.join(QStringLiteral(", ")));
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, bound, &error))
@@ -627,37 +983,75 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
 
 int Engine::view(const ParamDoc &p, QString &result, QString &error)
 {
+    KeyRequest kr;
+    if (!readKeyRequest(CategoryOp::View, p, kr, error))
+        return -1;
+    const QVariant keyBook = givenBook(kr);
+    if (keyBook.isValid() && !checkReadable(keyBook, error))
+        return -1;
     QVariantList key;
-    if (!readKey(p, key, error))
-        return -1;
     Record r;
-    if (!readRecord(key, false, r, error))
+    if (!resolve(CategoryOp::View, kr, false, key, r, error))
         return -1;
-    if (!r.exists()) {
-        error = recordText(key) + QStringLiteral("不存在");
-        return -1;
-    }
-    if (!checkReadable(recordBook(key, r).toInt(), error))
+    if (!keyBook.isValid() && !checkReadable(valueOf(m_def.bookColumn, key, r.current()->values), error))
         return -1;
     const QString action = p.text(QStringLiteral("Action")).trimmed();
+    const bool byAction = action.compare(QLatin1String("View"), Qt::CaseInsensitive) == 0
+        || action.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0;
     const bool bothVersions = r.pending && r.verified && r.pending->xgbz == 2
-        && (action.compare(QLatin1String("View"), Qt::CaseInsensitive) == 0
-            || action.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3");
+        && (m_def.viewStyle == ViewStyle::Always || byAction);
     QVector<FieldDef> fields;
-    sql = sql.arg(selectAnswer(fields), table(), keyWhere(QStringLiteral("t.")));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3").arg(selectAnswer(fields), table(), keyWhere(QStringLiteral("t.")));
     // The changed row first, then the verified one.
     if (!bothVersions)
         sql += r.pending ? QStringLiteral(" AND t.l_version = 1") : QStringLiteral(" AND t.l_version = 0");
     sql += QStringLiteral(" ORDER BY t.l_version DESC");
     QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, sql, key, &error))
+    if (!m_ctx.exec(q, sql, bindKey(key), &error))
         return -1;
     result = recordsetToXml(*queryToRecordset(q, fields));
     return 0;
 }
 
-} // namespace
+int Engine::childCount(const ParamDoc &p, QString &result, QString &error)
+{
+    int bh = 0;
+    if (!requestInt(p, QStringLiteral("bh"), bh, error))
+        return -1;
+    if (const CategoryDef *parentDef = findCategory(m_ctx, m_def.parent.category)) {
+        Engine parent(m_ctx, *parentDef);
+        Record r;
+        if (!parent.readRecord({bh}, false, r, error))
+            return -1;
+        if (r.exists() && !checkReadable(parent.valueOf(parentDef->bookColumn, {bh}, r.current()->values), error))
+            return -1;
+    }
+    QVariantList bound{bh};
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                            .arg(table(), QLatin1String(m_def.parent.column), fixedWhere(QStringLiteral("t."), bound),
+                                 oneRowPerRecord());
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, sql, bound, &error))
+        return -1;
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    result = QString::number(n);
+    return n;
+}
+
+int Engine::codeList(const ParamDoc &p, QString &result, QString &error)
+{
+    QList<int> codes;
+    if (!parseBookCodes(QStringLiteral("ztbh"), p.text(QStringLiteral("ztbh")), codes, error))
+        return -1;
+    QSqlQuery q(m_ctx.db);
+    if (!instrumentsOf(m_ctx, m_def.instrument.table, codes, QString(), q, error))
+        return -1;
+    const RecordsetPtr rs = queryToRecordset(q, {textField(QStringLiteral("vc_name"), 100),
+                                                 textField(QStringLiteral("vc_code"), 20),
+                                                 textField(QStringLiteral("VC_ZQJC"), 100)});
+    result = recordsetToXml(*rs);
+    return 0;
+}
 
 QString placeholders(int n)
 {
@@ -691,11 +1085,15 @@ bool parseBookCodes(const QString &attribute, const QString &text, QList<int> &c
         bool ok = false;
         const int v = code.toInt(&ok);
         if (!ok) {
-            error = QStringLiteral("参数%1不是有效的账套代码：%2").arg(attribute, code);
+            error = QStringLiteral("参数%1不是有效的账套代码：%2").arg(attribute, shortValue(code));
             return false;
         }
         if (!codes.contains(v))
             codes << v;
+        if (codes.size() > kMaxBookCodes) {
+            error = QStringLiteral("参数%1的账套代码超过%2个").arg(attribute).arg(kMaxBookCodes);
+            return false;
+        }
     }
     return true;
 }
@@ -740,36 +1138,135 @@ bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books,
     return true;
 }
 
-MethodHandler categoryMethod(const QString &method)
+int reserveRecordNumber(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 {
-    const qsizetype sep = method.indexOf(QLatin1Char('_'));
-    if (sep <= 0)
-        return {};
-    const CategoryDef *def = findCategory(method.left(sep));
-    if (!def)
-        return {};
-    const QString op = method.mid(sep + 1).toLower();
-    for (const CategoryMethod &m : def->methods)
-        if (op == QString::fromLatin1(m.suffix).toLower())
-            return m.handler;
-    if (op == QLatin1String("list"))
-        return [def](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-            return Engine(ctx, *def).list(p, result, error);
-        };
-    if (op == QLatin1String("view"))
-        return [def](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-            return Engine(ctx, *def).view(p, result, error);
-        };
-    static const struct { const char *name; Op op; } kChanges[] = {
-        {"add", Op::Add}, {"edit", Op::Edit}, {"del", Op::Del}, {"verify", Op::Verify}, {"undo", Op::Undo},
-    };
-    for (const auto &c : kChanges)
-        if (op == QLatin1String(c.name)) {
-            const Op o = c.op;
-            return [def, o](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-                result = QStringLiteral("0");
-                return Engine(ctx, *def).change(o, p, error);
-            };
+    StoreTransaction tx(ctx);
+    int number = 0;
+    if (!tx.begin(&error) || !nextRecordNumber(ctx, false, number, error) || !tx.commit(&error))
+        return -1;
+    result = QString::number(number);
+    return number;
+}
+
+namespace {
+
+// One way a method reaches a category.
+struct Served
+{
+    QString name; // as declared, for the audit trail
+    const CategoryDef *def;
+    enum Kind { Operation, ChildCount, CodeList, ScheduleList, ScheduleUpdate, Own } kind;
+    CategoryOp op = CategoryOp::List;
+    int schedule = -1;
+    MethodHandler own{};
+};
+
+QVector<Served> servedBy(const StoreContext &ctx, const QString &method)
+{
+    QVector<Served> found;
+    auto is = [&](const QString &name) { return method.compare(name, Qt::CaseInsensitive) == 0; };
+    auto isName = [&](const char *name) { return name && is(QString::fromLatin1(name)); };
+    auto named = [](const char *name) { return QString::fromLatin1(name); };
+    for (const CategoryDef *def : ctx.categories) {
+        if (def->ops.isEmpty()) {
+            for (const OpInfo &i : kOps)
+                if (const QString name = QString::fromLatin1(def->methodPrefix) + QLatin1Char('_') + QLatin1String(i.suffix);
+                    is(name))
+                    found.append({name, def, Served::Operation, i.op});
+        } else {
+            for (const OpMethod &m : def->ops)
+                if (isName(m.method))
+                    found.append({named(m.method), def, Served::Operation, m.op});
         }
-    return {};
+        if (isName(def->parent.countMethod))
+            found.append({named(def->parent.countMethod), def, Served::ChildCount});
+        if (isName(def->instrument.codeListMethod))
+            found.append({named(def->instrument.codeListMethod), def, Served::CodeList});
+        for (int s = 0; s < def->schedules.size(); ++s) {
+            if (isName(def->schedules[s].listMethod))
+                found.append({named(def->schedules[s].listMethod), def, Served::ScheduleList, CategoryOp::List, s});
+            if (isName(def->schedules[s].updateMethod))
+                found.append({named(def->schedules[s].updateMethod), def, Served::ScheduleUpdate, CategoryOp::List, s});
+        }
+        for (const CategoryMethod &m : def->methods)
+            if (isName(m.method))
+                found.append({named(m.method), def, Served::Own, CategoryOp::List, -1, m.handler});
+    }
+    return found;
+}
+
+int serve(StoreContext &ctx, const Served &s, const ParamDoc &p, QString &result, QString &error)
+{
+    Engine e(ctx, *s.def, s.name);
+    switch (s.kind) {
+    case Served::Operation:
+        switch (s.op) {
+        case CategoryOp::List:
+            return e.list(p, result, error);
+        case CategoryOp::View:
+            return e.view(p, result, error);
+        default:
+            return e.change(s.op, p, result, error);
+        }
+    case Served::ChildCount:
+        return e.childCount(p, result, error);
+    case Served::CodeList:
+        return e.codeList(p, result, error);
+    case Served::ScheduleList:
+        return e.scheduleList(s.def->schedules[s.schedule], p, result, error);
+    case Served::ScheduleUpdate:
+        return e.scheduleUpdate(s.def->schedules[s.schedule], p, result, error);
+    case Served::Own:
+        return s.own(ctx, p, result, error);
+    }
+    return -1;
+}
+
+// A method several categories serve (the quotes' view and verify): the
+// request must name a record of exactly one of them.
+int serveShared(StoreContext &ctx, const QVector<Served> &served, const ParamDoc &p, QString &result, QString &error)
+{
+    int chosen = -1, firstFound = -1, applicableTotal = 0;
+    for (int i = 0; i < served.size(); ++i) {
+        int all = 0, applicable = 0;
+        if (!Engine(ctx, *served[i].def).count(served[i].op, p, all, applicable, error))
+            return -1;
+        if (all > 0 && firstFound < 0)
+            firstFound = i;
+        if (applicable > 0)
+            chosen = i;
+        applicableTotal += applicable;
+    }
+    if (applicableTotal > 1) {
+        const Engine first(ctx, *served[firstFound].def);
+        KeyRequest kr;
+        first.readKeyRequest(served[firstFound].op, p, kr, error);
+        error = first.ambiguousText(kr);
+        return -1;
+    }
+    // One that applies; else the first that names a record, or the first
+    // category, gives its own answer or refusal.
+    const int index = applicableTotal == 1 ? chosen : firstFound >= 0 ? firstFound : 0;
+    return serve(ctx, served[index], p, result, error);
+}
+
+} // namespace
+
+MethodHandler categoryMethod(const StoreContext &ctx, const QString &method)
+{
+    const QVector<Served> served = servedBy(ctx, method);
+    if (served.isEmpty())
+        return {};
+    const bool shared = served.size() > 1 && std::all_of(served.begin(), served.end(), [&](const Served &s) {
+                            return s.kind == Served::Operation && s.op == served.first().op && s.op != CategoryOp::List
+                                && s.op != CategoryOp::Add;
+                        });
+    if (shared)
+        return [served](StoreContext &c, const ParamDoc &p, QString &result, QString &error) {
+            return serveShared(c, served, p, result, error);
+        };
+    const Served first = served.first();
+    return [first](StoreContext &c, const ParamDoc &p, QString &result, QString &error) {
+        return serve(c, first, p, result, error);
+    };
 }

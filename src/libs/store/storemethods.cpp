@@ -2,6 +2,7 @@
 
 #include "sqlrecordset.h"
 #include "storeengine.h"
+#include "storevalues.h"
 
 #include <QHash>
 
@@ -18,7 +19,7 @@ int getSysParam(StoreContext &ctx, const ParamDoc &p, QString &result, QString &
 {
     int fund = 0;
     QString name;
-    if (!p.requireInt(QStringLiteral("FundID"), fund, &error) || !p.requireText(QStringLiteral("Param"), name, &error))
+    if (!requestInt(p, QStringLiteral("FundID"), fund, error) || !p.requireText(QStringLiteral("Param"), name, &error))
         return -1;
     // The fund's own value first, then fund 0's.
     QSqlQuery q(ctx.db);
@@ -47,15 +48,19 @@ int getZtz(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 int getUserBooks(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 {
     // The ordinary books the signed-in user may use (a rights row, mask 0 for
-    // a view-only user) with that mask; the three book types list the same.
+    // a view-only user) with that mask, then the public entry and every
+    // group with the mask the store applies to the user there (0 without a
+    // rights row), so the window enables what the store will accept. The
+    // three book types list the same.
     QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT b.l_id, b.vc_name, r.l_grant FROM books b"
-                                    " JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
-                                    " WHERE b.l_kind = 1 ORDER BY b.l_id"),
+    if (!ctx.exec(q, QStringLiteral("SELECT b.l_id, b.vc_name, COALESCE(r.l_grant, 0), b.l_kind FROM books b"
+                                    " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                    " WHERE (b.l_kind = 1 AND r.l_user IS NOT NULL) OR b.l_kind IN (0, 2)"
+                                    " ORDER BY CASE WHEN b.l_kind = 1 THEN 0 ELSE 1 END, b.l_kind, b.l_id"),
                   {ctx.userId}, &error))
         return -1;
     return answerRecordset(q, {intField(QStringLiteral("l_id")), textField(QStringLiteral("vc_name"), 200),
-                               intField(QStringLiteral("l_grant"))},
+                               intField(QStringLiteral("l_grant")), intField(QStringLiteral("l_kind"))},
                            result);
 }
 
@@ -136,11 +141,12 @@ const MethodEntry kMethods[] = {
     {"Get_DatabaseDate", getDatabaseDate},
     {"Get_Hqbzxx", getHqbzxx},
     {"Get_Hqfxfhyxx", getHqfxfhyxx},
+    {"Data_Tgqxx_Get_NewID", reserveRecordNumber},
 };
 
 } // namespace
 
-MethodHandler findMethod(const QString &method)
+MethodHandler findMethod(const StoreContext &ctx, const QString &method)
 {
     static const QHash<QString, MethodHandler> table = [] {
         QHash<QString, MethodHandler> t;
@@ -149,5 +155,5 @@ MethodHandler findMethod(const QString &method)
         return t;
     }();
     const auto it = table.constFind(method.toLower());
-    return it != table.constEnd() ? *it : categoryMethod(method);
+    return it != table.constEnd() ? *it : categoryMethod(ctx, method);
 }

@@ -9,6 +9,6 @@
 using MethodHandler = std::function<int(StoreContext &ctx, const ParamDoc &params, QString &result, QString &error)>;
 
 // The one table of business methods, looked up without regard to case;
-// empty for an unknown method. The maker/checker engine adds each
-// declared category's methods here (storecategories.h).
-MethodHandler findMethod(const QString &method);
+// empty for an unknown method. The maker/checker engine adds the methods of
+// each category ctx serves (storecategories.h).
+MethodHandler findMethod(const StoreContext &ctx, const QString &method);

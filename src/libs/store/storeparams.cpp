@@ -7,6 +7,7 @@
 bool ParamDoc::parse(const QString &text, QString *error)
 {
     m_values.clear();
+    m_raw = text;
     if (text.trimmed().isEmpty())
         return true;
     const QByteArray utf8 = text.toUtf8();

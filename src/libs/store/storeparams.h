@@ -18,7 +18,10 @@ public:
     // The same, with defaultValue when the attribute is absent or blank.
     bool optionalInt(const QString &name, int defaultValue, int &value, QString *error) const;
     bool requireText(const QString &name, QString &value, QString *error) const;
+    // The document as sent, for a handler that reads the whole of it.
+    const QString &rawText() const { return m_raw; }
 
 private:
     QHash<QString, QString> m_values; // key: lower-cased attribute name
+    QString m_raw;
 };

@@ -5,138 +5,6 @@
 #include <QSqlError>
 #include <QVector>
 
-QString storeDbError(const QString &what, const QSqlError &e)
-{
-    QString text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("未知错误");
-    return QStringLiteral("%1失败：%2").arg(what, text);
-}
-
-bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const
-{
-    return exec(q, sql, QVariantList(values), error);
-}
-
-bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const
-{
-    const auto fail = [&](const QSqlQuery &failed) {
-        if (error)
-            *error = storeDbError(QStringLiteral("数据库操作"), failed.lastError());
-        return false;
-    };
-    q.setForwardOnly(true);
-    // PostgreSQL cannot prepare DDL; statements without values run directly.
-    if (values.isEmpty())
-        return q.exec(sql) || fail(q);
-    Cached *cached = nullptr;
-    if (inCall && !postgres) {
-        // A few per text: a loop or a read before and after a change runs
-        // the same text more than once in a call.
-        constexpr std::size_t kPerText = 4;
-        std::vector<Cached> &pool = statements[sql];
-        for (Cached &c : pool)
-            if (!c.taken) {
-                cached = &c;
-                break;
-            }
-        if (!cached && pool.size() < kPerText) {
-            QSqlQuery prepared(db);
-            prepared.setForwardOnly(true);
-            if (!prepared.prepare(sql))
-                return fail(prepared);
-            pool.push_back(Cached{std::move(prepared)});
-            cached = &pool.back();
-        }
-    }
-    if (cached) {
-        cached->taken = true;
-        // A shared handle on the cached statement: the caller reads its
-        // result, the cache keeps the prepared statement.
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        q = cached->query;
-        QT_WARNING_POP
-    } else if (!q.prepare(sql)) {
-        return fail(q);
-    }
-    int i = 0;
-    for (const QVariant &v : values)
-        q.bindValue(i++, v);
-    return q.exec() || fail(q);
-}
-
-void StoreContext::finishStatements() const
-{
-    for (auto &[sql, pool] : statements)
-        for (Cached &c : pool)
-            if (c.taken)
-                c.query.finish();
-}
-
-void StoreContext::endCall() const
-{
-    finishStatements();
-    inCall = false;
-    for (auto &[sql, pool] : statements)
-        for (Cached &c : pool)
-            c.taken = false;
-}
-
-void StoreContext::dropStatements() const
-{
-    statements.clear();
-}
-
-StoreTransaction::~StoreTransaction()
-{
-    if (!m_open)
-        return;
-    m_ctx.finishStatements();
-    if (m_ctx.postgres) {
-        m_ctx.db.rollback();
-    } else {
-        QSqlQuery q(m_ctx.db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
-}
-
-bool StoreTransaction::begin(QString *error)
-{
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.transaction();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), q.lastError());
-    }
-    m_open = ok;
-    return ok;
-}
-
-bool StoreTransaction::commit(QString *error)
-{
-    m_ctx.finishStatements();
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.commit();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("COMMIT"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), q.lastError());
-    }
-    if (ok)
-        m_open = false;
-    return ok;
-}
-
 QString portableSql(const QString &sql, bool postgres)
 {
     static const QRegularExpression decimal(QStringLiteral("\\{DECIMAL\\((\\d+),(\\d+)\\)\\}"));
@@ -215,6 +83,40 @@ const QVector<Migration> &migrations()
             " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
             " PRIMARY KEY (l_bh, l_version))",
             "CREATE INDEX i_gqjbxx_book ON t_gqjbxx (l_ztbh, vc_zqdm)",
+        }},
+        {5, {
+            // One sequence of record numbers for every category numbered by
+            // the store (equities, debts, their contracts), so that a number
+            // names one record whatever its kind. t_record_numbers holds each
+            // number issued: to whom, and whether a record took it.
+            "CREATE TABLE t_record_sequence (l_id INTEGER PRIMARY KEY CHECK (l_id = 1), l_last INTEGER NOT NULL)",
+            "INSERT INTO t_record_sequence (l_id, l_last) SELECT 1, COALESCE(MAX(l_bh), 0) FROM t_gqjbxx",
+            "CREATE TABLE t_record_numbers (l_bh INTEGER PRIMARY KEY, l_user INTEGER NOT NULL,"
+            " l_used INTEGER NOT NULL DEFAULT 0, vc_time VARCHAR(23) NOT NULL)",
+            "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) SELECT DISTINCT l_bh, 0, 1, '' FROM t_gqjbxx",
+            // The debts, in the maker/checker shape keyed by l_bh; the debt
+            // quote code lists read their verified rows.
+            "CREATE TABLE t_zqjbxx (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_zqdm VARCHAR(20) NOT NULL, vc_zqjc VARCHAR(100) NOT NULL, vc_jsbz VARCHAR(10),"
+            " l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_zqjbxx_book ON t_zqjbxx (l_ztbh, vc_zqdm)",
+            // Debt quotes: hand-entered (l_hqly 0) and automatic (l_hqly 1,
+            // with remaining term and credibility), keyed by all five parts.
+            "CREATE TABLE t_zqhq (l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " d_hqrq VARCHAR(10) NOT NULL, vc_zqdm VARCHAR(20) NOT NULL,"
+            " l_hqly INTEGER NOT NULL DEFAULT 0 CHECK (l_hqly IN (0, 1)), vc_kxd VARCHAR(100) NOT NULL DEFAULT '',"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " en_hqjg {DECIMAL(24,8)}, en_dcq {DECIMAL(7,4)},"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_ztbh, d_hqrq, vc_zqdm, l_hqly, vc_kxd, l_version))",
+            // A record's pending schedule (its rows are l_version 1 of the
+            // schedule's table); a row here also stands for an emptied one.
+            "CREATE TABLE t_pending_schedules (vc_table VARCHAR(64) NOT NULL, l_parent INTEGER NOT NULL,"
+            " PRIMARY KEY (vc_table, l_parent))",
         }},
     };
     return list;

@@ -36,7 +36,10 @@ BatchImportResult RunBatchImport(const TCategoryRegistry &registry, int ywlb, co
     }
     const ImportOutcome outcome = TImportControl::ImportFile(category->ImportDialog, verify, file);
     result.message = outcome.targetValid ? outcome.message : outcome.errorText;
+    // The summary, then why the run ended early (a file that cannot be read).
+    if (outcome.targetValid && !outcome.errorText.isEmpty())
+        result.message += QLatin1Char('\n') + outcome.errorText;
     result.errorText = outcome.errorText;
-    result.exitCode = outcome.completed ? 0 : 1;
+    result.exitCode = outcome.completed && outcome.imported == outcome.total ? 0 : 1;
     return result;
 }

@@ -48,11 +48,12 @@ private:
 
 struct BatchImportResult
 {
-    QString message;    // the summary exactly as the import's message box shows it;
+    QString message;    // the summary exactly as the import's message box shows it, then on a
+                        // line of its own why the run ended early (errorText);
                         // for a category without import "业务类别%d没有导入功能"
     QString errorText;  // why the run did not complete (unreadable file, a row handler failed,
                         // no dialog or one without the row contract); "" when it did
-    int exitCode = 1;   // 0 when the run got through all rows, else 1
+    int exitCode = 1;   // 0 when every row was imported, else 1
 };
 
 // One import of a file for the category, without the file dialog and

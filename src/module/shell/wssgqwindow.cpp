@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,6 +198,7 @@ TWssgq::TWssgq(TCategoryRegistry categories, QWidget *parent)
     const TReportActions report = CreateReportActions(this, "actReportPrint", "actExportExcel");
     actReportPrint = report.print;
     actExportExcel = report.exportExcel;
+    connectReportLine(actReportPrint);
     bindButton(btnPrint, actReportPrint);
     bindButton(btnExport, actExportExcel);
 
@@ -271,6 +273,20 @@ QToolButton *TWssgq::makeButton(const QString &caption, int image)
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+void TWssgq::connectReportLine(TRepPrintAction *print)
+{
+    // Once an action: the report line names the books and the period the
+    // filter bar shows when the user prints.
+    if (!print || print->property("wssgqReportLine").toBool())
+        return;
+    print->setProperty("wssgqReportLine", true);
+    connect(print, &TRepPrintAction::aboutToPrint, this, [this, print] {
+        print->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
+        print->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
+        print->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
+    });
 }
 
 void TWssgq::buildLayout()
@@ -432,6 +448,11 @@ void TWssgq::buildLayout()
     pnlClient = new QStackedWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
     right->addWidget(pnlClient, 1);
+    // The status line (an export names the file it wrote there).
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    right->addWidget(StatusBar1);
 }
 
 void TWssgq::bindButton(QToolButton *button, QAction *action)
@@ -576,9 +597,10 @@ void TWssgq::treeChanged(TYwlbNode *node)
     } else {
         bindButton(btnExport, actExportExcel);
     }
-    if (QAction *print = publishedAction(frame, "acPrint"))
+    if (QAction *print = publishedAction(frame, "acPrint")) {
+        connectReportLine(qobject_cast<TRepPrintAction *>(print));
         bindButton(btnPrint, print);
-    else
+    } else
         bindButton(btnPrint, actReportPrint);
     // 3.9
     frame->acVerify->SetImageIndex(25);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QStackedWidget;
+class QStatusBar;
 class QToolButton;
 class TAction;
 class TBaseListFrame;
@@ -74,6 +75,7 @@ public:
     TYwlbTree *TreeView1;
     QWidget *pnlFilter;             // the filter bar
     QStackedWidget *pnlClient;      // the frames
+    QStatusBar *StatusBar1;         // the status line
     TqvComboBook *cbbZT;
     TqvComboBook *cbbHQZT;
     TDateTimePicker *dtpKsrq;       // start date
@@ -123,6 +125,7 @@ private:
     void buildLayout();
     QToolButton *makeButton(const QString &caption, int image);
     void bindButton(QToolButton *button, QAction *action);
+    void connectReportLine(TRepPrintAction *print);
     void treeChanged(TYwlbNode *node);
     void installUpdateHandlers(TBaseListFrame *frame);
     void installFrameShortcuts();

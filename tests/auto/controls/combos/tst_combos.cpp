@@ -1,11 +1,20 @@
 #include <comboboxvalue.h>
 #include <combobook.h>
 
+#include <modalseam.h>
 #include <msgbox.h>
+#include <qvcontrols.h>
 #include <scriptedtransport.h>
 #include <transportscope.h>
 
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -40,6 +49,11 @@ private slots:
     void bookEntryModeOffersOnlyBooksWithTheAddRight();
     void bookChangeEventFiresOnceForEveryChange();
     void bookLoadsFromTheHostAndReportsAFailure();
+    void bookOpeningClickTogglesNoRow();
+    void bookEditButtonChoosesFromACheckedList_data();
+    void bookEditButtonChoosesFromACheckedList();
+    void longTextIsCutAndShownWholeAsToolTip_data();
+    void longTextIsCutAndShownWholeAsToolTip();
 };
 
 void tst_Combos::comboValueSelectsByCodeAndReportsEveryChange()
@@ -201,6 +215,149 @@ void tst_Combos::bookLoadsFromTheHostAndReportsAFailure()
     QCOMPARE(MsgBoxSeam::last().caption, QString());
     QCOMPARE(MsgBoxSeam::last().flags, 48);
     MsgBoxSeam::setRecording(false);
+}
+
+void tst_Combos::bookOpeningClickTogglesNoRow()
+{
+    TqvComboBook book;
+    book.SetMultiSelect(true);
+    book.books().append({QStringLiteral("0"), QStringLiteral("<公共>"), 1});
+    fillBooks(book);
+    book.resize(200, 22);
+    book.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&book));
+    int changes = 0;
+    book.OnChange = [&](QObject *) { ++changes; };
+
+    QComboBox *combo = book.comboBox();
+    QTest::mousePress(combo, Qt::LeftButton);
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    const QPoint firstRow = list->visualRect(list->model()->index(0, 0)).center();
+    // The release of the opening click, after a pause, lands on a row.
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, firstRow, 600);
+    QCOMPARE(book.GetCodes(), QString());
+    QCOMPARE(changes, 0);
+    QVERIFY(list->isVisible());
+
+    // A click on a row of the open list ticks it, and the list stays open.
+    const QPoint secondRow = list->visualRect(list->model()->index(2, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, secondRow);
+    QCOMPARE(book.GetCodes(), QStringLiteral("2001"));
+    QCOMPARE(changes, 1);
+    // Pressed on one row, released on another: nothing.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, firstRow);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, secondRow);
+    QCOMPARE(book.GetCodes(), QStringLiteral("2001"));
+    combo->hidePopup();
+}
+
+void tst_Combos::bookEditButtonChoosesFromACheckedList_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("codes");
+    QTest::newRow("several books with the public entry") << true << QStringList{"0", "3000"} << true << "0,1000,3000";
+    QTest::newRow("single mode keeps the last ticked") << false << QStringList{"0", "3000"} << true << "3000";
+    QTest::newRow("cancel keeps the selection") << true << QStringList{"3000"} << false << "1000";
+}
+
+void tst_Combos::bookEditButtonChoosesFromACheckedList()
+{
+    QFETCH(bool, multi);
+    QFETCH(QStringList, ticked);
+    QFETCH(bool, ok);
+    QFETCH(QString, codes);
+
+    TqvComboBook book;
+    book.SetMultiSelect(multi);
+    book.books().append({QStringLiteral("0"), QStringLiteral("<公共>"), 63});
+    fillBooks(book);
+    book.SelectCodes(QStringLiteral("1000"));
+    book.SetShowEditButton(true);
+    QStringList rows;
+    QStringList checkedAtStart;
+    ModalSeam::ScopedHandler seam([&](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("lstBooks"));
+        if (!list)
+            return int(mrNone);
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem *item = list->item(row);
+            rows << item->text();
+            if (item->checkState() == Qt::Checked)
+                checkedAtStart << item->data(Qt::UserRole).toString();
+        }
+        for (int row = 0; row < list->count(); ++row) {
+            if (ticked.contains(list->item(row)->data(Qt::UserRole).toString()))
+                list->item(row)->setCheckState(Qt::Checked);
+        }
+        dialog->findChild<QPushButton *>(ok ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
+        return ModalSeam::dialogResult(dialog);
+    });
+    book.editButton()->click();
+    QCOMPARE(seam.calls(), 1);
+    QCOMPARE(rows, QStringList({"0_<公共>", "1000_华夏一号", "2001_成长二号", "3000_稳健三号"}));
+    QCOMPARE(checkedAtStart, QStringList{"1000"});
+    QCOMPARE(book.GetCodes(), codes);
+}
+
+void tst_Combos::longTextIsCutAndShownWholeAsToolTip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    const QString longName = QStringLiteral("华夏未上市股权投资长期稳健增长一号私募证券投资基金");
+    QTest::newRow("book selector, long name") << "book" << longName << true;
+    QTest::newRow("book selector, short name") << "book" << QStringLiteral("一号") << false;
+    QTest::newRow("code list, long caption") << "codes" << longName << true;
+    QTest::newRow("read-only edit, long text") << "edit" << longName << true;
+    QTest::newRow("read-only edit, short text") << "edit" << QStringLiteral("一号") << false;
+}
+
+void tst_Combos::longTextIsCutAndShownWholeAsToolTip()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+
+    QWidget window;
+    QWidget *box = nullptr;
+    QWidget *tipTarget = nullptr;
+    QString shown = text;
+    if (kind == QLatin1String("book")) {
+        shown = QStringLiteral("1000_") + text;
+        auto *book = new TqvComboBook(&window);
+        book->books().append({QStringLiteral("1000"), text, 1});
+        book->refresh();
+        book->SelectCodes(QStringLiteral("1000"));
+        box = book;
+        tipTarget = book->comboBox();
+    } else if (kind == QLatin1String("codes")) {
+        auto *codes = new TqvComboBoxValue(&window);
+        codes->AddItemValue(text, QStringLiteral("GQ001"));
+        codes->SetValue(QStringLiteral("GQ001"));
+        box = tipTarget = codes;
+    } else {
+        auto *edit = new TEdit(&window);
+        edit->setText(text);
+        edit->SetReadOnly(true);
+        box = tipTarget = edit;
+    }
+    box->setGeometry(10, 10, 120, 22);
+    window.resize(200, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A tip goes away after a short delay; this one starts clean.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), tipTarget->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(tipTarget, &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip ? shown : QString());
+    // What the box paints: the cut text ends in an ellipsis.
+    const QString cut = tipTarget->fontMetrics().elidedText(shown, Qt::ElideRight, 100);
+    QCOMPARE(cut.endsWith(QChar(0x2026)), tip);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(tst_Combos)

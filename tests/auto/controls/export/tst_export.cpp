@@ -7,6 +7,8 @@
 
 #include <QHeaderView>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -80,6 +82,8 @@ private slots:
     void excelNumberFormatOfDisplayMasks_data();
     void excelNumberFormatOfDisplayMasks();
     void printToPdfRepeatsTheColumnTitlesOnEveryPage();
+    void printedCellsKeepTheirTextOffTheLines();
+    void exportNamesTheWrittenFile();
 };
 
 void tst_Export::exportWritesTheGridAsShownWithRealNumbers()
@@ -102,9 +106,13 @@ void tst_Export::exportWritesTheGridAsShownWithRealNumbers()
     action.SetOpenAfterExport(true);     // never opens on the offscreen platform
     QVERIFY(action.canExecute());
     const QString path = dir.filePath(QStringLiteral("行情.xlsx"));
-    FileDialogSeam::setNextSaveFileName(path);
+    FileDialogSeam::clear();
+    FileDialogSeam::setNextFileName(path);
     action.trigger();
     QVERIFY(QFile::exists(path));
+    QCOMPARE(FileDialogSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("导出到Excel文件"));
+    QCOMPARE(FileDialogSeam::lastFilter(), QStringLiteral("Excel文件|*.xlsx"));
 
     const QString profile = QStringLiteral("file:///tmp/lo-%1").arg(QCoreApplication::applicationPid());
     QProcess soffice;
@@ -153,7 +161,7 @@ void tst_Export::exportThatCannotWriteReportsAndLeavesNoFile()
     const QString path = dir.filePath(QStringLiteral("missing/行情.xlsx"));
     MsgBoxSeam::setRecording(true);
     MsgBoxSeam::clearShown();
-    FileDialogSeam::setNextSaveFileName(path);
+    FileDialogSeam::setNextFileName(path);
     action.execute();
     MsgBoxSeam::setRecording(false);
     QCOMPARE(MsgBoxSeam::shown().size(), 1);
@@ -179,6 +187,43 @@ void tst_Export::exportThatCannotWriteReportsAndLeavesNoFile()
     action.execute();
     MsgBoxSeam::setRecording(false);
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
+}
+
+void tst_Export::exportNamesTheWrittenFile()
+{
+    QTemporaryDir dir;
+    QStandardItemModel model;
+    fillGrid(model, 2);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new QTableView(&window);
+    grid->setModel(&model);
+    layout->addWidget(grid);
+    auto *status = new QStatusBar(&window);
+    layout->addWidget(status);
+    TRepExportExcel action;
+    action.SetTarget(grid);
+    const QString path = dir.filePath(QStringLiteral("行情.xlsx"));
+    const QString named = QStringLiteral("已导出到文件：") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+
+    MsgBoxSeam::setRecording(true);
+    MsgBoxSeam::clearShown();
+    // The status line names the file; nothing else is said.
+    FileDialogSeam::setNextFileName(path);
+    action.execute();
+    QCOMPARE(status->currentMessage(), named);
+    QCOMPARE(action.LastFile(), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(MsgBoxSeam::shown().size(), 0);
+
+    // To be opened, but the desktop cannot (offscreen): a message names it.
+    action.SetOpenAfterExport(true);
+    FileDialogSeam::setNextFileName(path);
+    action.execute();
+    MsgBoxSeam::setRecording(false);
+    QCOMPARE(MsgBoxSeam::shown().size(), 1);
+    QVERIFY(MsgBoxSeam::last().text.startsWith(named));
+    QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("导出"));
+    QCOMPARE(MsgBoxSeam::last().flags, 64);
 }
 
 void tst_Export::excelNumberFormatOfDisplayMasks_data()
@@ -211,9 +256,18 @@ void tst_Export::printToPdfRepeatsTheColumnTitlesOnEveryPage()
     action.SetTarget(&grid);
     action.SetTitle(QStringLiteral("股权行情信息"));
     action.SetShowTitle(true);
+    // The window names the books and the period just before printing.
+    int asked = 0;
+    connect(&action, &TRepPrintAction::aboutToPrint, this, [&] {
+        ++asked;
+        action.SetBooks(QStringLiteral("1000_华夏一号"));
+        action.SetBeginDate(QDate(2019, 12, 1));
+        action.SetEndDate(QDate(2019, 12, 27));
+    });
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     PrintSeam::setNextPdfFile(pdf);
     action.trigger();
+    QCOMPARE(asked, 1);
     QVERIFY(QFileInfo(pdf).size() > 0);
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -229,6 +283,43 @@ void tst_Export::printToPdfRepeatsTheColumnTitlesOnEveryPage()
         QVERIFY(page.contains(QStringLiteral("行情价格")));
     QCOMPARE(text.count(QStringLiteral("股权行情信息")), 1);   // the title on the first page only
     QVERIFY(!text.contains(QStringLiteral("secret")));          // hidden columns are not printed
+    // The report line under the title, once; the footer on every page.
+    const QString first = pages.first();
+    QVERIFY2(first.contains(QStringLiteral("账套：1000_华夏一号")), qPrintable(first.left(400)));
+    QVERIFY2(first.contains(QStringLiteral("日期：2019-12-01 至 2019-12-27")), qPrintable(first.left(400)));
+    static const QRegularExpression printedAt(QStringLiteral("打印时间：\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    QVERIFY2(printedAt.match(first).hasMatch(), qPrintable(first.left(400)));
+    QCOMPARE(text.count(QStringLiteral("打印时间")), 1);
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        QVERIFY2(QString(pages.at(i)).remove(QLatin1Char(' ')).contains(QStringLiteral("第%1页/共%2页").arg(i + 1).arg(pages.size())),
+                 qPrintable(pages.at(i).right(200)));   // pdftotext drops the spaces of "第 n 页 / 共 m 页"
+}
+
+void tst_Export::printedCellsKeepTheirTextOffTheLines()
+{
+    // A price in a narrow column: the text is cut with an ellipsis inside
+    // its cell, never drawn into the next one.
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({"行情价格", "账套"});
+    model.appendRow({cell(QStringLiteral("123,456,789,012.12345678")), cell(QStringLiteral("1000"))});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 60);
+    grid.setColumnWidth(1, 60);
+    TRepPrintAction action;
+    action.SetTarget(&grid);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+    QVERIFY(action.printToPdf(pdf));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text.left(300)));
+    QVERIFY2(!text.contains(QStringLiteral("12345678")), qPrintable(text.left(300)));
+    QVERIFY2(text.contains(QStringLiteral("1000")), qPrintable(text.left(300)));
 }
 
 QTEST_MAIN(tst_Export)

@@ -15,7 +15,109 @@ private slots:
     void makerPickerValue();
     void makerTimePickerComparesByTimeText();
     void monthCalendarStartsNull();
+    void dateIsTypedAsOnPaper_data();
+    void dateIsTypedAsOnPaper();
+    void dateBoxIsOneTabStopAndKeepsItsCalendar();
 };
+
+namespace {
+// A date box between two edits in a window, as in a dialog.
+struct DateForm
+{
+    QWidget window;
+    QLineEdit *before = new QLineEdit(&window);
+    TDateBox *box;
+    QLineEdit *after = new QLineEdit(&window);
+    explicit DateForm(TDateBox *dateBox) : box(dateBox)
+    {
+        box->setParent(&window);
+        before->setGeometry(10, 10, 120, 22);
+        box->setGeometry(10, 40, 120, 22);
+        after->setGeometry(10, 70, 120, 22);
+        QWidget::setTabOrder(before, box);
+        QWidget::setTabOrder(box, after);
+        window.resize(200, 110);
+        window.show();
+    }
+};
+
+TDateBox *makeBox(const QString &kind)
+{
+    if (kind == QLatin1String("maker")) {
+        auto *picker = new TqvfDateTimePicker;
+        picker->SetDate(EncodeDate(2021, 6, 30));
+        return picker;
+    }
+    auto *picker = new TDateTimePicker;
+    picker->SetDateTime(EncodeDate(2021, 6, 30));
+    return picker;
+}
+
+TDateTime boxDate(TDateBox *box)
+{
+    if (auto *maker = qobject_cast<TqvfDateTimePicker *>(box))
+        return maker->GetDate();
+    return static_cast<TDateTimePicker *>(box)->DateTime();
+}
+} // namespace
+
+void tst_Pickers::dateIsTypedAsOnPaper_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("endKey");      // 0: none
+    QTest::addColumn<QString>("date");    // yyyy-MM-dd after typing
+    for (const char *kind : {"maker", "standard"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::addRow("%s: eight digits set the date", kind) << k << "20191227" << 0 << "2019-12-27";
+        QTest::addRow("%s: with separators and Enter", kind) << k << "2019-12-5" << int(Qt::Key_Return) << "2019-12-05";
+        QTest::addRow("%s: a day that does not exist changes nothing", kind) << k << "20190231" << 0 << "2021-06-30";
+        QTest::addRow("%s: Esc drops what was typed", kind) << k << "201912" << int(Qt::Key_Escape) << "2021-06-30";
+    }
+}
+
+void tst_Pickers::dateIsTypedAsOnPaper()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(int, endKey);
+    QFETCH(QString, date);
+
+    DateForm form(makeBox(kind));
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    QLineEdit *text = form.box->findChild<QLineEdit *>();
+    // A click into the day part of "2021-06-30".
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 20, text->height() / 2));
+    QVERIFY(form.box->hasFocus());
+    QTest::keyClicks(form.box, typed);
+    if (endKey)
+        QTest::keyClick(form.box, Qt::Key(endKey));
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(boxDate(form.box), EncodeDate(d.year(), d.month(), d.day()));
+    QCOMPARE(text->text(), date);
+    QCOMPARE(form.box->TypedText(), QString());
+}
+
+void tst_Pickers::dateBoxIsOneTabStopAndKeepsItsCalendar()
+{
+    for (const QString &kind : {QStringLiteral("maker"), QStringLiteral("standard")}) {
+        DateForm form(makeBox(kind));
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        form.before->setFocus();
+        QTest::keyClick(form.before, Qt::Key_Tab);
+        QVERIFY(form.box->hasFocus());
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QVERIFY2(form.after->hasFocus(), qPrintable(kind));
+        QTest::keyClick(form.after, Qt::Key_Backtab);
+        QTest::keyClick(form.box, Qt::Key_Backtab);
+        QVERIFY2(form.before->hasFocus(), qPrintable(kind));
+
+        // The calendar opens from the button at the right end of the box.
+        QTest::mouseClick(form.box, Qt::LeftButton, {}, QPoint(form.box->width() - 6, form.box->height() / 2));
+        QTRY_VERIFY2(form.box->calendarWidget()->isVisible(), qPrintable(kind));
+        form.box->calendarWidget()->window()->hide();
+    }
+}
 
 void tst_Pickers::apostropheFormatShowsAnEmptyBoxAndKeepsTheDate()
 {

@@ -14,7 +14,7 @@
 #include "currencyedit.h"
 #include "datetime.h"
 #include "datetimepicker.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "pubutils.h"
 #include "qvcontrols.h"
 #include "recordset.h"
@@ -176,11 +176,11 @@ private slots:
                                      {"1000", "ZQ0001", "20200110", "1.5"},
                                      {"1000", "ZQ9999", "20200110", "1"}}));
         Session s(Maker);
-        OpenFileSeam::clear();
-        OpenFileSeam::setNextFileName(file);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
         QVERIFY(s.enabled(s.window->acImport));
         s.window->acImport->Execute();
-        QCOMPARE(OpenFileSeam::lastCaption(), QStringLiteral("选择导入的债权行情信息的数据文件"));
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("选择导入的债权行情信息的数据文件"));
         QCOMPARE(MsgBoxSeam::last().flags, 64);
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
                                                          "读取数据第3行出错：没有债权代码ZQ9999对应的债权信息"));

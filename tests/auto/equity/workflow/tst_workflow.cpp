@@ -18,7 +18,7 @@
 #include "datetime.h"
 #include "modalseam.h"
 #include "msgbox.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "pubutils.h"
 #include "qvcontrols.h"
 #include "recordset.h"
@@ -231,11 +231,11 @@ void tst_EquityWorkflow::windowImportsAWorkbookThatLibreOfficeWrote()
     QVERIFY(!file.isEmpty());
     Boxes boxes;
     Session maker(Maker);
-    OpenFileSeam::clear();
-    OpenFileSeam::setNextFileName(file);
+    FileDialogSeam::clear();
+    FileDialogSeam::setNextFileName(file);
     QVERIFY(maker.enabled(maker.window->acImport));
     maker.window->acImport->Execute();
-    QCOMPARE(OpenFileSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::asked(), 1);
     QCOMPARE(MsgBoxSeam::last().flags, 64);
     QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有3条记录，成功导入1条，导入失败2条，信息如下：\r\n"
                                                      "读取数据第3行出错：账套不能为空\r\n"

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // One control of each kind the binding knows, each with its label left of it.
@@ -146,6 +148,30 @@ protected:
     }
 };
 
+// A control the base dialog has never heard of: it binds through its user
+// property and judges "same" by its own rule (a rate in per cent, equal to
+// two decimals).
+class TRateBox : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(Variant Rate READ Rate WRITE SetRate USER true)
+public:
+    using QLineEdit::QLineEdit;
+    Variant Rate() const { return m_rate; }
+    void SetRate(const Variant &rate)
+    {
+        m_rate = rate;
+        setText(rate.isEmptyOrNull() ? QString() : QString::number(rate.toDouble() * 100, 'f', 2) + QLatin1Char('%'));
+    }
+    Q_INVOKABLE bool SameValue(const Variant &value) const
+    {
+        return std::lround(value.toDouble() * 10000) == std::lround(m_rate.toDouble() * 10000);
+    }
+
+private:
+    Variant m_rate;
+};
+
 TDateTime june30()
 {
     return EncodeDate(2021, 6, 30);
@@ -216,6 +242,8 @@ private slots:
     void markChangesComparesByKind();
     void marksTheNearestLabelLeftNotTheLabelAbove();
     void unchangedRecordMarksNothing();
+    void controlOfItsOwnBindsThroughItsUserProperty_data();
+    void controlOfItsOwnBindsThroughItsUserProperty();
     void listsArePairedUpToTheShorterOne();
     void missingFieldIsReportedAndOtherPairsStillHandled();
     void nullDateEmptiesThePickerUntilCheckedByHand();
@@ -225,6 +253,8 @@ private slots:
     void enterMovesToTheNextControl();
     void filtersMarkupCharactersInPlainEditsOnly_data();
     void filtersMarkupCharactersInPlainEditsOnly();
+    void opensWithTheFocusOnTheFirstEditableControl_data();
+    void opensWithTheFocusOnTheFirstEditableControl();
     void modalSeamDrivesTheDialog_data();
     void modalSeamDrivesTheDialog();
 };
@@ -418,6 +448,42 @@ void tst_BaseDialog::unchangedRecordMarksNothing()
         QCOMPARE(fontColor(dlg.labelOf(w)), 0);
     }
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
+}
+
+void tst_BaseDialog::controlOfItsOwnBindsThroughItsUserProperty_data()
+{
+    QTest::addColumn<double>("loaded");
+    QTest::addColumn<double>("compared");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("equal to its two decimals is the same") << 0.0425 << 0.04251 << false;
+    QTest::newRow("another rate is marked") << 0.0425 << 0.0435 << true;
+}
+
+void tst_BaseDialog::controlOfItsOwnBindsThroughItsUserProperty()
+{
+    QFETCH(double, loaded);
+    QFETCH(double, compared);
+    QFETCH(bool, marked);
+
+    TBaseDialogForm dlg;
+    auto *rate = new TRateBox(&dlg);
+    rate->setGeometry(137, 60, 100, 21);
+    auto *label = new TLabel(QStringLiteral("利率"), &dlg);
+    label->setGeometry(49, 64, 84, 12);
+    // A check box's user property is its checked state: not a field value.
+    auto *check = new TCheckBox(QStringLiteral("启用"), &dlg);
+    check->setGeometry(137, 90, 100, 21);
+
+    dlg.ShowRecord(oneRow(QStringLiteral("EN_LL"), ftDouble, Variant(loaded)), {rate, check},
+                   {QStringLiteral("EN_LL"), QStringLiteral("EN_LL")});
+    QCOMPARE(rate->Rate().toDouble(), loaded);
+    QCOMPARE(rate->text(), QString::number(loaded * 100, 'f', 2) + QLatin1Char('%'));
+    QVERIFY(!check->isChecked());
+
+    dlg.MarkChanges(oneRow(QStringLiteral("EN_LL"), ftDouble, Variant(compared)), {rate, check},
+                    {QStringLiteral("EN_LL"), QStringLiteral("EN_LL")});
+    QCOMPARE(label->FontColor(), marked ? 255 : 0);
+    QCOMPARE(check->FontColor(), 0);
 }
 
 void tst_BaseDialog::listsArePairedUpToTheShorterOne()
@@ -623,6 +689,44 @@ void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly()
     QChar key(u'<');
     dlg.FormKeyPress(w, key);
     QCOMPARE(key.isNull(), qobject_cast<TEdit *>(w) != nullptr);
+}
+
+void tst_BaseDialog::opensWithTheFocusOnTheFirstEditableControl_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("new: the first control") << "add" << "cmbZT";
+    QTest::newRow("edit: the first control that is not a read-only key") << "edit" << "edtGqmc";
+    QTest::newRow("view: the close button the dialog chose") << "view" << "BBtnCancel";
+}
+
+void tst_BaseDialog::opensWithTheFocusOnTheFirstEditableControl()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, focused);
+
+    SampleDialog dlg;
+    if (mode == QLatin1String("edit")) {
+        // The keys (the calendar stands beside the book, so it comes next in tab order).
+        dlg.SetControlsReadOnly({dlg.cmbZT, dlg.calRq, dlg.cbbGqdm}, true);
+    } else if (mode == QLatin1String("view")) {
+        dlg.SetAllReadOnly();
+        dlg.BBtnOK->hide();
+        dlg.BBtnCancel->setFocus();
+    }
+    QString seen;
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        QWidget *w = d->focusWidget();
+        // The book selector's focus sits on its inner combo box.
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        seen = w ? w->objectName() : QString();
+        // Typing goes to that control; Enter there never presses OK.
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+        return ModalSeam::dialogResult(d);
+    });
+    QCOMPARE(ShowModalDialog(&dlg), mode == QLatin1String("view") ? int(mrCancel) : int(mrNone));
+    QCOMPARE(seen, focused);
 }
 
 void tst_BaseDialog::modalSeamDrivesTheDialog_data()

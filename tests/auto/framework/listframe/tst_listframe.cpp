@@ -8,7 +8,9 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -694,6 +696,33 @@ private slots:
         QCOMPARE(frozen->width(), f.frame.DBGridEh1->verticalHeader()->width() + 200);
         f.frame.DBGridEh1->SetFrozenCols(0);
         QVERIFY(!frozen->isVisible());
+    }
+
+    void longCellTextIsCutAndShownWholeAsToolTip()
+    {
+        Fixture f;
+        const QString longName = QStringLiteral("华夏未上市股权投资长期稳健增长一号私募基金");
+        f.rows[0][1] = Variant(longName);
+        f.frame.FindColumn(QStringLiteral("L_ZTBH"), true)->SetWidth(80);
+        f.frame.FindColumn(QStringLiteral("VC_ZQDM"), true)->SetWidth(80);
+        f.frame.resize(400, 200);
+        f.frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.frame));
+        f.frame.RefreshList();
+        TDBGridEh *grid = f.frame.DBGridEh1;
+        auto tipAt = [grid](int row, int column) {
+            // A tip goes away after a short delay; the next one starts clean.
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("(a tip stayed up)");
+            const QRect cell = grid->visualRect(grid->model()->index(row, column));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(0, 1), longName);
+        QCOMPARE(tipAt(1, 1), QString());   // "GQ02" fits
+        QCOMPARE(tipAt(0, 0), QString());
     }
 
     void bringToFrontFocusesTheGrid()

@@ -69,11 +69,16 @@ private slots:
         SetIniFilename(m_ini);
         SetCurrentAccountBook(QStringLiteral("1000"));
         m_transport.reset();
+        // The ordinary books, then the public entry and a group with their grants.
         m_transport.answer(QStringLiteral("Get_UserBooks"),
                            ScriptedTransport::recordsetXml({FieldDef{QStringLiteral("l_id"), ftVarWChar, 10},
-                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}},
-                                                           {{QStringLiteral("1000"), QStringLiteral("基金一")},
-                                                            {QStringLiteral("1003"), QStringLiteral("基金三")}}));
+                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50},
+                                                            FieldDef{QStringLiteral("l_grant"), ftVarWChar, 10},
+                                                            FieldDef{QStringLiteral("l_kind"), ftVarWChar, 10}},
+                                                           {{QStringLiteral("1000"), QStringLiteral("基金一"), QStringLiteral("3"), QStringLiteral("1")},
+                                                            {QStringLiteral("1003"), QStringLiteral("基金三"), QStringLiteral("3"), QStringLiteral("1")},
+                                                            {QStringLiteral("0"), QStringLiteral("<公共>"), QStringLiteral("3"), QStringLiteral("0")},
+                                                            {QStringLiteral("9001"), QStringLiteral("产品组"), QStringLiteral("0"), QStringLiteral("2")}}));
     }
 
     void firstStartWritesTheCurrentBook()
@@ -90,28 +95,6 @@ private slots:
         for (QAction *a : button->menu()->actions())
             items << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
         QCOMPARE(items, (QStringList{QStringLiteral("1000_基金一*"), QStringLiteral("1003_基金三")}));
-    }
-
-    // The rows a newer store adds for the public entry and the groups carry
-    // only their masks: they are not books one can choose.
-    void menuOffersOnlyOrdinaryBooks()
-    {
-        m_transport.answer(QStringLiteral("Get_UserBooks"),
-                           ScriptedTransport::recordsetXml({FieldDef{QStringLiteral("l_id"), ftVarWChar, 10},
-                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50},
-                                                            FieldDef{QStringLiteral("l_grant"), ftInteger},
-                                                            FieldDef{QStringLiteral("l_kind"), ftInteger}},
-                                                           {{QStringLiteral("1000"), QStringLiteral("基金一"), 7, 1},
-                                                            {QStringLiteral("0"), QStringLiteral("<公共>"), 0, 0},
-                                                            {QStringLiteral("9001"), QStringLiteral("组一"), 7, 2}}));
-        FakeModuleWindow window;
-        installBookMenu(&window);
-        auto *button = window.panel->findChild<QToolButton *>(QStringLiteral("hostBookMenu"));
-        QVERIFY(button);
-        QStringList items;
-        for (QAction *a : button->menu()->actions())
-            items << a->text();
-        QCOMPARE(items, QStringList{QStringLiteral("1000_基金一")});
     }
 
     void choosingABookWritesFundIdAndTellsTheWindow_data()

@@ -1,6 +1,10 @@
+#include <xlsxwriter.h>
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,9 +20,17 @@ private slots:
     void callsAnswerOnDemoStore();
     void initIsRepeatable();
     void traceWritesOneLinePerCall();
-    void defaultStoreIsCreatedWithDemoData();
+    void defaultStoreIsMadeOnlyByTheFirstStart();
+    void storeThatIsNotThereIsRefused_data();
+    void storeThatIsNotThereIsRefused();
+    void autoQuotesAddEveryRowOrSayWhyNot_data();
+    void autoQuotesAddEveryRowOrSayWhyNot();
+    void importExitsZeroOnlyWhenEveryRowWentIn_data();
+    void importExitsZeroOnlyWhenEveryRowWentIn();
     void appStartsShowsModuleWindowAndQuits_data();
     void appStartsShowsModuleWindowAndQuits();
+    void launchWithoutUsableDisplaySaysSoAndExits1_data();
+    void launchWithoutUsableDisplaySaysSoAndExits1();
     void brokenModuleIsNamed_data();
     void brokenModuleIsNamed();
     void screenshotShowsTheWholeWindow();
@@ -48,8 +60,13 @@ TestHostCli::Run TestHostCli::run(const QStringList &args, const QStringList &ex
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-    for (const QString &kv : extraEnv)
-        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    // "NAME=value" sets a variable, "-NAME" removes it.
+    for (const QString &kv : extraEnv) {
+        if (kv.startsWith(QLatin1Char('-')))
+            env.remove(kv.mid(1));
+        else
+            env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(WSSGQ_BINARY_DIR "/bin/wssgq-host"), args);
     Run r;
@@ -141,15 +158,175 @@ void TestHostCli::traceWritesOneLinePerCall()
                                   "Nope\t<p a=\"C:\\\\dir\"/>\t-1\n"));
 }
 
-void TestHostCli::defaultStoreIsCreatedWithDemoData()
+void TestHostCli::defaultStoreIsMadeOnlyByTheFirstStart()
 {
     const QString path = m_dir.filePath(QStringLiteral("data/wssgq/wssgq-host/wssgq.db"));
     QVERIFY(!QFile::exists(path));
-    const Run r = run({QStringLiteral("call"), QStringLiteral("Get_SysParam"),
-                       QStringLiteral("<Param FundID=\"2001\" Param=\"JCSZ_WSSGQSFFH\"/>")});
+    const QStringList call{QStringLiteral("call"), QStringLiteral("Get_SysParam"),
+                           QStringLiteral("<Param FundID=\"2001\" Param=\"JCSZ_WSSGQSFFH\"/>")};
+    Run r = run(call);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("数据库“%1”不存在，请先运行 init\n").arg(path));
+    QVERIFY(!QFile::exists(path));
+    r = run({QStringLiteral("--quit-after-start")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(QFile::exists(path));
+    r = run(call);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, QStringLiteral("1\n"));
-    QVERIFY(QFile::exists(path));
+}
+
+// A mistyped --db never answers from a new empty store.
+void TestHostCli::storeThatIsNotThereIsRefused_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("emptyFile"); // the file is there but holds no store
+    const QStringList call{"call", "Get_Ztz"};
+    QTest::newRow("call") << call << false;
+    QTest::newRow("history") << QStringList{"history"} << false;
+    QTest::newRow("import") << QStringList{"import", "--category", "1106", "quotes.xlsx"} << false;
+    QTest::newRow("autoQuotes") << QStringList{"auto-quotes", "quotes.xlsx"} << false;
+    QTest::newRow("app") << QStringList{"--quit-after-start"} << false;
+    QTest::newRow("callOnAnEmptyFile") << call << true;
+}
+
+void TestHostCli::storeThatIsNotThereIsRefused()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, emptyFile);
+    const QString path = m_dir.filePath(QStringLiteral("typo/%1.db").arg(QTest::currentDataTag()));
+    if (emptyFile) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const Run r = run(QStringList{QStringLiteral("--db"), path} + command);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("数据库“%1”不存在，请先运行 init\n").arg(path));
+    QCOMPARE(QFile::exists(path), emptyFile);
+    if (emptyFile)
+        QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+namespace {
+
+// Sheet 1: the titles, then rows of texts; a cell that reads as a number is
+// written as one, except in the date column.
+bool writeWorkbook(const QString &path, const QStringList &titles, const QList<QStringList> &rows, int dateColumn)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int c = 0; c < titles.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString text = rows[r][c];
+            bool number = false;
+            const double value = text.toDouble(&number);
+            if (text.isEmpty())
+                continue;
+            if (number && c != dateColumn)
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+        }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+} // namespace
+
+void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows"); // none: the file is not there
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("added"); // Zqhq_list of the day: code/price/source/term/credibility/state
+
+    QTest::newRow("everyRowGoesIn") << QList<QStringList>{{"1000", "ZQ0001", "20200102", "100.5", "1.25", "高"},
+                                                          {"1000", "ZQ0002", "2020-01-02", "99", "", "中"}}
+                                    << 0 << QStringLiteral("文件中共有2条记录，成功导入2条\n")
+                                    << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1;ZQ0002/99.00000000/1//中/1");
+    QTest::newRow("failedRowsAreListed")
+        << QList<QStringList>{{"1000", "ZQ0001", "20200103", "100.5", "1.25", "高"},
+                              {"1000", "ZQ9999", "20200103", "1", "1", "高"},
+                              {"1000", "ZQ0001", "2020-13-45", "1", "1", "低"},
+                              {"", "ZQ0001", "20200103", "1", "1", "中"},
+                              {"1000", "ZQ0002", "20200103", "1", "1000", "中"}}
+        << 1
+        << QStringLiteral("文件中共有5条记录，成功导入1条，导入失败4条，信息如下：\n"
+                          "导入第3行数据失败：没有债权代码ZQ9999对应的债权信息\n"
+                          "读取数据第4行出错：行情日期2020-13-45不是有效的日期\n"
+                          "导入第5行数据失败：账套不能为空\n"
+                          "导入第6行数据失败：待偿期不能大于999.9999\n")
+        << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1");
+    QTest::newRow("unreadableFile") << QList<QStringList>{} << 1 << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件")
+                                    << QString();
+}
+
+void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, added);
+    const QString file = m_dir.filePath(QStringLiteral("auto_%1.xlsx").arg(QTest::currentDataTag()));
+    if (!rows.isEmpty())
+        QVERIFY(writeWorkbook(file, {"账套编号", "债权代码", "行情日期", "行情价格", "待偿期", "可信度"}, rows, 2));
+    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("auto-quotes"), file});
+    QCOMPARE(r.exitCode, exitCode);
+    if (rows.isEmpty()) {
+        QVERIFY2(r.out.startsWith(out) && r.out.contains(QFileInfo(file).fileName()), qPrintable(r.out));
+        return;
+    }
+    QCOMPARE(r.out, out);
+    const QString day = rows.first().at(2);
+    const Run list = run({QStringLiteral("--db"), m_store, QStringLiteral("--user"), QStringLiteral("2"), QStringLiteral("call"),
+                          QStringLiteral("Zqhq_list"),
+                          QStringLiteral("<param ztbh=\"1000\" begin=\"%1\" end=\"%1\" showzddrhq=\"1\" showsghq=\"1\"/>").arg(day)});
+    QCOMPARE(list.exitCode, 0);
+    QStringList found;
+    for (const QString &row : list.out.split(QStringLiteral("<z:row"), Qt::SkipEmptyParts).mid(1)) {
+        auto field = [&](const char *name) {
+            const QRegularExpression re(QStringLiteral("\\b%1='([^']*)'").arg(QLatin1String(name)));
+            return re.match(row).captured(1);
+        };
+        found << QStringList{field("vc_zqdm"), field("EN_HQJG"), field("l_hqly"), field("en_dcq"), field("vc_kxd"),
+                             field("l_xgbz")}
+                     .join(QLatin1Char('/'));
+    }
+    QCOMPARE(found.join(QLatin1Char(';')), added);
+}
+
+void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows"); // none: the file is not there
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("everyRow") << QList<QStringList>{{"1000", "GQ0001", "20200105", "1.5"}} << 0
+                              << QStringLiteral("文件中共有1条记录，成功导入1条\n");
+    QTest::newRow("aRowFailed") << QList<QStringList>{{"1000", "GQ0001", "20200106", "1.5"}, {"1000", "GQ0001", "20200106", "0"}}
+                                << 1
+                                << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
+                                                  "读取数据第3行出错：行情价格不能为0\n");
+    // The summary, then the reason the file could not be read.
+    QTest::newRow("unreadableFile") << QList<QStringList>{} << 1 << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件");
+}
+
+void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    const QString file = m_dir.filePath(QStringLiteral("import_%1.xlsx").arg(QTest::currentDataTag()));
+    if (!rows.isEmpty())
+        QVERIFY(writeWorkbook(file, {"账套编号", "股权代码", "行情日期", "行情价格"}, rows, 2));
+    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("import"), QStringLiteral("--category"),
+                       QStringLiteral("1106"), file});
+    QCOMPARE(r.exitCode, exitCode);
+    if (rows.isEmpty())
+        QVERIFY2(r.out.startsWith(out) && r.out.contains(QFileInfo(file).fileName()), qPrintable(r.out));
+    else
+        QCOMPARE(r.out, out);
 }
 
 void TestHostCli::appStartsShowsModuleWindowAndQuits_data()
@@ -166,6 +343,26 @@ void TestHostCli::appStartsShowsModuleWindowAndQuits()
     QFETCH(QStringList, env);
     const Run r = run(QStringList{QStringLiteral("--db"), m_store} + args, env);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void TestHostCli::launchWithoutUsableDisplaySaysSoAndExits1_data()
+{
+    QTest::addColumn<QStringList>("env");
+    QTest::newRow("no display, no platform asked") << QStringList{"-QT_QPA_PLATFORM"};
+    QTest::newRow("a display nobody serves") << QStringList{"-QT_QPA_PLATFORM", "DISPLAY=:987"};
+    QTest::newRow("X11 asked without a display") << QStringList{"QT_QPA_PLATFORM=xcb"};
+}
+
+void TestHostCli::launchWithoutUsableDisplaySaysSoAndExits1()
+{
+    QFETCH(QStringList, env);
+    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("--quit-after-start")}, env);
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("未找到可用的显示器")), qPrintable(r.err));
+    QVERIFY2(lines.first().contains(QStringLiteral("xvfb-run")), qPrintable(r.err));
+    QVERIFY2(lines.first().contains(QStringLiteral("No display found")), qPrintable(r.err));
 }
 
 void TestHostCli::brokenModuleIsNamed_data()

@@ -1,7 +1,10 @@
 #include "dllinterface.h"
+#include "errorreport.h"
 #include "msgbox.h"
 #include "scriptedtransport.h"
 #include "transportscope.h"
+
+#include "psADODB.h"
 
 #include <QTest>
 
@@ -237,15 +240,37 @@ private slots:
         QCOMPARE(back->value(QStringLiteral("vc_name")).toString(), QStringLiteral("测试 & \"账套\""));
     }
 
-    void sessionDefaultsAndSetters()
+    void longBinaryStoreFailureReachesTheErrorReporter()
     {
-        QCOMPARE(CurrentUserID(), 1);
+        InstallApplicationErrorReporter();
+        MsgBoxSeam::setRecording(true);
+        MsgBoxSeam::clearShown();
+        auto rs = Recordset::create({{QStringLiteral("B_NR"), ftLongVarBinary}});
+        rs->appendRow({Variant::fromBytes("keep")});
+        auto readOnly = rs->clone(true);
+        QTest::ignoreMessage(QtWarningMsg, "无法把 3 字节的内容保存到字段“B_NR”：记录集是只读的");
+        {
+            TpsADOBlobStream stream(readOnly->field(0), true);
+            stream.write("new");
+        }
+        MsgBoxSeam::setRecording(false);
+        SetBlobStoreErrorHandler(nullptr);
+        QCOMPARE(rs->value(0).toBytes(), QByteArray("keep"));
+        QCOMPARE(MsgBoxSeam::shown().size(), 1);
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("无法把 3 字节的内容保存到字段“B_NR”：记录集是只读的"));
+        QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("错误"));
+        QCOMPARE(MsgBoxSeam::last().flags, int(MB_ICONSTOP));
+    }
+
+    void sessionStartsWithNoUserAndTakesTheSignedInOne()
+    {
+        QCOMPARE(CurrentUserID(), 0);
         QCOMPARE(CurrentAccountBook(), QString());
         SetCurrentUserID(7);
         SetCurrentAccountBook(QStringLiteral("2001"));
         QCOMPARE(CurrentUserID(), 7);
         QCOMPARE(CurrentAccountBook(), QStringLiteral("2001"));
-        SetCurrentUserID(1);
+        SetCurrentUserID(0);
         SetCurrentAccountBook(QString());
     }
 

@@ -1,7 +1,7 @@
 #include "Base_DlgForm.h"
 #include "categoryregistry.h"
 #include "msgbox.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "qvDataImportControl.h"
 #include "qvWaitForm.h"
 #include "workbook.h"
@@ -123,7 +123,7 @@ void tst_ImportEngine::init()
     QVERIFY(m_dir->isValid());
     ImportLogSeam::setLogFolder(m_dir->filePath(QStringLiteral("program")));
     ImportLogSeam::setFallbackFolder(m_dir->filePath(QStringLiteral("userdata")));
-    OpenFileSeam::clear();
+    FileDialogSeam::clear();
     MsgBoxSeam::clearAnswers();
     MsgBoxSeam::clearShown();
     MsgBoxSeam::setRecording(true);
@@ -132,7 +132,7 @@ void tst_ImportEngine::init()
 void tst_ImportEngine::cleanup()
 {
     MsgBoxSeam::setRecording(false);
-    OpenFileSeam::clear();
+    FileDialogSeam::clear();
     ImportLogSeam::setLogFolder(QString());
     ImportLogSeam::setFallbackFolder(QString());
     QVERIFY(!WaitWindow());
@@ -160,7 +160,7 @@ QString tst_ImportEngine::writeBook(const QStringList &markers)
 
 QList<MsgBoxSeam::Shown> tst_ImportEngine::runImport(const QString &path, bool *result)
 {
-    OpenFileSeam::setNextFileName(path);
+    FileDialogSeam::setNextFileName(path);
     const bool ok = TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 1);
     if (result)
         *result = ok;
@@ -293,10 +293,10 @@ void tst_ImportEngine::logFallsBackWhenTheProgramFolderIsNotWritable()
 void tst_ImportEngine::askedFileAndWaitWindowNameTheBusiness()
 {
     runImport(writeBook({QString()}));
-    QCOMPARE(OpenFileSeam::asked(), 1);
-    QCOMPARE(OpenFileSeam::lastCaption(), QStringLiteral("选择导入的测试信息的数据文件"));
-    QCOMPARE(OpenFileSeam::lastFilter(), QStringLiteral("Excel文件|*.xls;*.xlsx"));
-    QCOMPARE(OpenFileSeam::qtFilter(OpenFileSeam::lastFilter()), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
+    QCOMPARE(FileDialogSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("选择导入的测试信息的数据文件"));
+    QCOMPARE(FileDialogSeam::lastFilter(), QStringLiteral("Excel文件|*.xls;*.xlsx"));
+    QCOMPARE(FileDialogSeam::qtFilter(FileDialogSeam::lastFilter()), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
     QCOMPARE(trace.waitLinesAtImportMode, QStringList{QStringLiteral("开始导入测试信息，请稍候……")});
 }
 
@@ -336,21 +336,21 @@ void tst_ImportEngine::throwingRowHandlerEndsTheRunWithSummaryThenError()
 
 void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 {
-    OpenFileSeam::setNextFileName(writeBook({QString()}));
+    FileDialogSeam::setNextFileName(writeBook({QString()}));
     QCOMPARE(TImportControl::Import(ImportDialogOf<TNoImportDlg>(), 0), false);
     const QList<MsgBoxSeam::Shown> shown = MsgBoxSeam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, QStringLiteral("TNoImportDlg不是有效的导出接口"));
     QCOMPARE(shown.at(0).caption, QString());
     QCOMPARE(shown.at(0).flags, 48);
-    QCOMPARE(OpenFileSeam::asked(), 0);
+    QCOMPARE(FileDialogSeam::asked(), 0);
 }
 
 void tst_ImportEngine::cancelledFileDialogDoesNothing()
 {
-    OpenFileSeam::setNextCancel();
+    FileDialogSeam::setNextCancel();
     QCOMPARE(TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 0), false);
-    QCOMPARE(OpenFileSeam::asked(), 1);
+    QCOMPARE(FileDialogSeam::asked(), 1);
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(trace.importModeCalls, 0);
     QCOMPARE(trace.created, 1);
@@ -371,19 +371,24 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
     QTest::addColumn<bool>("unreadable");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("endedEarly"); // errorText says why, after the summary
 
-    QTest::newRow("failed rows still complete the run")
+    // Exit 0 only when every row went in.
+    QTest::newRow("failed rows make it fail")
         << 9001 << QStringList{QString(), QStringLiteral("SAVEFAIL")} << false
-        << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n导入第3行数据失败：主机拒绝") << 0;
-    QTest::newRow("unreadable file") << 9001 << QStringList() << true << QStringLiteral("文件中共有0条记录，成功导入0条") << 1;
+        << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n导入第3行数据失败：主机拒绝") << 1 << false;
+    QTest::newRow("every row imported") << 9001 << QStringList{QString(), QString()} << false
+                                        << QStringLiteral("文件中共有2条记录，成功导入2条") << 0 << false;
+    QTest::newRow("unreadable file") << 9001 << QStringList() << true << QStringLiteral("文件中共有0条记录，成功导入0条") << 1
+                                     << true;
     QTest::newRow("a row handler throws") << 9001 << QStringList{QStringLiteral("THROW")} << false
-                                          << QStringLiteral("文件中共有1条记录，成功导入0条") << 1;
+                                          << QStringLiteral("文件中共有1条记录，成功导入0条") << 1 << true;
     QTest::newRow("category without import") << 4242 << QStringList() << false
-                                             << QStringLiteral("业务类别4242没有导入功能") << 1;
+                                             << QStringLiteral("业务类别4242没有导入功能") << 1 << false;
     QTest::newRow("category with a frame and no import") << 9003 << QStringList() << false
-                                                         << QStringLiteral("业务类别9003没有导入功能") << 1;
+                                                         << QStringLiteral("业务类别9003没有导入功能") << 1 << false;
     QTest::newRow("registered dialog without the interface") << 9002 << QStringList() << false
-                                                            << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1;
+                                                            << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1 << false;
 }
 
 void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
@@ -393,6 +398,7 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QFETCH(bool, unreadable);
     QFETCH(QString, message);
     QFETCH(int, exitCode);
+    QFETCH(bool, endedEarly);
 
     // The categories as the module registers them; 9003 has a frame only.
     TCategoryRegistry registry;
@@ -404,13 +410,13 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
 
     const QString path = unreadable ? m_dir->filePath(QStringLiteral("missing.xlsx")) : writeBook(markers);
     const BatchImportResult r = RunBatchImport(registry, ywlb, path, 0);
-    QCOMPARE(r.message, message);
+    QCOMPARE(r.message, endedEarly ? message + QLatin1Char('\n') + r.errorText : message);
     QCOMPARE(r.exitCode, exitCode);
-    QCOMPARE(r.errorText.isEmpty(), exitCode == 0);
+    QCOMPARE(r.errorText.isEmpty(), exitCode == 0 || markers.contains(QStringLiteral("SAVEFAIL")));
     if (unreadable)
         QVERIFY2(r.errorText.contains(QStringLiteral("missing.xlsx")), qPrintable(r.errorText));
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
-    QCOMPARE(OpenFileSeam::asked(), 0);
+    QCOMPARE(FileDialogSeam::asked(), 0);
     QCOMPARE(trace.created, trace.destroyed);
 }
 
@@ -423,7 +429,7 @@ void tst_ImportEngine::batchSummaryIsTheMessageBoxText()
     const QList<MsgBoxSeam::Shown> shown = runImport(path);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(r.message, shown.at(0).text);
-    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.exitCode, 1); // rows failed
 }
 
 QTEST_MAIN(tst_ImportEngine)

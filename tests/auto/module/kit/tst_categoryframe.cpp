@@ -8,7 +8,7 @@
 #include "combobook.h"
 #include "datetime.h"
 #include "modalseam.h"
-#include "openfileseam.h"
+#include "filedialogseam.h"
 #include "qvDataImportControl.h"
 #include "qvcontrols.h"
 #include "repexport.h"
@@ -317,11 +317,11 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         QWidget owner;
         TTestForm *frame = makeFrame(&owner);
-        OpenFileSeam::clear();
+        FileDialogSeam::clear();
         frame->ImportData();
         // The factory's dialog is no import target: refused before any file dialog.
         QCOMPARE(unit.dialogsMade, 1);
-        QCOMPARE(OpenFileSeam::asked(), 0);
+        QCOMPARE(FileDialogSeam::asked(), 0);
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("TTestDialog不是有效的导出接口"));
 
         QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().instructions);

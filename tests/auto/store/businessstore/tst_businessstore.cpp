@@ -34,6 +34,12 @@ private slots:
     void specialCharactersRoundTrip();
     void sysParamPrefersTheFundsOwnValue_data() { addBackendRows(); }
     void sysParamPrefersTheFundsOwnValue();
+    void longValuesAreQuotedByAShortPrefix_data();
+    void longValuesAreQuotedByAShortPrefix();
+    void lockHeldElsewhereIsRefusedInTheStoresWords_data() { addBackendRows(); }
+    void lockHeldElsewhereIsRefusedInTheStoresWords();
+    void demoQuotesLieOnTheDayTheStoreIsMade_data() { addBackendRows(); }
+    void demoQuotesLieOnTheDayTheStoreIsMade();
     void severalStoresOpenAtOnce();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
@@ -44,6 +50,14 @@ private:
 
     StoreTestEnv m_env;
 };
+
+namespace {
+// The demo books' names.
+const QString kFund1 = QStringLiteral("远航稳健增长一号私募投资基金");
+const QString kFund2 = QStringLiteral("远航价值精选二号私募投资基金");
+const QString kFund3 = QStringLiteral("远航产业并购三号私募投资基金");
+const QString kGroup = QStringLiteral("远航私募产品组");
+} // namespace
 
 void TestBusinessStore::initTestCase()
 {
@@ -76,7 +90,7 @@ void TestBusinessStore::migrationsAndDemoDataAreIdempotent()
     QCOMPARE(store->call(1, QStringLiteral("Get_Dictionary"), QStringLiteral("<Param name=\"用户列表\"/>"), result, error), 0);
     QCOMPARE(rowsText(result), QStringLiteral("1|制单员;2|复核员;3|查询员"));
     QCOMPARE(store->call(1, QStringLiteral("Get_Ztz"), QString(), result, error), 0);
-    QCOMPARE(rowsText(result), QStringLiteral("9001|测试账套组"));
+    QCOMPARE(rowsText(result), "9001|" + kGroup);
 
     // Demo data never overwrites what the store holds.
     QVERIFY2(store->setSysParam(0, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("0"), &error), qPrintable(error));
@@ -95,7 +109,8 @@ void TestBusinessStore::methodsAnswerDemoData_data()
     QTest::addColumn<QString>("expected"); // value text, or rows as "a|b;c|d" for recordsets
     QTest::addColumn<bool>("isRecordset");
 
-    const QString books1 = QStringLiteral("1000|测试账套一|3;2001|测试|3");
+    // Then the public entry and every group, with the mask the store applies there.
+    const QString books1 = "1000|" + kFund1 + "|3|1;2001|" + kFund2 + "|3|1;0|<公共>|3|0;9001|" + kGroup + "|3|2";
     struct Case
     {
         const char *name;
@@ -109,20 +124,23 @@ void TestBusinessStore::methodsAnswerDemoData_data()
         {"sysParamOfTheBook", 1, "Get_SysParam", "<Param FundID=\"2001\" Param=\"JYQS_SFHSTZLX\"/>", "2", false},
         {"sysParamFallsBackToFund0", 1, "Get_SysParam", "<Param FundID=\"1000\" Param=\"JCSZ_WSSGQSFFH\"/>", "1", false},
         {"sysParamNamesAndAttributesIgnoreCase", 1, "get_sysparam", "<param fundid=\" 1000 \" PARAM=\"jyqs_sfhstzlx\"/>", "1", false},
-        {"bookGroups", 1, "Get_Ztz", "", "9001|测试账套组", true},
+        {"bookGroups", 1, "Get_Ztz", "", "9001|" + kGroup, true},
         {"userBooksOfMaker", 1, "Get_UserBooks", "<Param type=\"用户账套\"/>", books1, true},
         {"userBooksOfChecker", 2, "Get_UserBooks", "<Param type=\"用户账套\"/>",
-         "1000|测试账套一|7;2001|测试|7", true},
+         "1000|" + kFund1 + "|7|1;2001|" + kFund2 + "|7|1;0|<公共>|7|0;9001|" + kGroup + "|7|2", true},
+        // No rights row on the group: the store refuses every change there, and says so.
         {"viewOnlyUserHasHisBooksWithNoRights", 3, "Get_UserBooks", "<Param type=\"用户账套\"/>",
-         "1000|测试账套一|0", true},
+         "1000|" + kFund1 + "|0|1;0|<公共>|0|0;9001|" + kGroup + "|0|2", true},
         {"userDictionaryOfBooksHasOnlyTheUsersBooks", 3, "Get_Dictionary", "<Param name=\"用户账套\"/>",
-         "1000|测试账套一", true},
+         "1000|" + kFund1, true},
         {"fundBooksAsUserBooks", 1, "Get_UserBooks", "<Param type=\"基金账套\"/>", books1, true},
         {"dictionaryOfBooksHasPlainNames", 1, "Get_Dictionary", "<Param name=\"管理账套\"/>",
-         "1000|测试账套一;1002|无权限账套;2001|测试", true},
+         "1000|" + kFund1 + ";1002|" + kFund3 + ";2001|" + kFund2, true},
         {"dictionaryOfUsers", 1, "Get_Dictionary", "<Param name=\"用户列表\"/>", "1|制单员;2|复核员;3|查询员", true},
         {"dictionaryOfPaymentFrequencies", 1, "Get_Dictionary", "<Param name=\"债券付息方式\"/>",
          "0|到期付息;1|按年付息;2|半年付息;3|按季付息;4|按月付息", true},
+        // Numbers come from one sequence that continues after the demo's own (1 to 5).
+        {"newRecordNumber", 1, "Data_Tgqxx_Get_NewID", "", "6", false},
         {"unknownDictionaryIsEmpty", 1, "Get_Dictionary", "<Param name=\"没有这个字典\"/>", "", true},
         {"currencies", 1, "Get_Hqbzxx", "", "CNY|CNY_人民币;HKD|HKD_港币;USD|USD_美元", true},
         {"industries", 1, "Get_Hqfxfhyxx", "",
@@ -163,12 +181,14 @@ void TestBusinessStore::recordsetFieldsHaveDeclaredTypes()
     QCOMPARE(store->call(1, QStringLiteral("Get_UserBooks"), QStringLiteral("<Param type=\"用户账套\"/>"), result, error), 0);
     const RecordsetPtr rs = recordsetFromXml(result);
     QVERIFY(rs);
-    QCOMPARE(rs->fieldCount(), 3);
+    QCOMPARE(rs->fieldCount(), 4);
     QCOMPARE(rs->fieldDef(0).name, QStringLiteral("l_id"));
     QCOMPARE(rs->fieldDef(0).type, int(ftInteger));
     QCOMPARE(rs->fieldDef(1).name, QStringLiteral("vc_name"));
     QCOMPARE(rs->fieldDef(1).type, int(ftVarWChar));
     QCOMPARE(rs->fieldDef(2).type, int(ftInteger));
+    QCOMPARE(rs->fieldDef(3).name, QStringLiteral("l_kind"));
+    QCOMPARE(rs->fieldDef(3).type, int(ftInteger));
     rs->moveFirst();
     QCOMPARE(rs->value(0).type(), Variant::Int);
 
@@ -292,6 +312,118 @@ void TestBusinessStore::sysParamPrefersTheFundsOwnValue()
     QCOMPARE(store->call(1, QStringLiteral("Get_SysParam"), QStringLiteral("<Param FundID=\"1000\" Param=\"JCSZ_WSSGQSFFH\"/>"),
                          result, error), 0);
     QCOMPARE(result, QStringLiteral("1"));
+}
+
+void TestBusinessStore::longValuesAreQuotedByAShortPrefix_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("expectedError");
+
+    const QString huge(120 * 1024, QLatin1Char('7'));
+    const QString prefix = huge.left(32) + QStringLiteral("…");
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QString params;
+        QString error;
+    };
+    const Case cases[] = {
+        {"integerAttribute", "Get_SysParam", "<Param FundID=\"x" + huge + "\" Param=\"A\"/>",
+         "参数FundID不是有效的整数：x" + huge.left(31) + "…"},
+        {"textLongerThanItsColumn", "Gqhq_Add",
+         "<param  ztbh = \"1000\" zqdm=\"" + huge + "\" hqrq=\"20191231\" hqjg=\"1\" Verify=\"1\"/>",
+         "参数zqdm超过20个字符：" + prefix},
+        {"decimal", "Gqhq_Add", "<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191231\" hqjg=\"" + huge + "\" Verify=\"1\"/>",
+         "参数hqjg不是有效的数值（最多16位整数、8位小数）：" + prefix},
+        {"date", "Gqhq_View", "<Param ztbh=\"1000\" hqrq=\"" + huge + "\" zqdm=\"GQ0001\" Action=\"View\" Verify=\"1\"/>",
+         "参数hqrq不是有效的日期：" + prefix},
+        // Too long for the database's own pattern matching: refused in the store's words.
+        {"listFilter", "Gqhq_list", "<param ztbh=\"1000\" begin=\"\" end=\"\" gqdm=\"\" gqmc=\"" + huge + "\"/>",
+         "参数gqmc超过200个字符：" + prefix},
+        {"bookCode", "Gqhq_list", "<param ztbh=\"1000,x" + huge + "\"/>", "参数ztbh不是有效的账套代码：x" + huge.left(31) + "…"},
+        {"methodName", "Gqhq_" + huge, "", "未知的业务方法：Gqhq_" + huge.left(27) + "…"},
+    };
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const Case &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.method << c.params << c.error;
+}
+
+void TestBusinessStore::longValuesAreQuotedByAShortPrefix()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, method);
+    QFETCH(QString, params);
+    QFETCH(QString, expectedError);
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QString result;
+    QCOMPARE(store->call(1, method, params, result, error), -1);
+    QCOMPARE(error, expectedError);
+}
+
+// Another connection holds the record (SQLite: the write lock; PostgreSQL:
+// the row): the change waits the store's lock timeout, then is refused in
+// the store's words and changes nothing.
+void TestBusinessStore::lockHeldElsewhereIsRefusedInTheStoresWords()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY2(store->setLockTimeout(200, &error), qPrintable(error));
+    const QString edit = QStringLiteral("<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191227\" hqjg=\"9\" Verify=\"1\"/>");
+    const QString list = QStringLiteral("<param ztbh=\"1000\" begin=\"20191227\" end=\"20191227\" gqdm=\"GQ0001\" gqmc=\"\"/>");
+    QString before, result;
+    QCOMPARE(store->call(1, QStringLiteral("Gqhq_list"), list, before, error), 0);
+    {
+        QSqlDatabase other = m_env.connect(backend, QStringLiteral("holder"), &error);
+        QVERIFY2(other.isOpen(), qPrintable(error));
+        QSqlQuery q(other);
+        if (backend == QLatin1String("postgres")) {
+            QVERIFY(other.transaction());
+            QVERIFY2(q.exec(QStringLiteral("SELECT * FROM t_gqhq WHERE l_ztbh = 1000 AND vc_zqdm = 'GQ0001' FOR UPDATE")),
+                     qPrintable(q.lastError().text()));
+        } else {
+            QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+        }
+        QCOMPARE(store->call(1, QStringLiteral("Gqhq_Edit"), edit, result, error), -1);
+        QCOMPARE(error, QStringLiteral("数据正被其他用户修改，请稍后重试"));
+        if (backend == QLatin1String("postgres"))
+            other.rollback();
+        else
+            q.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QString after;
+    QCOMPARE(store->call(1, QStringLiteral("Gqhq_list"), list, after, error), 0);
+    QCOMPARE(rowsText(after), rowsText(before));
+    // Free again, the same change goes through.
+    QCOMPARE(store->call(1, QStringLiteral("Gqhq_Edit"), edit, result, error), 0);
+}
+
+// The first screen lists the working date: the demo store has quotes there.
+void TestBusinessStore::demoQuotesLieOnTheDayTheStoreIsMade()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = freshStore(backend, false, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY2(store->writeDemoData(&error), qPrintable(error));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString list = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"%1\" end=\"%1\" gqdm=\"\" gqmc=\"\""
+                                        " Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\"/>").arg(today);
+    QString result;
+    QCOMPARE(store->call(1, QStringLiteral("Gqhq_list"), list, result, error), 0);
+    QCOMPARE(fieldsText(result, {QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc")}),
+             QStringLiteral("GQ0001/星河医疗科技股权;GQ0002/恒远新能源材料股权"));
+    QCOMPARE(store->call(1, QStringLiteral("Zqhq_list"), list, result, error), 0);
+    QCOMPARE(fieldsText(result, {QStringLiteral("vc_zqdm"), QStringLiteral("l_hqly"), QStringLiteral("l_xgbz")}),
+             QStringLiteral("ZQ0001/0/0;ZQ0001/1/1;ZQ0002/1/0"));
 }
 
 void TestBusinessStore::severalStoresOpenAtOnce()

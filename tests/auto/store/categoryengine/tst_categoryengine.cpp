@@ -83,22 +83,6 @@ QString listParams(const QString &ztbh, const QString &begin = QString(), const 
         .arg(attr(ztbh.isEmpty() ? QStringLiteral("''") : ztbh), attr(ztbh), begin, end, attr(gqdm), attr(gqmc));
 }
 
-// Selected fields of every row, "a/b;c/d".
-QString fieldsText(const QString &xml, const QStringList &fields)
-{
-    const RecordsetPtr rs = recordsetFromXml(xml);
-    if (!rs)
-        return QStringLiteral("<not a recordset>");
-    QStringList rows;
-    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (const QString &f : fields)
-            cells << rs->value(f).toString();
-        rows << cells.join(QLatin1Char('/'));
-    }
-    return rows.join(QLatin1Char(';'));
-}
-
 // The test record: book 1000, GQ0001, 2019-12-31 (no demo quote there).
 const QString kBook = QStringLiteral("1000");
 const QString kCode = QStringLiteral("GQ0001");
@@ -138,7 +122,8 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<bool>("workflow");
     // Steps "user op [price]" (op: add, add0 = add with Verify="0", edit,
-    // del, verify, undo) and after each "error | list state | view rows".
+    // del, verify, undo; "0 off" switches the workflow off) and after each
+    // "error | list state | view rows".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
@@ -186,6 +171,15 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState_data()
          {added, verified, "账套1000、股权代码GQ0001、日期2019-12-31的行情没有待复核的修改" + verified}},
         {"addOfPendingKeyIsRefused", true, {"1 add 2.5", "2 add 3"},
          {added, "账套1000、股权代码GQ0001、日期2019-12-31的行情已存在" + added}},
+        {"unchangedEditIsRefused", true, {"1 add 2.5", "2 verify", "1 edit 2.50"},
+         {added, verified, "记录没有修改" + verified}},
+        {"unchangedEditOfPendingAddIsRefused", true, {"1 add 2.5", "1 edit 2.5"}, {added, "记录没有修改" + added}},
+        // A change left pending when the workflow is switched off is not stuck.
+        {"pendingAddIsVerifiedAfterTheWorkflowIsSwitchedOff", true, {"1 add 2.5", "0 off", "2 verify"},
+         {added, added, verified}},
+        {"pendingEditIsUndoneAfterTheWorkflowIsSwitchedOff", true, {"1 add 2.5", "2 verify", "1 edit 3", "0 off", "1 undo"},
+         {added, verified, " | 3.00000000/2/1/ | 3.00000000/2;2.50000000/0", " | 3.00000000/2/1/ | 3.00000000/2;2.50000000/0",
+          verified}},
         {"workflowOffAppliesAtOnce", false, {"1 add 2.5", "2 edit 3", "1 del"},
          {" | 2.50000000/0/1/ | 2.50000000/0", " | 3.00000000/0/2/ | 3.00000000/0", " | - | -"}},
     };
@@ -211,7 +205,11 @@ void TestCategoryEngine::workflowStepsChangeTheRecordState()
         const int user = s[0].toInt();
         const QString op = s[1];
         QString method, params;
-        if (op.startsWith(QLatin1String("add")) || op == QLatin1String("edit")) {
+        if (op == QLatin1String("off")) {
+            QVERIFY2(store->setSysParam(0, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("0"), &error), qPrintable(error));
+            method = QStringLiteral("Gqhq_list");
+            params = listParams(kBook);
+        } else if (op.startsWith(QLatin1String("add")) || op == QLatin1String("edit")) {
             method = op == QLatin1String("edit") ? QStringLiteral("Gqhq_Edit") : QStringLiteral("Gqhq_Add");
             params = addParams(kBook, kCode, kDate, s[2], op == QLatin1String("add0") ? 0 : 1);
         } else if (op == QLatin1String("verify")) {
@@ -252,7 +250,7 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
         {"viewerCannotAdd", 3, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", "1"), "没有账套1000的新增权限"},
         {"viewerCannotDelete", 3, "Gqhq_Del", delParams("1000", "20191227", "GQ0001"), "没有账套1000的删除权限"},
         {"viewerCannotEdit", 3, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "1"), "没有账套1000的修改权限"},
-        {"userWithoutRightsRowCannotView", 3, "Gqhq_View", viewParams("2001", "20191230", "GQ0003", "View"),
+        {"userWithoutRightsRowCannotView", 3, "Gqhq_View", viewParams("2001", "20191227", "GQ0003", "View"),
          "没有账套2001的查看权限"},
         {"bookWithoutRightsRow", 1, "Gqhq_Add", addParams("1002", "GQ0001", "20191231", "1"), "没有账套1002的新增权限"},
         {"unknownBook", 1, "Gqhq_Add", addParams("7777", "GQ0001", "20191231", "1"), "账套7777不存在"},
@@ -270,6 +268,11 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
          "参数ztbh不是有效的整数：1000 OR 1=1"},
         {"missingPriceAttribute", 1, "Gqhq_Add", "<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191231\" Verify=\"1\"/>",
          "缺少参数hqjg"},
+        // The dialog's own checks, in its words, for a request from anywhere.
+        {"noBookSelected", 1, "Gqhq_Add", addParams("", "GQ0001", "20191231", "1"), "账套不能为空"},
+        {"noCodeSelected", 1, "Gqhq_Add", addParams("1000", "", "20191231", "1"), "股权代码不能为空"},
+        {"priceZero", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", ""), "行情价格不能为0"},
+        {"editToPriceZero", 1, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "0.00"), "行情价格不能为0"},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
@@ -304,12 +307,12 @@ void TestCategoryEngine::listFiltersSelectRows_data()
     QTest::addColumn<QString>("expected"); // book/code/name/date/state rows
     QTest::addColumn<int>("user");
 
-    const QString q1 = QStringLiteral("1000/GQ0001/示例股权一/2019-12-27/0");
-    const QString q2 = QStringLiteral("1000/GQ0002/示例股权二/2019-12-27/0");
-    const QString q3 = QStringLiteral("2001/GQ0003/示例股权三/2019-12-30/0");
-    const QString pub = QStringLiteral("0/GQ0002/示例股权二/2019-12-28/0");
-    const QString grp = QStringLiteral("9001/GQ0003/示例股权三/2019-12-29/0");
-    const QString pend = QStringLiteral("1000/GQ0001/示例股权一/2019-12-31/1");
+    const QString q1 = QStringLiteral("1000/GQ0001/星河医疗科技股权/2019-12-27/0");
+    const QString q2 = QStringLiteral("1000/GQ0002/恒远新能源材料股权/2019-12-27/0");
+    const QString q3 = QStringLiteral("2001/GQ0003/云岭农业发展股权/2019-12-27/0");
+    const QString pub = QStringLiteral("0/GQ0002/恒远新能源材料股权/2019-12-28/0");
+    const QString grp = QStringLiteral("9001/GQ0003/云岭农业发展股权/2019-12-29/0");
+    const QString pend = QStringLiteral("1000/GQ0001/星河医疗科技股权/2019-12-31/1");
     const QString all = QStringLiteral("0,9001,1000,2001");
     struct Case
     {
@@ -327,11 +330,11 @@ void TestCategoryEngine::listFiltersSelectRows_data()
         {"groupIsItsOwnCode", listParams("9001"), grp},
         {"noBookSelected", listParams(""), ""},
         {"noBookAtAll", "<param/>", ""},
-        {"datesAreInclusive", listParams(all, "20191228", "20191230"), pub + ";" + q3 + ";" + grp},
+        {"datesAreInclusive", listParams(all, "20191228", "20191229"), pub + ";" + grp},
         {"dashedDates", listParams(all, "2019-12-31", ""), pend},
         {"codePartIgnoresCase", listParams(all, "", "", "gq0003"), q3 + ";" + grp},
-        {"namePart", listParams(all, "", "", "", "股权二"), pub + ";" + q2},
-        {"codeAndNameTogether", listParams(all, "", "", "0001", "股权二"), ""},
+        {"namePart", listParams(all, "", "", "", "新能源"), pub + ";" + q2},
+        {"codeAndNameTogether", listParams(all, "", "", "0001", "新能源"), ""},
         {"percentIsLiteral", listParams(all, "", "", "%"), ""},
         {"underscoreIsLiteral", listParams(all, "", "", "Q_0"), ""},
         {"backslashIsLiteral", listParams(all, "", "", "\\"), ""},
@@ -382,7 +385,9 @@ void TestCategoryEngine::codeListOffersTheEquitiesOfTheSelection_data()
     QTest::addColumn<QString>("ztbh");
     QTest::addColumn<QString>("expected");
 
-    const QString all = QStringLiteral("GQ0001/示例股权一/示例股权一;GQ0002/示例股权二/示例股权二;GQ0003/示例股权三/示例股权三");
+    const QString book1000 = QStringLiteral("GQ0001/星河医疗科技股权/星河医疗科技股权;GQ0002/恒远新能源材料股权/恒远新能源材料股权");
+    const QString book2001 = QStringLiteral("GQ0003/云岭农业发展股权/云岭农业发展股权");
+    const QString all = book1000 + ";" + book2001;
     struct Case
     {
         const char *name;
@@ -391,10 +396,10 @@ void TestCategoryEngine::codeListOffersTheEquitiesOfTheSelection_data()
         QString expected;
     };
     const Case cases[] = {
-        {"oneBook", 1, "1000", "GQ0001/示例股权一/示例股权一;GQ0002/示例股权二/示例股权二"},
-        {"otherBook", 1, "2001", "GQ0003/示例股权三/示例股权三"},
+        {"oneBook", 1, "1000", book1000},
+        {"otherBook", 1, "2001", book2001},
         {"publicEntryGivesTheUsersBooks", 1, "0", all},
-        {"publicEntryForViewOnlyUserGivesHisBooks", 3, "0", "GQ0001/示例股权一/示例股权一;GQ0002/示例股权二/示例股权二"},
+        {"publicEntryForViewOnlyUserGivesHisBooks", 3, "0", book1000},
         {"groupGivesItsMembers", 1, "9001", all},
         {"groupWithoutRightsRowIsEmpty", 3, "9001", ""},
         {"bookWithoutRightsRowIsEmpty", 3, "2001", ""},
@@ -438,15 +443,19 @@ void TestCategoryEngine::pricesAndDatesAreKeptExactly_data()
     const Case cases[] = {
         {"eightDecimals", "20191231", "1.23456789", "2019-12-31/1.23456789"},
         {"smallestStep", "20191231", "0.00000001", "2019-12-31/0.00000001"},
-        {"largestValue", "20191231", "9999999999.99999999", "2019-12-31/9999999999.99999999"},
+        // The table keeps 24 digits, 8 of them decimals.
+        {"tenToTheTenth", "20191231", "10000000000", "2019-12-31/10000000000.00000000"},
+        {"largestValue", "20191231", "9999999999999999.99999999", "2019-12-31/9999999999999999.99999999"},
         {"negativeAndTrailingZeros", "20191231", "-12.50000000000", "2019-12-31/-12.50000000"},
-        {"zeroIsANumber", "20191231", "0", "2019-12-31/0.00000000"},
         {"dashedDate", "2019-12-31", "1.5", "2019-12-31/1.50000000"},
-        {"tooManyDecimals", "20191231", "1.234567891", "参数hqjg不是有效的数值（最多10位整数、8位小数）：1.234567891"},
-        {"tooLarge", "20191231", "12345678901", "参数hqjg不是有效的数值（最多10位整数、8位小数）：12345678901"},
-        {"exponent", "20191231", "1e3", "参数hqjg不是有效的数值（最多10位整数、8位小数）：1e3"},
-        {"thousandsSeparator", "20191231", "1,000", "参数hqjg不是有效的数值（最多10位整数、8位小数）：1,000"},
-        {"emptyPrice", "20191231", "", "参数hqjg不能为空"},
+        // The dialog's own check, with its text; its box sends "" for 0.
+        {"zeroIsRefusedAsTheDialogRefusesIt", "20191231", "0", "行情价格不能为0"},
+        {"negativeZero", "20191231", "-0.000", "行情价格不能为0"},
+        {"emptyPriceIsZero", "20191231", "", "行情价格不能为0"},
+        {"tooManyDecimals", "20191231", "1.234567891", "参数hqjg不是有效的数值（最多16位整数、8位小数）：1.234567891"},
+        {"tooLarge", "20191231", "12345678901234567", "参数hqjg不是有效的数值（最多16位整数、8位小数）：12345678901234567"},
+        {"exponent", "20191231", "1e3", "参数hqjg不是有效的数值（最多16位整数、8位小数）：1e3"},
+        {"thousandsSeparator", "20191231", "1,000", "参数hqjg不是有效的数值（最多16位整数、8位小数）：1,000"},
         {"impossibleDate", "20191332", "1", "参数hqrq不是有效的日期：20191332"},
         {"shortDate", "2019123", "1", "参数hqrq不是有效的日期：2019123"},
     };

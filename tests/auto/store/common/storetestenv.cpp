@@ -1,6 +1,7 @@
 #include "storetestenv.h"
 
 #include "recordset.h"
+#include "storeschema.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,17 +18,24 @@ static QString pgClusterScript()
     return QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh");
 }
 
+// A connection (not opened) to the database url names.
+static QSqlDatabase addPostgres(const QUrl &url, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName());
+    db.setPassword(url.password());
+    return db;
+}
+
 // Runs one statement on the server of url, in the database named by url.
 static bool execOnServer(const QUrl &url, const QString &sql, QString *error)
 {
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
+        QSqlDatabase db = addPostgres(url, QStringLiteral("admin"));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(sql);
@@ -107,12 +115,7 @@ bool StoreTestEnv::resetPostgres(QString *error)
     const QUrl url(m_pgUrl);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reset"));
-        db.setHostName(url.host());
-        db.setPort(url.port(5432));
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        db.setPassword(url.password());
+        QSqlDatabase db = addPostgres(url, QStringLiteral("reset"));
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec(QStringLiteral("SET client_min_messages TO WARNING"))
@@ -148,9 +151,45 @@ std::unique_ptr<BusinessStore> StoreTestEnv::freshStore(const QString &backend, 
         m_lastSqlite = location;
     }
     auto store = BusinessStore::open(location, error);
-    if (!store || !store->migrate(error) || (demo && !store->writeDemoData(error)))
+    if (!store || !store->migrate(error)
+        || (demo && !store->writeDemoData(error, QDate(kDemoYear, kDemoMonth, kDemoDayOfMonth))))
         return nullptr;
     return store;
+}
+
+QSqlDatabase StoreTestEnv::connect(const QString &backend, const QString &name, QString *error)
+{
+    QSqlDatabase db;
+    if (backend == QLatin1String("postgres")) {
+        db = addPostgres(QUrl(m_pgUrl), name);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_lastSqlite);
+    }
+    if (!db.open() && error)
+        *error = db.lastError().text();
+    return db;
+}
+
+bool StoreTestEnv::execSql(const QString &backend, const QStringList &statements, QString *error)
+{
+    const QString name = QStringLiteral("execSql");
+    bool ok = true;
+    {
+        QSqlDatabase db = connect(backend, name, error);
+        ok = db.isOpen();
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            QSqlQuery q(db);
+            ok = q.exec(portableSql(sql, backend == QLatin1String("postgres")));
+            if (!ok && error)
+                *error = sql + QStringLiteral(": ") + q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 std::unique_ptr<BusinessStore> StoreTestEnv::reopen(const QString &backend, QString *error)
@@ -158,7 +197,8 @@ std::unique_ptr<BusinessStore> StoreTestEnv::reopen(const QString &backend, QStr
     return BusinessStore::open(backend == QLatin1String("postgres") ? m_pgUrl : m_lastSqlite, error);
 }
 
-QString rowsText(const QString &xml)
+// The rows' cells joined by separator, rows by ';'; every field when fields is empty.
+static QString cellsText(const QString &xml, const QStringList &fields, QChar separator)
 {
     const RecordsetPtr rs = recordsetFromXml(xml);
     if (!rs)
@@ -166,9 +206,49 @@ QString rowsText(const QString &xml)
     QStringList rows;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
+        for (int i = 0; fields.isEmpty() && i < rs->fieldCount(); ++i)
             cells << rs->value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
+        for (const QString &f : fields)
+            cells << (rs->fieldIndex(f) < 0 ? QStringLiteral("?") : rs->value(f).toString());
+        rows << cells.join(separator);
     }
     return rows.join(QLatin1Char(';'));
+}
+
+QString rowsText(const QString &xml)
+{
+    return cellsText(xml, {}, QLatin1Char('|'));
+}
+
+QString fieldsText(const QString &xml, const QStringList &fields)
+{
+    return cellsText(xml, fields, QLatin1Char('/'));
+}
+
+void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected)
+{
+    QCOMPARE(steps.size(), expected.size());
+    QStringList returned;
+    for (int i = 0; i < steps.size(); ++i) {
+        QString step = steps[i];
+        for (int n = 0; n < returned.size(); ++n)
+            step.replace(QStringLiteral("$%1").arg(n), returned[n]);
+        const QString fields = step.section(QStringLiteral(" | "), 1);
+        step = step.section(QStringLiteral(" | "), 0, 0);
+        const int user = step.section(QLatin1Char(' '), 0, 0).toInt();
+        const QString method = step.section(QLatin1Char(' '), 1, 1);
+        const QString params = step.section(QLatin1Char(' '), 2);
+        QString result, error;
+        const int rc = store.call(user, method, params, result, error);
+        returned << QString::number(rc);
+        QString actual = QString::number(rc) + QLatin1Char(' ');
+        if (rc < 0)
+            actual += error;
+        else if (!fields.isEmpty())
+            actual += QStringLiteral("fields: ") + fieldsText(result, fields.split(QLatin1Char(',')));
+        else
+            actual += result;
+        QCOMPARE(QStringLiteral("%1 %2 => %3").arg(i).arg(method, actual),
+                 QStringLiteral("%1 %2 => %3").arg(i).arg(method, expected[i]));
+    }
 }

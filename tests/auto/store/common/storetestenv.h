@@ -2,7 +2,9 @@
 
 #include "businessstore.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -16,9 +18,16 @@ public:
     void start();   // from initTestCase
     void stop();    // from cleanupTestCase
 
-    // A migrated store (with the demo data when demo); PostgreSQL starts
-    // from an emptied database.
+    // A migrated store (with the demo data when demo, its quotes on
+    // kDemoDay); PostgreSQL starts from an emptied database.
     std::unique_ptr<BusinessStore> freshStore(const QString &backend, bool demo, QString *error);
+    static constexpr int kDemoYear = 2019, kDemoMonth = 12, kDemoDayOfMonth = 27;
+    // A connection of its own (named name) to the store freshStore last
+    // made for backend, beside the store's: for a test's own tables and
+    // locks. Remove it with QSqlDatabase::removeDatabase(name).
+    QSqlDatabase connect(const QString &backend, const QString &name, QString *error);
+    // Runs statements (portable schema text) on that store, each on its own.
+    bool execSql(const QString &backend, const QStringList &statements, QString *error);
     // Another connection to the store freshStore last made for backend.
     std::unique_ptr<BusinessStore> reopen(const QString &backend, QString *error);
     QString tempPath(const QString &name) const { return m_dir.filePath(name); }
@@ -42,3 +51,11 @@ private:
 
 // Rows of an XML recordset as "a|b;c|d" for compact comparison.
 QString rowsText(const QString &xml);
+// Selected fields of every row, "a/b;c/d"; "?" for a field the answer lacks.
+QString fieldsText(const QString &xml, const QStringList &fields);
+
+// Runs steps "user method params" on the store and compares each answer
+// with expected: "rc error" on failure, else "rc result", or with
+// " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
+// for the return code of step n. Fails the test at the first difference.
+void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);

@@ -1,0 +1,124 @@
+#pragma once
+
+// The engine's inside, shared by storeengine.cpp (records, lists, views,
+// method dispatch), storeschedules.cpp and storedeclarations.cpp.
+
+#include "storeengine.h"
+
+#include <QVariantList>
+
+#include <optional>
+
+struct StoredRow
+{
+    QVariantList values; // in the order of Engine::valueColumns()
+    int xgbz = 0;
+    QString maker;
+    QString fhr;
+};
+
+struct Record
+{
+    std::optional<StoredRow> verified; // l_version 0
+    std::optional<StoredRow> pending;  // l_version 1
+    bool exists() const { return verified || pending; }
+    const StoredRow *current() const { return pending ? &*pending : verified ? &*verified : nullptr; }
+};
+
+// The key parts a request gives; a part not given matches any value.
+struct KeyRequest
+{
+    QVariantList parts; // in key order
+    QVector<bool> given;
+    bool complete() const { return !given.contains(false); }
+};
+
+class Engine
+{
+public:
+    // method: the method the request named, for the audit trail.
+    Engine(StoreContext &ctx, const CategoryDef &def, const QString &method = QString());
+
+    int list(const ParamDoc &p, QString &result, QString &error);
+    int view(const ParamDoc &p, QString &result, QString &error);
+    int change(CategoryOp op, const ParamDoc &p, QString &result, QString &error);
+    int childCount(const ParamDoc &p, QString &result, QString &error);
+    int codeList(const ParamDoc &p, QString &result, QString &error);
+    int scheduleList(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
+    int scheduleUpdate(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
+
+    // For a method several categories serve: the records of this category
+    // the request names (all), and those the operation applies to.
+    bool count(CategoryOp op, const ParamDoc &p, int &all, int &applicable, QString &error);
+    QString ambiguousText(const KeyRequest &kr) const;
+    bool readKeyRequest(CategoryOp op, const ParamDoc &p, KeyRequest &kr, QString &error) const;
+
+    const CategoryDef &def() const { return m_def; }
+    const QVector<const CategoryColumn *> &keyColumns() const { return m_keys; }
+    const QVector<const CategoryColumn *> &valueColumns() const { return m_values; }
+
+    // A record by its full key; with lock, its rows are locked first (a
+    // no-op UPDATE), so a concurrent change of the same record waits and then
+    // reads this one's result; on SQLite the transaction holds the write lock.
+    bool readRecord(const QVariantList &key, bool lock, Record &record, QString &error);
+    // "账套1000、股权代码GQ0001、日期2019-12-27的行情", "编号5的股权信息".
+    QString recordText(const QVariantList &key) const;
+    QString recordText(const KeyRequest &kr) const;
+    // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
+    QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;
+
+    bool workflowOn(bool &on, QString &error);
+    // The user's mask on a book: 1 add/edit/undo, 2 delete, 4 verify.
+    bool checkBook(const QVariant &book, int right, const QString &what, QString &error);
+    // Reading needs no right bit, only a rights row (a view-only user's mask 0).
+    bool checkReadable(const QVariant &book, QString &error);
+    bool audit(const QString &auditKey, const QString &before, const QString &after, QString &error);
+
+    // SQL pieces: the key (and fixed values) as a condition, and the
+    // condition keeping one row a record (its pending version when it has one).
+    QString keyWhere(const QString &prefix = QString()) const;
+    QVariantList bindKey(const QVariantList &key) const;
+    QString fixedWhere(const QString &prefix, QVariantList &bound) const;
+    QString oneRowPerRecord() const;
+    QString table() const { return QString::fromLatin1(m_def.table); }
+
+private:
+    struct Found
+    {
+        QVariantList key;
+        Record record;
+    };
+    bool lookup(CategoryOp op, const KeyRequest &kr, bool lock, QVector<Found> &candidates, QVector<int> &applicable,
+                bool &lockedSeen, QString &error);
+    bool resolve(CategoryOp op, const KeyRequest &kr, bool lock, QVariantList &key, Record &record, QString &error);
+    bool isLocked(const QVariantList &key, const Record &r) const;
+    // The book a request names as a key part; invalid when the book is a value.
+    QVariant givenBook(const KeyRequest &kr) const;
+    bool allocateNumber(const ParamDoc &p, QVariant &number, QString &error);
+    bool readValues(CategoryOp op, const ParamDoc &p, const StoredRow *current, QVariantList &values, QString &error) const;
+    bool takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error);
+    bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
+    bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
+    bool checkNotReferenced(const QVariantList &key, QString &error);
+    QString selectAnswer(QVector<FieldDef> &fields) const;
+    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
+    bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
+               QString &error);
+    QString rowsJson(const Record &r) const;
+    QString auditKey(const QVariantList &key) const;
+    // Schedules following a record's verify, undo and delete.
+    bool cascadeSchedules(CategoryOp op, int xgbz, bool immediate, const QVariantList &key, QString &error);
+
+    StoreContext &m_ctx;
+    const CategoryDef &m_def;
+    QString m_method;
+    QVector<const CategoryColumn *> m_keys;   // in key order
+    QVector<const CategoryColumn *> m_values; // stored non-key columns, in declaration order
+};
+
+// The category of ctx with this method prefix, or nullptr.
+const CategoryDef *findCategory(const StoreContext &ctx, const char *methodPrefix);
+FieldDef answerField(const char *name, int type, int size, int scale);
+// The record number of the shared sequence, recorded as issued to the user
+// (used: taken by an add at once).
+bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error);

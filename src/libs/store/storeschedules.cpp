@@ -1,0 +1,304 @@
+// Schedules: rows belonging to one numbered record (a debt's rate schedule),
+// written whole from one recordset document and following the record's
+// maker/checker state. Version 0 rows are the verified schedule; while the
+// record has a pending change its pending schedule, when one was written, is
+// the version 1 rows and a row of t_pending_schedules (so an emptied
+// schedule is a pending change too).
+
+#include "storeengine_p.h"
+
+#include "recordset.h"
+#include "sqlrecordset.h"
+#include "storevalues.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+using Rows = QVector<QVariantList>; // each in the order of ScheduleDef::columns
+
+class Schedule
+{
+public:
+    Schedule(StoreContext &ctx, const ScheduleDef &def) : m_ctx(ctx), m_def(def)
+    {
+        for (const CategoryColumn &c : m_def.columns)
+            m_names << QString::fromLatin1(c.column);
+    }
+
+    QString table() const { return QString::fromLatin1(m_def.table); }
+    QString parentColumn() const { return QString::fromLatin1(m_def.parentColumn); }
+
+    bool read(int parent, int version, Rows &rows, QString &error)
+    {
+        rows.clear();
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND l_version = ? ORDER BY %4")
+                               .arg(m_names.join(QStringLiteral(", ")), table(), parentColumn(), keyOrder()),
+                        {parent, version}, &error))
+            return false;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < m_names.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        return true;
+    }
+
+    bool hasPending(int parent, bool &pending, QString &error)
+    {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM t_pending_schedules WHERE vc_table = ? AND l_parent = ?"),
+                        {table(), parent}, &error))
+            return false;
+        pending = q.next();
+        return true;
+    }
+
+    bool setPending(int parent, bool pending, QString &error)
+    {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("DELETE FROM t_pending_schedules WHERE vc_table = ? AND l_parent = ?"),
+                        {table(), parent}, &error))
+            return false;
+        return !pending
+            || m_ctx.exec(q, QStringLiteral("INSERT INTO t_pending_schedules (vc_table, l_parent) VALUES (?, ?)"),
+                          {table(), parent}, &error);
+    }
+
+    // version -1: every row
+    bool drop(int parent, int version, QString &error)
+    {
+        QSqlQuery q(m_ctx.db);
+        if (version < 0)
+            return m_ctx.exec(q, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), parentColumn()), {parent}, &error);
+        return m_ctx.exec(q, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND l_version = ?").arg(table(), parentColumn()),
+                          {parent, version}, &error);
+    }
+
+    bool write(int parent, int version, const Rows &rows, QString &error)
+    {
+        if (!drop(parent, version, error))
+            return false;
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2, l_version, %3) VALUES (?, ?, %4)")
+                                .arg(table(), parentColumn(), m_names.join(QStringLiteral(", ")),
+                                     placeholders(int(m_names.size())));
+        for (const QVariantList &row : rows) {
+            QSqlQuery q(m_ctx.db);
+            if (!m_ctx.exec(q, sql, QVariantList{parent, version} + row, &error))
+                return false;
+        }
+        return true;
+    }
+
+    bool promote(int parent, QString &error)
+    {
+        QSqlQuery q(m_ctx.db);
+        return drop(parent, 0, error)
+            && m_ctx.exec(q, QStringLiteral("UPDATE %1 SET l_version = 0 WHERE %2 = ? AND l_version = 1").arg(table(), parentColumn()),
+                          {parent}, &error)
+            && setPending(parent, false, error);
+    }
+
+    // The rows of a recordset document, checked as the columns declare.
+    bool parse(const RecordsetPtr &rs, int parent, const QString &owner, Rows &rows, QString &error)
+    {
+        rows.clear();
+        const int parentField = rs->fieldIndex(parentColumn());
+        QStringList seen;
+        int n = 0;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            ++n;
+            const QString rowText = QStringLiteral("第%1行").arg(n);
+            if (parentField >= 0 && !rs->value(parentField).isNull()
+                && rs->value(parentField).toString().trimmed() != QString::number(parent)) {
+                error = rowText + QStringLiteral("不属于") + owner;
+                return false;
+            }
+            QVariantList row;
+            for (const CategoryColumn &c : m_def.columns) {
+                const int f = rs->fieldIndex(QString::fromLatin1(c.field));
+                QVariant v;
+                if (!parseColumnValue(c, QString::fromLatin1(c.field), f < 0 ? QString() : rs->value(f).toString(), v, error)) {
+                    error = rowText + QStringLiteral("：") + error;
+                    return false;
+                }
+                row << v;
+            }
+            const QString key = keyText(row);
+            if (seen.contains(key)) {
+                error = rowText + QStringLiteral("：") + key + QStringLiteral("重复");
+                return false;
+            }
+            seen << key;
+            rows << row;
+        }
+        std::sort(rows.begin(), rows.end(), [this](const QVariantList &a, const QVariantList &b) { return keyText(a) < keyText(b); });
+        return true;
+    }
+
+    bool same(Rows a, Rows b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        auto byKey = [this](const QVariantList &x, const QVariantList &y) { return keyText(x) < keyText(y); };
+        std::sort(a.begin(), a.end(), byKey);
+        std::sort(b.begin(), b.end(), byKey);
+        for (int r = 0; r < a.size(); ++r)
+            for (int i = 0; i < m_def.columns.size(); ++i)
+                if (!sameColumnValue(m_def.columns[i], a[r][i], b[r][i]))
+                    return false;
+        return true;
+    }
+
+    QString json(const Rows &rows) const
+    {
+        QJsonArray out;
+        for (const QVariantList &row : rows) {
+            QJsonObject o;
+            for (int i = 0; i < m_names.size(); ++i)
+                o.insert(m_names[i], row[i].isNull() ? QJsonValue() : QJsonValue(row[i].toString()));
+            out.append(o);
+        }
+        return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+    }
+
+private:
+    // "调息日期2019-12-27": the key columns of a row.
+    QString keyText(const QVariantList &row) const
+    {
+        QStringList parts;
+        for (int i = 0; i < m_def.columns.size(); ++i)
+            if (m_def.columns[i].key)
+                parts << QString::fromUtf8(m_def.columns[i].caption) + row[i].toString();
+        return parts.join(QStringLiteral("、"));
+    }
+
+    QString keyOrder() const
+    {
+        QStringList keys;
+        for (const CategoryColumn &c : m_def.columns)
+            if (c.key)
+                keys << QString::fromLatin1(c.column);
+        return keys.isEmpty() ? m_names.first() : keys.join(QStringLiteral(", "));
+    }
+
+    StoreContext &m_ctx;
+    const ScheduleDef &m_def;
+    QStringList m_names;
+};
+
+} // namespace
+
+bool Engine::cascadeSchedules(CategoryOp op, int xgbz, bool immediate, const QVariantList &key, QString &error)
+{
+    const int parent = key.value(0).toInt();
+    for (const ScheduleDef &def : m_def.schedules) {
+        Schedule s(m_ctx, def);
+        bool pending = false;
+        if (!s.hasPending(parent, pending, error))
+            return false;
+        bool ok = true;
+        if ((op == CategoryOp::Verify && xgbz == 3) || (op == CategoryOp::Del && immediate))
+            ok = s.drop(parent, -1, error) && s.setPending(parent, false, error);
+        else if (op == CategoryOp::Verify && pending)
+            ok = s.promote(parent, error);
+        else if (op == CategoryOp::Undo)
+            ok = s.drop(parent, 1, error) && s.setPending(parent, false, error);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)
+{
+    int parent = 0;
+    if (!requestInt(p, QString::fromLatin1(def.parentAttribute), parent, error))
+        return -1;
+    Record r;
+    if (!readRecord({parent}, false, r, error))
+        return -1;
+    // A number reserved for a record not added yet has an empty schedule.
+    if (r.exists() && !checkReadable(valueOf(m_def.bookColumn, {parent}, r.current()->values), error))
+        return -1;
+    QVector<FieldDef> fields{intField(QString::fromLatin1(def.parentColumn))};
+    QStringList cols{QString::fromLatin1(def.parentColumn)};
+    QStringList order;
+    for (const CategoryColumn &c : def.columns) {
+        fields << answerField(c.field, c.fieldType, c.size, c.scale);
+        cols << QString::fromLatin1(c.column);
+        if (c.key)
+            order << QString::fromLatin1(c.column);
+    }
+    fields << intField(QStringLiteral("l_xgbz"));
+    cols << QStringLiteral("l_version");
+    order.prepend(QStringLiteral("l_version"));
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                           .arg(cols.join(QStringLiteral(", ")), QLatin1String(def.table), QLatin1String(def.parentColumn),
+                                order.join(QStringLiteral(", "))),
+                    {parent}, &error))
+        return -1;
+    result = recordsetToXml(*queryToRecordset(q, fields));
+    return 0;
+}
+
+int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)
+{
+    int parent = 0;
+    if (!requestInt(p, QString::fromLatin1(def.parentAttribute), parent, error))
+        return -1;
+    QString parseError;
+    const RecordsetPtr rs = recordsetFromXml(p.rawText(), &parseError);
+    if (!rs) {
+        error = QStringLiteral("参数文档不是有效的记录集：%1").arg(shortValue(parseError));
+        return -1;
+    }
+    StoreTransaction tx(m_ctx);
+    bool workflow = false;
+    if (!tx.begin(&error) || !workflowOn(workflow, error))
+        return -1;
+    const QVariantList key{parent};
+    Record r;
+    if (!readRecord(key, true, r, error))
+        return -1;
+    const QString owner = recordText(key);
+    if (!r.exists()) {
+        error = owner + QStringLiteral("不存在");
+        return -1;
+    }
+    if (!checkBook(valueOf(m_def.bookColumn, key, r.current()->values), 1, QStringLiteral("修改"), error))
+        return -1;
+    if (r.pending && r.pending->xgbz == 3) {
+        error = owner + QStringLiteral("已提交删除，不能修改");
+        return -1;
+    }
+    // The schedule goes with the record's pending change; without one it is
+    // a change of its own, which only the workflow switched off allows.
+    const int version = r.pending ? 1 : 0;
+    if (version == 0 && workflow) {
+        error = owner + QStringLiteral("没有待复核的修改，不能单独修改") + QString::fromUtf8(def.recordName);
+        return -1;
+    }
+    Schedule s(m_ctx, def);
+    Rows rows, before;
+    bool pending = false;
+    if (!s.parse(rs, parent, owner, rows, error) || !s.hasPending(parent, pending, error)
+        || !s.read(parent, pending ? 1 : 0, before, error))
+        return -1;
+    result = QStringLiteral("0");
+    if (s.same(rows, before))
+        return 0;
+    if (!s.write(parent, version, rows, error) || (version == 1 && !s.setPending(parent, true, error))
+        || !audit(QString::fromLatin1(def.parentAttribute) + QLatin1Char('=') + QString::number(parent), s.json(before),
+                  s.json(rows), error)
+        || !tx.commit(&error))
+        return -1;
+    return 0;
+}

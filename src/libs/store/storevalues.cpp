@@ -1,0 +1,236 @@
+#include "storevalues.h"
+
+#include "recordset.h"
+#include "storecategories.h"
+#include "storeparams.h"
+#include "variant.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+
+namespace {
+
+constexpr int kShownCharacters = 32;
+
+bool isDecimalType(int type)
+{
+    return type == ftNumeric || type == ftDecimal;
+}
+
+// sign, whole digits without leading zeros, fraction without trailing zeros
+struct DecimalParts
+{
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+bool splitDecimal(const QString &text, DecimalParts &parts)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return false;
+    parts.whole = m.captured(2);
+    while (parts.whole.startsWith(QLatin1Char('0')))
+        parts.whole.remove(0, 1);
+    parts.fraction = m.captured(3);
+    while (parts.fraction.endsWith(QLatin1Char('0')))
+        parts.fraction.chop(1);
+    parts.negative = m.captured(1) == QLatin1String("-") && !(parts.whole.isEmpty() && parts.fraction.isEmpty());
+    return true;
+}
+
+} // namespace
+
+QString shortValue(const QString &text)
+{
+    if (text.size() <= kShownCharacters)
+        return text;
+    return text.left(kShownCharacters) + QStringLiteral("…");
+}
+
+bool parseDate(const QString &text, QString &iso)
+{
+    const QString t = text.trimmed();
+    QDate d;
+    if (t.size() == 8)
+        d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    else if (t.size() == 10)
+        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return false;
+    iso = d.toString(QStringLiteral("yyyy-MM-dd"));
+    return true;
+}
+
+bool parseDecimal(const QString &text, int precision, int scale, QString &canonical)
+{
+    DecimalParts parts;
+    if (!splitDecimal(text, parts))
+        return false;
+    if (parts.fraction.size() > scale || parts.whole.size() > precision - scale)
+        return false;
+    const QString t = text.trimmed();
+    canonical = Variant::fromDecimal(t.startsWith(QLatin1Char('.')) ? QLatin1Char('0') + t : t, scale).toString();
+    return !canonical.isEmpty();
+}
+
+int compareDecimal(const QString &a, const QString &b)
+{
+    DecimalParts x, y;
+    if (!splitDecimal(a, x) || !splitDecimal(b, y))
+        return QString::compare(a, b);
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
+    const int sign = x.negative ? -1 : 1;
+    if (x.whole.size() != y.whole.size())
+        return sign * (x.whole.size() < y.whole.size() ? -1 : 1);
+    if (const int c = QString::compare(x.whole, y.whole))
+        return sign * c;
+    const qsizetype n = std::max(x.fraction.size(), y.fraction.size());
+    const int c = QString::compare(x.fraction.leftJustified(n, QLatin1Char('0')),
+                                   y.fraction.leftJustified(n, QLatin1Char('0')));
+    return sign * c;
+}
+
+static bool toInt(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok); // out of int range is not ok
+    return ok;
+}
+
+bool requestInt(const ParamDoc &p, const QString &name, int &value, QString &error)
+{
+    if (!p.has(name)) {
+        error = QStringLiteral("缺少参数%1").arg(name);
+        return false;
+    }
+    const QString t = p.text(name);
+    if (!toInt(t, value)) {
+        error = QStringLiteral("参数%1不是有效的整数：%2").arg(name, shortValue(t));
+        return false;
+    }
+    return true;
+}
+
+QVariant nullValue(const CategoryColumn &c)
+{
+    switch (c.fieldType) {
+    case ftInteger:
+    case ftSmallInt:
+    case ftBigInt:
+        return QVariant(QMetaType(QMetaType::Int));
+    default:
+        return QVariant(QMetaType(QMetaType::QString));
+    }
+}
+
+static bool checkRules(const CategoryColumn &c, const QString &canonical, QString &error)
+{
+    for (const ValueRule &r : c.rules) {
+        bool broken = false;
+        switch (r.kind) {
+        case ValueRule::NotZero:
+            broken = compareDecimal(canonical, QStringLiteral("0")) == 0;
+            break;
+        case ValueRule::Positive:
+            broken = compareDecimal(canonical, QStringLiteral("0")) <= 0;
+            break;
+        case ValueRule::AtMost:
+            broken = compareDecimal(canonical, QString::fromLatin1(r.limit)) > 0;
+            break;
+        }
+        if (broken) {
+            error = QString::fromUtf8(r.message);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const QString &text, QVariant &out,
+                      QString &error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        if (c.emptyText) {
+            error = QString::fromUtf8(c.emptyText);
+            return false;
+        }
+        if (c.optional) {
+            // A key column keeps '' (a primary key holds no NULL).
+            out = c.key ? QVariant(QStringLiteral("")) : nullValue(c);
+            return true;
+        }
+        error = QStringLiteral("参数%1不能为空").arg(attribute);
+        return false;
+    }
+    switch (c.fieldType) {
+    case ftInteger:
+    case ftSmallInt:
+    case ftBigInt: {
+        int v = 0;
+        if (!toInt(t, v)) {
+            error = QStringLiteral("参数%1不是有效的整数：%2").arg(attribute, shortValue(t));
+            return false;
+        }
+        out = v;
+        return checkRules(c, QString::number(v), error);
+    }
+    case ftDate: {
+        QString iso;
+        if (!parseDate(t, iso)) {
+            error = QStringLiteral("参数%1不是有效的日期：%2").arg(attribute, shortValue(t));
+            return false;
+        }
+        out = iso;
+        return true;
+    }
+    case ftNumeric:
+    case ftDecimal: {
+        // A number above the column's largest value says so in the rule's
+        // words, not as too many digits.
+        DecimalParts parts;
+        if (splitDecimal(t, parts))
+            for (const ValueRule &r : c.rules)
+                if (r.kind == ValueRule::AtMost && compareDecimal(t, QString::fromLatin1(r.limit)) > 0) {
+                    error = QString::fromUtf8(r.message);
+                    return false;
+                }
+        QString canonical;
+        if (!parseDecimal(t, c.size, c.scale, canonical)) {
+            error = QStringLiteral("参数%1不是有效的数值（最多%2位整数、%3位小数）：%4")
+                        .arg(attribute).arg(c.size - c.scale).arg(c.scale).arg(shortValue(t));
+            return false;
+        }
+        out = canonical;
+        return checkRules(c, canonical, error);
+    }
+    default:
+        if (c.size > 0 && t.size() > c.size) {
+            error = QStringLiteral("参数%1超过%2个字符：%3").arg(attribute).arg(c.size).arg(shortValue(t));
+            return false;
+        }
+        out = t;
+        return true;
+    }
+}
+
+bool sameColumnValue(const CategoryColumn &c, const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    switch (c.fieldType) {
+    case ftInteger:
+    case ftSmallInt:
+    case ftBigInt:
+        return a.toLongLong() == b.toLongLong();
+    default:
+        if (isDecimalType(c.fieldType))
+            return compareDecimal(a.toString(), b.toString()) == 0;
+        return a.toString() == b.toString();
+    }
+}

@@ -1,0 +1,326 @@
+#include "businessstore.h"
+#include "recordset.h"
+#include "storecategories.h"
+#include "storetestenv.h"
+
+#include <QTest>
+
+// The engine's abilities through two small categories of the test's own: a
+// master record numbered by the store (book as a value, a fixed code, an
+// optional note, a rate schedule, a fixed discriminator, the comparison view
+// of the dialogs that send no Action) and its child (number assigned, book
+// and currency from the parent, equality filter on the parent, the
+// comparison view by Action).
+class TestCategoryKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_env.start(); }
+    void cleanupTestCase() { m_env.stop(); }
+
+    void stepsGiveTheirAnswers_data();
+    void stepsGiveTheirAnswers();
+    void declarationsHoldAgainstTheirTables_data() { StoreTestEnv::addBackendRows(); }
+    void declarationsHoldAgainstTheirTables();
+    void aDeclarationThatDiffersFromItsTableIsFound_data() { StoreTestEnv::addBackendRows(); }
+    void aDeclarationThatDiffersFromItsTableIsFound();
+
+private:
+    std::unique_ptr<BusinessStore> kitStore(const QString &backend, QString *error);
+
+    StoreTestEnv m_env;
+};
+
+namespace {
+
+const CategoryDef kMaster{
+    .ywlb = 9901,
+    .methodPrefix = "Tstp",
+    .table = "t_tstp",
+    .recordName = "主记录",
+    .columns = {{.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
+                {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
+                 .emptyText = "账套不能为空"},
+                {.column = "vc_dm", .attribute = "dm", .field = "vc_dm", .caption = "代码", .fieldType = ftVarWChar,
+                 .size = 20, .fixedAfterAdd = true, .emptyText = "代码不能为空"},
+                {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+                 .size = 10},
+                {.column = "vc_sm", .attribute = "sm", .field = "vc_sm", .caption = "说明", .fieldType = ftVarWChar,
+                 .size = 60, .optional = true},
+                {.column = "en_mz", .attribute = "mz", .field = "EN_MZ", .caption = "每份面值", .fieldType = ftNumeric,
+                 .size = 24, .scale = 8, .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}}},
+    .bookColumn = "l_ztbh",
+    .numbering = Numbering::Reserved,
+    .viewStyle = ViewStyle::Always,
+    .fixed = {{"l_lb", 7}},
+    // Master data: the date range every query document carries is not a filter.
+    .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                {.kind = ListFilter::Contains, .attribute = "dm", .expression = "t.vc_dm"}},
+    .schedules = {{.table = "t_tstp_ll",
+                   .parentColumn = "l_mainbh",
+                   .parentAttribute = "mainbh",
+                   .recordName = "利率",
+                   .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate, .key = 1},
+                               {.column = "en_jxll", .field = "en_jxll", .caption = "利率", .fieldType = ftNumeric,
+                                .size = 18, .scale = 8}},
+                   .listMethod = "Tstp_RateList",
+                   .updateMethod = "Tstp_RateUpdate"}},
+};
+
+const CategoryDef kChild{
+    .ywlb = 9902,
+    .methodPrefix = "Tstc",
+    .table = "t_tstc",
+    .recordName = "子记录",
+    .columns = {{.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
+                {.column = "l_glbh", .attribute = "glbh", .field = "l_glbh", .caption = "关联编号", .fieldType = ftInteger,
+                 .fixedAfterAdd = true},
+                {.column = "l_ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger, .parentColumn = "l_ztbh"},
+                {.column = "vc_jsbz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar, .size = 10,
+                 .parentColumn = "vc_jsbz"},
+                {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .fieldType = ftVarWChar,
+                 .size = 20, .fixedAfterAdd = true, .emptyText = "合约代码不能为空"},
+                {.column = "en_sl", .attribute = "sl", .field = "EN_SL", .caption = "数量", .fieldType = ftNumeric, .size = 18,
+                 .scale = 4, .optional = true}},
+    .bookColumn = "l_ztbh",
+    .numbering = Numbering::Assigned,
+    .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
+    .parent = {.category = "Tstp", .column = "l_glbh", .countMethod = "getTstcCount"},
+};
+
+const QStringList kTables = {
+    "CREATE TABLE t_tstp (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_lb INTEGER NOT NULL,"
+    " l_ztbh INTEGER NOT NULL, vc_dm VARCHAR(20) NOT NULL, vc_jsbz VARCHAR(10), vc_sm VARCHAR(60), en_mz {DECIMAL(24,8)},"
+    " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20), PRIMARY KEY (l_bh, l_version))",
+    "CREATE TABLE t_tstp_ll (l_mainbh INTEGER NOT NULL, d_txrq VARCHAR(10) NOT NULL, l_version INTEGER NOT NULL,"
+    " en_jxll {DECIMAL(18,8)}, PRIMARY KEY (l_mainbh, d_txrq, l_version))",
+    "CREATE TABLE t_tstc (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_glbh INTEGER NOT NULL,"
+    " l_ztbh INTEGER NOT NULL, vc_jsbz VARCHAR(10), vc_hydm VARCHAR(20) NOT NULL, en_sl {DECIMAL(18,4)},"
+    " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20), PRIMARY KEY (l_bh, l_version))",
+    // A record of another discriminator in the same table, which the
+    // category never sees (number 99, never issued).
+    "INSERT INTO t_tstp (l_bh, l_version, l_lb, l_ztbh, vc_dm, en_mz, l_xgbz, vc_maker) VALUES (99, 0, 8, 1000, 'OTHER', '1', 0, '1')",
+};
+
+// A rate schedule document as the debt dialog sends it: an XML recordset
+// with mainbh and verify on its root. rates: "yyyy-MM-dd=rate,…".
+QString rates(int mainbh, const QString &rows)
+{
+    const RecordsetPtr rs = Recordset::create({FieldDef{.name = "l_mainbh", .type = ftInteger},
+                                               FieldDef{.name = "d_txrq", .type = ftDate},
+                                               FieldDef{.name = "en_jxll", .type = ftDouble}});
+    for (const QString &r : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QDate d = QDate::fromString(r.section(QLatin1Char('='), 0, 0), QStringLiteral("yyyy-MM-dd"));
+        rs->appendRow({Variant(qint64(mainbh)), Variant::fromDate(d.toJulianDay() - QDate(1899, 12, 30).toJulianDay()),
+                       Variant(r.section(QLatin1Char('='), 1).toDouble())});
+    }
+    QString xml = recordsetToXml(*rs);
+    xml.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"%1\" verify=\"1\" ").arg(mainbh));
+    return xml;
+}
+
+QString master(const QString &attributes)
+{
+    return QStringLiteral("<param %1 Verify=\"1\"/>").arg(attributes);
+}
+
+} // namespace
+
+std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend, QString *error)
+{
+    auto store = m_env.freshStore(backend, true, error);
+    if (!store || !m_env.execSql(backend, kTables, error))
+        return nullptr;
+    store->addCategory(&kMaster);
+    store->addCategory(&kChild);
+    return store;
+}
+
+// Steps and their answers as runSteps (storetestenv.h) reads them.
+void TestCategoryKit::stepsGiveTheirAnswers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    struct Case
+    {
+        const char *name;
+        QStringList steps;
+        QStringList expected;
+    };
+    // Demo numbers are 1 to 5: the sequence goes on from 6.
+    QString notARowset;
+    recordsetFromXml(QStringLiteral("<param mainbh=\"6\" verify=\"1\"/>"), &notARowset);
+    const QString add6 = QStringLiteral("1 Tstp_Add ") + master("BH=\"$0\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"\" mz=\"1\"");
+    const QString view6 = QStringLiteral("1 Tstp_View <Param bh=\"6\"/> | l_bh,L_ZTBH,vc_dm,vc_sm,EN_MZ,l_xgbz");
+    const QString list = QStringLiteral("1 Tstp_list <param ztbh=\"1000,2001\" begin=\"20300101\" end=\"20300101\" dm=\"\"/>"
+                                        " | l_bh,vc_dm,l_xgbz");
+    const QString children = QStringLiteral("1 Tstc_list <Param glbh=\"6\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,l_glbh,L_ZTBH,vc_jsbz,VC_HYDM,EN_SL,l_xgbz");
+    const QString addChild = QStringLiteral("1 Tstc_Add <Param bh=\"77\" glbh=\"6\" hydm=\"H1\" sl=\"\" ztbh=\"2001\" Verify=\"1\" xgbz=\"2\"/>");
+    const Case cases[] = {
+        {"reservedNumberIsHonouredOnce",
+         {"1 Data_Tgqxx_Get_NewID", add6, add6, "1 Tstp_Add " + master("BH=\"0\" ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" mz=\"1\""),
+          list},
+         {"6 6", "6 6", "-1 编号6已被使用", "7 7", "0 fields: 6/A1/1;7/A2/1"}},
+        {"numbersTheStoreDidNotIssueAreRefused",
+         {"2 Data_Tgqxx_Get_NewID", "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"-3\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"99\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"x\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"1\"")},
+         {"6 6", "-1 编号6不是系统为您分配的编号", "-1 编号-3不是系统为您分配的编号", "-1 编号99不是系统为您分配的编号",
+          "-1 参数BH不是有效的整数：x"}},
+        {"aRefusedAddKeepsItsNumberFree",
+         {"1 Data_Tgqxx_Get_NewID", "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"0\""), add6},
+         {"6 6", "-1 每份面值必须大于0", "6 6"}},
+        {"optionalValuesMayBeEmptyOthersMayNot",
+         {"1 Data_Tgqxx_Get_NewID", "1 Tstp_Add " + master("BH=\"6\" ztbh=\"\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\" \" bz=\"CNY\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"\" mz=\"1\""),
+          "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"\""), add6, view6},
+         {"6 6", "-1 账套不能为空", "-1 代码不能为空", "-1 参数bz不能为空", "-1 参数mz不能为空", "6 6",
+          "0 fields: 6/1000/A1//1.00000000/1"}},
+        {"fixedColumnsRefuseAChangeTheBookIsAValue",
+         {"1 Data_Tgqxx_Get_NewID", add6, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>",
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"B1\" bz=\"CNY\" mz=\"1\" xgbz=\"0\""),
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"\" mz=\"1.000\" xgbz=\"0\""),
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1002\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+          "3 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""),
+          // Moving the record to another book needs the right on both.
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"2001\" dm=\"A1\" bz=\"CNY\" sm=\"移到二号\" mz=\"1\""), view6},
+         {"6 6", "6 6", "0 0", "-1 代码不能修改", "-1 记录没有修改", "-1 没有账套1002的修改权限", "-1 没有账套1000的修改权限",
+          "0 0", "0 fields: 6/2001/A1/移到二号/1.00000000/2;6/1000/A1//1.00000000/0"}},
+        {"anAttributeNotSentKeepsItsValue",
+         {"1 Data_Tgqxx_Get_NewID", "1 Tstp_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"旧\" mz=\"1\""),
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"3\""), view6},
+         {"6 6", "6 6", "0 0", "0 fields: 6/1000/A1/旧/3.00000000/1"}},
+        {"aMasterListIgnoresTheDateRangeAndOtherDiscriminators",
+         {"1 Data_Tgqxx_Get_NewID", add6, list, "1 Tstp_View <Param bh=\"99\"/>", "2 Tstp_Del <Params bh=\"99\" Verify=\"1\"/>"},
+         {"6 6", "6 6", "0 fields: 6/A1/1", "-1 编号99的主记录不存在", "-1 编号99的主记录不存在"}},
+        {"aChildWaitsForItsParentAndTakesItsBookAndCurrency",
+         {"1 Data_Tgqxx_Get_NewID", add6, addChild, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", addChild, children,
+          "1 getTstcCount <Param bh=\"6\" />", "1 getTstcCount <Param bh=\"5\" />"},
+         {"6 6", "6 6", "-1 编号6的主记录有未复核的修改，暂不能新增其子记录", "0 0",
+          // the bh a copy sends is not the number: the store gives the next one
+          "7 7", "0 fields: 7/6/1000/CNY/H1//1", "1 1", "0 0"}},
+        {"aParentPendingAnEditHoldsItsChildren",
+         {"1 Data_Tgqxx_Get_NewID", add6, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", addChild,
+          "2 Tstc_Verify <Params bh=\"7\"/>",
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"USD\" mz=\"1\""),
+          "1 Tstc_Edit <Param bh=\"7\" glbh=\"6\" hydm=\"H1\" sl=\"5\" Verify=\"1\"/>",
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"2\"/>",
+          "1 Tstc_Edit <Param bh=\"7\" glbh=\"9\" hydm=\"H1\" sl=\"5\" Verify=\"1\"/>",
+          // the currency follows the parent's
+          "1 Tstc_Edit <Param bh=\"7\" glbh=\"6\" hydm=\"H1\" sl=\"5\" Verify=\"1\"/>", children},
+         {"6 6", "6 6", "0 0", "7 7", "0 0", "0 0", "-1 编号6的主记录有未复核的修改，暂不能修改其子记录", "0 0",
+          "-1 关联编号不能修改", "0 0", "0 fields: 7/6/1000/USD/H1/5.0000/2"}},
+        {"aRecordChildrenPointAtCannotBeDeleted",
+         {"1 Data_Tgqxx_Get_NewID", add6, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", addChild,
+          "2 Tstp_Del <Params bh=\"6\" Verify=\"1\"/>", "2 Tstc_Verify <Params bh=\"7\"/>",
+          "1 Tstc_Del <Params bh=\"7\" Verify=\"1\"/>", "1 Tstp_Del <Params bh=\"6\" Verify=\"1\"/>",
+          "2 Tstc_Verify <Params bh=\"7\"/>", "1 Tstp_Del <Params bh=\"6\" Verify=\"1\"/>",
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"3\"/>", list},
+         {"6 6", "6 6", "0 0", "7 7", "-1 编号6的主记录仍被1条子记录引用，不能删除", "0 0", "0 0",
+          "-1 编号6的主记录仍被1条子记录引用，不能删除", "0 0", "0 0", "0 0", "0 fields: "}},
+        {"bothComparisonViewStyles",
+         {"1 Data_Tgqxx_Get_NewID", add6, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", addChild,
+          "2 Tstc_Verify <Params bh=\"7\"/>", "1 Tstc_Edit <Param bh=\"7\" glbh=\"6\" hydm=\"H1\" sl=\"2\" Verify=\"1\"/>",
+          "1 Tstc_View <Param bh=\"7\"/> | EN_SL,l_xgbz", "1 Tstc_View <Param bh=\"7\" Action=\"View\" Verify=\"1\"/> | EN_SL,l_xgbz",
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"4\""),
+          "1 Tstp_View <Param bh=\"6\" FBZQGQDMQFHY=\"1\"/> | EN_MZ,l_xgbz"},
+         {"6 6", "6 6", "0 0", "7 7", "0 0", "0 0", "0 fields: 2.0000/2", "0 fields: 2.0000/2;/0", "0 0",
+          "0 fields: 4.00000000/2;1.00000000/0"}},
+        {"equalityFilters",
+         {"1 Data_Tgqxx_Get_NewID", add6, "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", addChild,
+          "1 Tstc_list <Param Verify=\"1\" ztbh=\"1000\" /> | l_bh", "1 Tstc_list <Param glbh=\"x\" ztbh=\"1000\" /> | l_bh",
+          "1 Tstc_list <Param glbh=\"9\" ztbh=\"1000\" /> | l_bh", "1 Tstc_list <Param glbh=\"6\" ztbh=\"2001\" /> | l_bh",
+          "1 Tstc_list <Param glbh=\"6\" ztbh=\"1000\" /> | l_bh"},
+         {"6 6", "6 6", "0 0", "7 7", "-1 缺少参数glbh", "-1 参数glbh不是有效的整数：x", "0 fields: ", "0 fields: ",
+          "0 fields: 7"}},
+        {"aScheduleFollowsItsRecord",
+         {"1 Data_Tgqxx_Get_NewID", add6,
+          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6,2020-07-01=3.85"),
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>",
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
+          // Without a pending change of the record its schedule does not change alone.
+          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=4"),
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""),
+          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=4"),
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
+          "1 Tstp_Undo <Params bh=\"6\" Verify=\"1\"/>",
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
+          // An emptied schedule is a change too.
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""), "1 Tstp_RateUpdate " + rates(6, ""),
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"2\"/>", "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq"},
+         {"6 6", "6 6", "0 0", "0 fields: 2020-01-01/3.60000000/1;2020-07-01/3.85000000/1", "0 0",
+          "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0",
+          "-1 编号6的主记录没有待复核的修改，不能单独修改利率", "0 0", "0 0",
+          "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0;2020-01-01/4.00000000/1", "0 0",
+          "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0", "0 0", "0 0", "0 0", "0 fields: "}},
+        {"aScheduleDocumentIsChecked",
+         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + rates(7, "2020-01-01=3.6"),
+          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6,2020-01-01=3.7"),
+          "1 Tstp_RateUpdate <param mainbh=\"6\" verify=\"1\"/>",
+          "3 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6"), "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.123456789")},
+         {"6 6", "6 6", "-1 编号7的主记录不存在", "-1 第2行：调息日期2020-01-01重复", "-1 参数文档不是有效的记录集：" + notARowset,
+          "-1 没有账套1000的修改权限", "-1 第1行：参数en_jxll不是有效的数值（最多10位整数、8位小数）：3.123456789"}},
+        {"deletingARecordDropsItsSchedule",
+         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6"),
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", "1 Tstp_Del <Params bh=\"6\" Verify=\"1\"/>",
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz", "2 Tstp_Verify <Params bh=\"6\" xgbz=\"3\"/>",
+          "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz"},
+         {"6 6", "6 6", "0 0", "0 0", "0 0", "0 fields: 2020-01-01/0", "0 0", "0 fields: "}},
+    };
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const Case &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+}
+
+void TestCategoryKit::stepsGiveTheirAnswers()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    runSteps(*store, steps, expected);
+}
+
+void TestCategoryKit::declarationsHoldAgainstTheirTables()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->declarationProblems(), QStringList());
+}
+
+void TestCategoryKit::aDeclarationThatDiffersFromItsTableIsFound()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    CategoryDef wrong = kMaster;
+    wrong.methodPrefix = "Tstw";
+    wrong.columns[2].size = 30;                // vc_dm is 20 in the table
+    wrong.columns[5].size = 18;                // en_mz is 24,8
+    wrong.columns.append({.column = "vc_none", .attribute = "none", .field = "vc_none", .caption = "无",
+                          .fieldType = ftVarWChar, .size = 10});
+    wrong.columns[4].optional = false;         // still nullable in the table: allowed
+    wrong.columns[3].optional = true;          // vc_jsbz is nullable: allowed
+    store->addCategory(&wrong);
+    QStringList expected{QStringLiteral("t_tstp.vc_dm：声明为30个字符，表中为20")};
+    if (backend == QLatin1String("postgres"))
+        expected << QStringLiteral("t_tstp.en_mz：声明为(18,8)，表中为(24,8)");
+    expected << QStringLiteral("t_tstp.vc_none：表中没有这一列");
+    const QStringList problems = store->declarationProblems();
+    QCOMPARE(problems.filter(QStringLiteral("t_tstp.")), expected);
+}
+
+QTEST_GUILESS_MAIN(TestCategoryKit)
+#include "tst_categorykit.moc"
