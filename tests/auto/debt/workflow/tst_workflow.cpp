@@ -188,19 +188,13 @@ private slots:
                  QStringLiteral("<param  ztbh = \"1000\" zqdm=\"ZQ0001\" hqrq=\"20200110\" hqjg=\"1.5\" Verify=\"1\"/>"));
     }
 
-    // MERGE: the same road against the real store. It runs as soon as the
-    // store serves "Zqhq_list" (the store branch: debt quotes, the demo debts
-    // ZQ0001 and ZQ0002 in book 1000); until then it is skipped.
+    // The same road against the real store, with its demo debts ZQ0001 and
+    // ZQ0002 in book 1000.
     void realStoreKeepsAMakersQuotePendingUntilVerified()
     {
         StoreHost host;
         QVERIFY2(host.open(), qPrintable(host.error));
         MsgBoxSeam::ScopedRecording boxes;
-        QString error;
-        const QString list = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"18991230\" end=\"20301231\" gqdm=\"\""
-                                            " gqmc=\"\" Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\"/>");
-        if (host.call(Maker, "Zqhq_list", list, &error) < 0 && error.startsWith(QStringLiteral("未知的业务方法")))
-            QSKIP("the store does not serve the debt quotes yet");
         {
             Session maker(Maker);
             QVERIFY(withDialog([&] { return maker.frame->acAdd->Execute(); },
@@ -219,6 +213,39 @@ private slots:
                            [&](TZqhqSetFrm *d) { caption = d->windowTitle(); }));
         QCOMPARE(caption, QStringLiteral("债权行情信息_新增复核"));
         QVERIFY(checker.locate("ZQ0001") >= 0);
+        QCOMPARE(checker.frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(), 0);
+        QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+    }
+    // The store's automatic quotes of its day: the verified one can only be
+    // viewed, with its term and credibility; the pending one is verified by
+    // the checker from its own row.
+    void realStoreAutomaticQuotesAreViewedAndVerified()
+    {
+        StoreHost host;
+        QVERIFY2(host.open(), qPrintable(host.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session checker(Checker);
+        checker.window->dtpKsrq->SetDateTime(EncodeDate(2019, 12, 27));
+        checker.window->dtpJsrq->SetDateTime(EncodeDate(2019, 12, 27));
+        const auto locate = [&](const char *code, const char *credibility) {
+            return checker.frame->DataSet()->Locate(QStringList{"VC_ZQDM", "l_hqly", "vc_kxd"},
+                                                    Variant({Variant(code), Variant(1), Variant(QString::fromUtf8(credibility))}),
+                                                    true);
+        };
+        QVERIFY(locate("ZQ0002", "高"));
+        QCOMPARE(checker.enabledCommands(), QStringLiteral("open"));
+        struct Look { double term = 0; QString credibility; } look;
+        DialogDriver::run<TZqhqSetFrm>([&] { return checker.frame->acOpen->Execute(); },
+                                       DialogDriver::inspect<TZqhqSetFrm>([&](TZqhqSetFrm *d) {
+                                           look = {d->edtdcq->Value(), d->edtkxd->text()};
+                                       }));
+        QCOMPARE(look.term, 2.5);
+        QCOMPARE(look.credibility, QStringLiteral("高"));
+
+        QVERIFY(locate("ZQ0001", "中"));
+        QCOMPARE(checker.enabledCommands(), QStringLiteral("open,undo,verify"));
+        QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); }, {}));
+        QVERIFY(locate("ZQ0001", "中"));
         QCOMPARE(checker.frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(), 0);
         QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
     }
