@@ -10,6 +10,7 @@
 #include "dllinterface.h"
 #include "msgbox.h"
 #include "qvGqhqForm.h"
+#include "storetransport.h"
 #include "transportscope.h"
 
 #include <QApplication>
@@ -81,19 +82,6 @@ double runProcess(const QString &program, const QStringList &args, const QByteAr
     return s;
 }
 
-class StoreBackend : public IBusinessTransport
-{
-public:
-    explicit StoreBackend(BusinessStore *store) : m_store(store) {}
-    int call(const QString &method, const QString &params, QString &result, QString &error) override
-    {
-        return m_store->call(CurrentUserID(), method, params, result, error);
-    }
-
-private:
-    BusinessStore *m_store;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,7 +131,7 @@ int main(int argc, char **argv)
     fill.start();
     runProcess("sqlite3", {dir.filePath("list.db")}, fillScript);
     store = BusinessStore::open(dir.filePath("list.db"), &error);
-    StoreBackend backend(store.get());
+    StoreTransport backend(store.get());
     TransportScope scope(&backend);
     SetCurrentUserID(1);
     MsgBoxSeam::setRecording(true);
@@ -151,7 +139,7 @@ int main(int argc, char **argv)
 
     QWidget owner;
     owner.resize(1000, 600);
-    TBaseListFrame *frame = CreateGqhqForm(&owner, 1106, 1, [](QString &xml) {
+    TBaseListFrame *frame = qvGqhqForm::Create(&owner, 1106, 1, [](QString &xml) {
         xml = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\" gqmc=\"\""
               " Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>";
         return true;

@@ -61,16 +61,9 @@ void reportError(const QString &text)
     ReportApplicationError(text);
 }
 
-// The dialog of DialogClass, created by its Q_INVOKABLE constructor
-// (QWidget *parent = nullptr); nullptr when the class has none.
-std::unique_ptr<QObject> createDialog(const QMetaObject *DialogClass)
+std::unique_ptr<QObject> createDialog(const TImportDialogFactory &DialogFactory)
 {
-    if (!DialogClass)
-        return nullptr;
-    QObject *obj = DialogClass->newInstance(Q_ARG(QWidget *, nullptr));
-    if (!obj)
-        obj = DialogClass->newInstance();
-    return std::unique_ptr<QObject>(obj);
+    return DialogFactory ? DialogFactory() : nullptr;
 }
 
 int rowsToDo(const Workbook &book, int startRow)
@@ -102,18 +95,18 @@ QString ImportLogSeam::fallbackFolder()
                : fallbackFolderOverride();
 }
 
-QString TImportControl::invalidTargetMessage(const QMetaObject *DialogClass)
+QString TImportControl::invalidTargetMessage(const QObject *dialog)
 {
-    const QString name = DialogClass ? QString::fromLatin1(DialogClass->className()) : QString();
+    const QString name = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
     return name + QStringLiteral("不是有效的导出接口");
 }
 
-bool TImportControl::Import(const QMetaObject *DialogClass, int Verify)
+bool TImportControl::Import(const TImportDialogFactory &DialogFactory, int Verify)
 {
-    const std::unique_ptr<QObject> dialog = createDialog(DialogClass);
+    const std::unique_ptr<QObject> dialog = createDialog(DialogFactory);
     IImportTarget *target = qobject_cast<IImportTarget *>(dialog.get());
     if (!target) {
-        qvMsgBox(invalidTargetMessage(DialogClass), QString(), MB_ICONWARNING);
+        qvMsgBox(invalidTargetMessage(dialog.get()), QString(), MB_ICONWARNING);
         return false;
     }
     const QString path = FileDialogSeam::getOpenFileName(
@@ -129,13 +122,13 @@ bool TImportControl::Import(const QMetaObject *DialogClass, int Verify)
     return outcome.completed;
 }
 
-ImportOutcome TImportControl::ImportFile(const QMetaObject *DialogClass, int Verify, const QString &path)
+ImportOutcome TImportControl::ImportFile(const TImportDialogFactory &DialogFactory, int Verify, const QString &path)
 {
-    const std::unique_ptr<QObject> dialog = createDialog(DialogClass);
+    const std::unique_ptr<QObject> dialog = createDialog(DialogFactory);
     IImportTarget *target = qobject_cast<IImportTarget *>(dialog.get());
     if (!target) {
         ImportOutcome outcome;
-        outcome.errorText = invalidTargetMessage(DialogClass);
+        outcome.errorText = invalidTargetMessage(dialog.get());
         return outcome;
     }
     return run(target, Verify, path);

@@ -1,6 +1,6 @@
 // Importing quotes from a workbook into the real store: valid rows are
 // added, every failing row gives its one line.
-#include "../storehost.h"
+#include "storehost.h"
 
 #include "GqhqSet.h"
 
@@ -65,7 +65,7 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
         {"2001", "GQ0003", "27.12.2019", "2.125"},
         {"1000", "GQ0001", "20200110", "1.5"},
     }));
-    const ImportOutcome outcome = TImportControl::ImportFile(&TGqhqSetFrm::staticMetaObject, 1, file);
+    const ImportOutcome outcome = TImportControl::ImportFile(ImportDialogOf<TGqhqSetFrm>(), 1, file);
     MsgBoxSeam::setRecording(false);
     // The host's own words for the duplicate of row 2.
     QString duplicate;
