@@ -14,6 +14,7 @@ class tst_SheetDump : public QObject
 private slots:
     void printsRowCountThenRowsFromFirstUsedRow();
     void columnsStartAtAWhenTheRangeStartsLater();
+    void sparseSheetCostsWhatItsCellsCost();
     void reportsFailureOnErr();
 };
 
@@ -27,7 +28,7 @@ void tst_SheetDump::printsRowCountThenRowsFromFirstUsedRow()
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
     QCOMPARE(printSheet(path, outStream, errStream), 0);
-    QCOMPARE(out, QStringLiteral("3\na\\tb\t1.5\t\n\t\t\n\t\t行一\\n行二\\\\\n"));
+    QCOMPARE(out, QStringLiteral("3\na\\tb\t1.5\n\n\t\t行一\\n行二\\\\\n"));
     QCOMPARE(err, QString());
 }
 
@@ -40,6 +41,26 @@ void tst_SheetDump::columnsStartAtAWhenTheRangeStartsLater()
     QTextStream outStream(&out), errStream(&err);
     QCOMPARE(printSheet(path, outStream, errStream), 0);
     QCOMPARE(out, QStringLiteral("1\n\t\t3\t4\n"));
+}
+
+// Two cells at the corners of the sheet: a million empty lines and one row
+// of 16,383 tabs, not 17 billion cells looked at; an empty text at the end of
+// a row is not printed.
+void tst_SheetDump::sparseSheetCostsWhatItsCellsCost()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corners.xlsx");
+    QVERIFY(writeSingleSheet(path,
+                             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+                             "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>角</t></is></c></row>"));
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(printSheet(path, outStream, errStream), 0);
+    QCOMPARE(err, QString());
+    const QString expected = QStringLiteral("1048576\n1\n") + QString(1048574, QLatin1Char('\n'))
+                             + QString(16383, QLatin1Char('\t')) + QStringLiteral("角\n");
+    QCOMPARE(out.size(), expected.size());
+    QCOMPARE(out, expected);
 }
 
 void tst_SheetDump::reportsFailureOnErr()
