@@ -1,7 +1,6 @@
 #include "cfb_p.h"
 #include "readers_p.h"
 
-#include <QHash>
 
 #include <cstring>
 #include <unordered_map>

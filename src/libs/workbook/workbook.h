@@ -8,7 +8,7 @@
 class QTextStream;
 
 namespace wssgq::workbook {
-struct SheetData;
+class SheetData;
 }
 
 // Sheet 1 of an Excel workbook read from its file, standing in for the

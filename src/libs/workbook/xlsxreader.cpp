@@ -55,25 +55,6 @@ bool escapeAt(std::string_view s, std::size_t pos, unsigned &unit)
     return true;
 }
 
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // Text in workbook parts writes characters XML cannot hold as _xHHHH_ (a
 // UTF-16 code unit; "_x005F_" is the underscore itself). Returns utf8 itself
 // when it holds none, else the decoded text in buf. A surrogate without its
@@ -103,7 +84,8 @@ std::string_view decodeOoxmlEscapes(std::string_view utf8, std::string &buf)
         } else if (unit >= 0xDC00 && unit < 0xE000) {
             c = 0xFFFD;
         }
-        appendUtf8(buf, c);
+        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+        buf.append(utf8.constData(), std::size_t(utf8.size()));
     }
     return buf;
 }
