@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <tuple>
 #include <signal.h>
 #include <unistd.h>
 
@@ -135,6 +136,15 @@ Package orderPackage()
     p.sheets = {{QStringLiteral("第一"), sheetXml(first), QStringLiteral("worksheets/sheet2.xml")},
                 {QStringLiteral("第二"), sheetXml(second), QStringLiteral("worksheets/sheet1.xml")}};
     return p;
+}
+
+// "A1" style reference.
+QByteArray cellRef(int row, int column)
+{
+    QByteArray letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(char('A' + (c - 1) % 26));
+    return letters + QByteArray::number(row);
 }
 
 // A record that readers skip, to give a stream its minimum size.
@@ -389,6 +399,18 @@ void tst_WorkbookReader::initTestCase()
         }
         QVERIFY(writeSingleSheet(file("numbers.xlsx"), numbers));
     }
+    // Long rows: 40 cells at the odd columns and one at the last column; the
+    // same 40 written right to left, then one of them again.
+    {
+        QByteArray wide = "<row r=\"1\">";
+        for (int c = 1; c < 80; c += 2)
+            wide += "<c r=\"" + cellRef(1, c) + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        wide += "<c r=\"XFD1\" t=\"inlineStr\"><is><t>末</t></is></c></row><row r=\"2\">";
+        for (int c = 79; c >= 1; c -= 2)
+            wide += "<c r=\"" + cellRef(2, c) + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        wide += "<c r=\"AA2\"><v>-27</v></c></row>";
+        QVERIFY(writeSingleSheet(file("wide.xlsx"), wide));
+    }
     // Formula results the office suite computes itself on conversion.
     QVERIFY(writeSingleSheet(file("formulas.xlsx"),
                              "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
@@ -555,6 +577,12 @@ void tst_WorkbookReader::cellTexts_data()
             row("text formula", 5, 3, QStringLiteral("ab"));
     }
 
+    for (const auto &[r, c, text] : {std::tuple{1, 1, "1"}, {1, 31, "31"}, {1, 33, "33"}, {1, 34, ""}, {1, 79, "79"},
+                                     {1, 80, ""}, {1, 16384, "末"}, {1, 16383, ""}, {2, 1, "1"}, {2, 17, "17"},
+                                     {2, 27, "-27"}, {2, 28, ""}, {2, 79, "79"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("wide.xlsx: row %1 column %2").arg(r).arg(c)))
+            << QStringLiteral("wide.xlsx") << r << c << QString::fromUtf8(text);
+    }
     QTest::newRow("unsorted.xlsx: rows out of order") << QStringLiteral("unsorted.xlsx") << 2 << 1 << QStringLiteral("1");
     QTest::newRow("unsorted.xlsx: last of a repeated cell wins") << QStringLiteral("unsorted.xlsx") << 2 << 3 << QStringLiteral("3");
     QTest::newRow("unsorted.xlsx: later row") << QStringLiteral("unsorted.xlsx") << 4 << 2 << QStringLiteral("4");
@@ -595,6 +623,7 @@ void tst_WorkbookReader::usedRange_data()
     QTest::newRow("formatting alone does not count") << "styled-tail.xlsx" << 1 << 1 << 1 << 1;
     QTest::newRow("empty sheet") << "empty-sheet.xlsx" << 1 << 0 << 1 << 0;
     QTest::newRow("cells out of order") << "unsorted.xlsx" << 2 << 3 << 1 << 3;
+    QTest::newRow("long rows") << "wide.xlsx" << 1 << 2 << 1 << 16384;
     QTest::newRow("saved by the office suite") << "suite.xlsx" << 1 << 5 << 1 << 5;
     QTest::newRow("saved by the office suite as .xls") << "suite.xls" << 1 << 5 << 1 << 5;
 }
