@@ -84,8 +84,8 @@ std::string_view decodeOoxmlEscapes(std::string_view utf8, std::string &buf)
         } else if (unit >= 0xDC00 && unit < 0xE000) {
             c = 0xFFFD;
         }
-        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
-        buf.append(utf8.constData(), std::size_t(utf8.size()));
+        const QByteArray encoded = QString::fromUcs4(&c, 1).toUtf8();
+        buf.append(encoded.constData(), std::size_t(encoded.size()));
     }
     return buf;
 }
