@@ -66,9 +66,17 @@ std::unique_ptr<QObject> createDialog(const TImportDialogFactory &DialogFactory)
     return DialogFactory ? DialogFactory() : nullptr;
 }
 
+// The used range's last row. The automation's loop compared the row number
+// with the range's row count, which loses the last rows of a sheet whose
+// data start below empty rows.
+int lastUsedRow(const Workbook &book)
+{
+    return book.usedRangeFirstRow() + book.usedRangeRowCount() - 1;
+}
+
 int rowsToDo(const Workbook &book, int startRow)
 {
-    return qMax(0, book.usedRangeRowCount() - startRow + 1);
+    return qMax(0, lastUsedRow(book) - startRow + 1);
 }
 
 } // namespace
@@ -151,14 +159,11 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             outcome.errorText = openError;
         } else {
             outcome.opened = true;
-            // The row number is compared with the used range's row count, as
-            // the automation's loop did: for a used range starting at row 1
-            // (row 1 holds the titles) that is the last used row. The count
-            // is read again before every row.
+            // Every row up to the used range's last, read again before every row.
             Row = target->GetStartRow();
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
-            while (Row <= book->usedRangeRowCount()) {
+            while (Row <= lastUsedRow(*book)) {
                 ++outcome.total;
                 if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
                     ++outcome.imported;

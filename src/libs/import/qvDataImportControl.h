@@ -41,10 +41,9 @@ public:
     // (flag 64) and, when the file could not be read or a row handler threw,
     // the error (flag 16) after it. True when the run got through all rows.
     //
-    // Rows run from GetStartRow() while the row number is at most the used
-    // range's row count (Workbook::usedRangeRowCount, read before every
-    // row), the comparison the automation made: a count, not the last row,
-    // the same thing for the usual sheet whose used range starts at row 1.
+    // Rows run from GetStartRow() to the used range's last row (its first
+    // row plus its row count, less one; read before every row), so a sheet
+    // whose data start below empty rows loses none.
     static bool Import(const TImportDialogFactory &DialogFactory, int Verify);
 
     // The same run over a given file, without the file dialog and without

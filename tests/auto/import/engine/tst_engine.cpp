@@ -103,6 +103,7 @@ private slots:
     void classWithoutTheInterfaceIsRefused();
     void cancelledFileDialogDoesNothing();
     void longImportShowsRowsDoneEvery200Rows();
+    void dataBelowEmptyRowsAreImportedToTheLastRow();
 
     void batchImportGivesTheSummaryAndExitCode_data();
     void batchImportGivesTheSummaryAndExitCode();
@@ -362,6 +363,22 @@ void tst_ImportEngine::longImportShowsRowsDoneEvery200Rows()
     const QList<MsgBoxSeam::Shown> shown = runImport(writeBook(QStringList(450, QString())));
     QCOMPARE(shown.at(0).text, QStringLiteral("文件中共有450条记录，成功导入450条"));
     QCOMPARE(trace.progressAtRow202, QStringLiteral("已处理 200 / 450 行"));
+}
+
+// Rows 1 and 2 empty, data in rows 3 to 7: the used range counts 5 rows
+// but ends at row 7, and rows 6 and 7 are not lost.
+void tst_ImportEngine::dataBelowEmptyRowsAreImportedToTheLastRow()
+{
+    const QString path = m_dir->filePath(QStringLiteral("low.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    for (lxw_row_t row = 2; row <= 6; ++row)
+        worksheet_write_string(ws, row, 0, row == 6 ? "SAVEFAIL" : "OK", nullptr);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+    const QList<MsgBoxSeam::Shown> shown = runImport(path);
+    QCOMPARE(trace.readRows, (QList<int>{2, 3, 4, 5, 6, 7}));
+    QCOMPARE(shown.at(0).text, QStringLiteral("文件中共有6条记录，成功导入5条，导入失败1条，信息如下：\r\n导入第7行数据失败：主机拒绝"));
 }
 
 void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
