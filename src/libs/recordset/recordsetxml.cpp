@@ -534,26 +534,6 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// Decodes the references in [s, e) into out; false on any other use of '&'
-// and on references to code points that are not characters (or to U+0000).
-bool decodeText(const char *s, const char *e, std::string &out)
-{
-    out.clear();
-    while (s < e) {
-        const char *amp = static_cast<const char *>(std::memchr(s, '&', size_t(e - s)));
-        if (!amp) {
-            out.append(s, size_t(e - s));
-            break;
-        }
-        out.append(s, size_t(amp - s));
-        const char *semi = static_cast<const char *>(std::memchr(amp + 1, ';', size_t(e - amp - 1)));
-        if (!semi || !AppendXmlReference(std::string_view(amp + 1, size_t(semi - amp - 1)), out))
-            return false;
-        s = semi + 1;
-    }
-    return true;
-}
-
 bool sameBytes(const char *a, const char *b, qsizetype n)
 {
     for (qsizetype k = 0; k < n; ++k)
@@ -932,7 +912,7 @@ RecordsetPtr readFast(const QByteArray &utf8)
             bool ascii = !(high & 0x8080808080808080ULL);
             // Booleans are compared as terminated text.
             if (special || type == ftBoolean) {
-                if (!decodeText(value, valueEnd, decoded) || std::memchr(decoded.data(), 0, decoded.size()))
+                if (!DecodeXmlText(std::string_view(value, size_t(valueEnd - value)), decoded) || std::memchr(decoded.data(), 0, decoded.size()))
                     return nullptr;
                 s = decoded.c_str();
                 n = qsizetype(decoded.size());
