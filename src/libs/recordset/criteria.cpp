@@ -124,13 +124,13 @@ bool parseDateText(const char *s, qsizetype n, TDateTime &out)
             secs = hh * 3600.0 + mm * 60.0 + ss + std::round(fraction * 1000) / 1000;
         }
         out = composeDate(daysFromCivil(y, m, d), secs);
-        return true;
+        return DateTimeInRange(out); // 9999-12-31T23:59:59.9999 is the next year's
     }
 
     // A day count.
     double v = 0;
     const auto r = std::from_chars(s, s + n, v);
-    if (r.ec == std::errc() && r.ptr == s + n && std::isfinite(v)) {
+    if (r.ec == std::errc() && r.ptr == s + n && DateTimeInRange(v)) {
         out = v;
         return true;
     }
@@ -290,7 +290,7 @@ bool convertToField(const FieldDef &f, const Variant &v, Variant &out)
                 return false;
         } else {
             t = v.toDouble(&ok);
-            if (!ok)
+            if (!ok || !DateTimeInRange(t))
                 return false;
         }
         out = Variant::fromDate(t);

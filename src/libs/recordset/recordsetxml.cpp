@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -93,9 +96,11 @@ void writeDate(Out &out, TDateTime t)
         t = 0;
     qint64 days = qint64(std::trunc(t));
     qint64 ms = std::llround(std::fabs(t - double(days)) * 86400000.0);
+    // The time of day counts forward also before the zero date (-1.25 is
+    // 1899-12-29 06:00): a time rounded up to midnight is the next day.
     if (ms >= 86400000) {
         ms -= 86400000;
-        days += t < 0 ? -1 : 1;
+        ++days;
     }
     int y, m, d;
     civilFromDays(days, y, m, d);
@@ -329,25 +334,29 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
     return true;
 }
 
-// Exact: digits into value * 10000.
+// Exact: digits into value * 10000. Values beyond the 64 bits of a currency
+// (±922337203685477.5807) are not currencies.
 bool parseCurrency(const char *s, qsizetype n, qint64 &out)
 {
     qsizetype i = 0;
     const bool neg = n > 0 && s[0] == '-';
     if (neg || (n > 0 && s[0] == '+'))
         ++i;
-    qint64 whole = 0;
+    constexpr quint64 maxWhole = quint64(std::numeric_limits<qint64>::max()) / 10000 + 1;
+    quint64 whole = 0;
     int digits = 0, fracDigits = 0;
-    qint64 frac = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 15) {
-        whole = whole * 10 + (s[i++] - '0');
+    quint64 frac = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        whole = whole * 10 + quint64(s[i++] - '0');
+        if (whole > maxWhole)
+            return false;
         ++digits;
     }
     bool ok = digits > 0;
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9' && fracDigits < 4) {
-            frac = frac * 10 + (s[i++] - '0');
+            frac = frac * 10 + quint64(s[i++] - '0');
             ++fracDigits;
         }
         ok = ok || fracDigits > 0;
@@ -356,8 +365,11 @@ bool parseCurrency(const char *s, qsizetype n, qint64 &out)
         return false;
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
-    const qint64 scaled = whole * 10000 + frac;
-    out = neg ? -scaled : scaled;
+    const quint64 scaled = whole * 10000 + frac;
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (neg ? 1 : 0);
+    if (scaled > limit)
+        return false;
+    out = neg ? qint64(quint64(0) - scaled) : qint64(scaled);
     return true;
 }
 
@@ -455,6 +467,7 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
     if (!elementType)
         return failed(error, QStringLiteral("no rowset schema"));
 
+    std::unordered_set<std::string_view> names; // into the document
     for (pugi::xml_node a = elementType.first_child(); a; a = a.next_sibling()) {
         if (a.type() != pugi::node_element || !isLocal(a, "AttributeType"))
             continue;
@@ -462,6 +475,10 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
         c.attrName = a.attribute("name").value();
         if (c.attrName.isEmpty())
             return failed(error, QStringLiteral("a schema column without a name"));
+        // Rows name their cells by it: a second column of that name would
+        // leave it to the reader which column a cell goes to.
+        if (!names.insert(a.attribute("name").value()).second)
+            return failed(error, QStringLiteral("schema column %1 given twice").arg(QString::fromUtf8(c.attrName)));
         const pugi::xml_attribute realName = a.attribute("rs:name");
         c.def.name = QString::fromUtf8(realName ? realName.value() : c.attrName.constData());
         c.number = attrLocal(a, "number").as_int(int(cols.size()) + 1);

@@ -64,6 +64,10 @@ private slots:
     void readsRowTextForms();
     void refusesBrokenRows_data();
     void refusesBrokenRows();
+    void refusesValuesOutOfRange_data();
+    void refusesValuesOutOfRange();
+    void writesDateTexts_data();
+    void writesDateTexts();
 };
 
 void tst_RecordsetXml::readsQuoteDocument()
@@ -290,6 +294,13 @@ void tst_RecordsetXml::notADocument_data()
     QTest::newRow("value not of the column's type") << oneColumnDocument(QString::fromUtf8(intColumn), QStringLiteral("<z:row A='abc'/>")).toUtf8();
     QTest::newRow("unknown data type")
         << oneColumnDocument(QStringLiteral("<s:AttributeType name='A'><s:datatype dt:type='uuid'/></s:AttributeType>"), QString()).toUtf8();
+    // Which of the two columns would a cell A go to?
+    QTest::newRow("schema column given twice")
+        << oneColumnDocument(QStringLiteral("<s:AttributeType name='A' rs:number='1'><s:datatype dt:type='string'/></s:AttributeType>"
+                                            "<s:AttributeType name='B' rs:number='2'><s:datatype dt:type='string'/></s:AttributeType>"
+                                            "<s:AttributeType name='A' rs:number='3'><s:datatype dt:type='string'/></s:AttributeType>"),
+                             QStringLiteral("<z:row B='b' A='a'/>"))
+               .toUtf8();
 }
 
 void tst_RecordsetXml::notADocument()
@@ -377,6 +388,64 @@ void tst_RecordsetXml::refusesBrokenRows()
     QString why;
     QCOMPARE(recordsetFromXml(text, &why), RecordsetPtr());
     QVERIFY2(why.startsWith(error), qPrintable(why));
+}
+
+void tst_RecordsetXml::refusesValuesOutOfRange_data()
+{
+    QTest::addColumn<QString>("attributeType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read"); // the value's text, or empty when refused
+
+    const QString currency = QStringLiteral("<s:AttributeType name='J'><s:datatype dt:type='number' rs:dbtype='currency'/></s:AttributeType>");
+    const QString date = QStringLiteral("<s:AttributeType name='J'><s:datatype dt:type='dateTime'/></s:AttributeType>");
+    QTest::newRow("currency of 15 nines") << currency << "999999999999999" << "";
+    QTest::newRow("currency one above the largest") << currency << "922337203685477.5808" << "";
+    QTest::newRow("currency largest") << currency << "922337203685477.5807" << "922337203685477.5807";
+    QTest::newRow("currency smallest") << currency << "-922337203685477.5808" << "-922337203685477.5808";
+    QTest::newRow("currency one below the smallest") << currency << "-922337203685477.5809" << "";
+    QTest::newRow("currency with leading zeros") << currency << "0000000000000000012.5" << "12.5";
+    QTest::newRow("day count beyond 9999-12-31") << date << "2020123112" << "";
+    QTest::newRow("day count 9999-12-31") << date << "2958465" << "9999-12-31";
+    QTest::newRow("day count before 0001-01-01") << date << "-693594" << "";
+    QTest::newRow("day count 0001-01-01") << date << "-693593" << "0001-01-01";
+    QTest::newRow("time rounding into the year 10000") << date << "9999-12-31T23:59:59.9999" << "";
+}
+
+void tst_RecordsetXml::refusesValuesOutOfRange()
+{
+    QFETCH(QString, attributeType);
+    QFETCH(QString, value);
+    QFETCH(QString, read);
+    QString error;
+    const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(attributeType, QStringLiteral("<z:row J='%1'/>").arg(value)), &error);
+    if (read.isEmpty()) {
+        QCOMPARE(rs, RecordsetPtr());
+        QCOMPARE(error, QStringLiteral("row 1: %1 is not a value of field J").arg(value));
+    } else {
+        QVERIFY2(rs, qPrintable(error));
+        QCOMPARE(rs->value(0).toString(), read);
+    }
+}
+
+void tst_RecordsetXml::writesDateTexts_data()
+{
+    QTest::addColumn<double>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("with milliseconds") << EncodeDateTime(2021, 6, 30, 10, 30, 5, 250) << "2021-06-30T10:30:05.250";
+    QTest::newRow("time before the zero date") << -1.25 << "1899-12-29T06:00:00";
+    QTest::newRow("rounded up to midnight") << 1.9999999999 << "1900-01-01T00:00:00";
+    // The time of 1899-12-29 rounded up is 1899-12-30, not 1899-12-28.
+    QTest::newRow("rounded up to midnight before the zero date") << -1.9999999999 << "1899-12-30T00:00:00";
+}
+
+void tst_RecordsetXml::writesDateTexts()
+{
+    QFETCH(double, date);
+    QFETCH(QString, text);
+    auto rs = Recordset::create({{QStringLiteral("D"), ftDate}});
+    rs->appendRow({Variant::fromDate(date)});
+    const QString xml = recordsetToXml(*rs);
+    QVERIFY2(xml.contains(QStringLiteral("<z:row D='%1'/>").arg(text)), qPrintable(xml));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordsetXml)
