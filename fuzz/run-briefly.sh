@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the workbook fuzz targets with clang in their own build folder
+# Builds the workbook and rowset fuzz targets with clang in their own build folder
 # ($1, default /work/build-fuzz) and runs each for a short while from the
 # seeds in fuzz/corpus. Exits non-zero when a fuzzer finds a crash.
 set -eu
@@ -16,10 +16,10 @@ cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || {
   cat "$build.configure.log"; exit 2; }
-cmake --build "$build" --target fuzz_xlsx fuzz_xls
+cmake --build "$build" --target fuzz_xlsx fuzz_xls fuzz_rowset
 
 status=0
-for kind in xlsx xls; do
+for kind in xlsx xls rowset; do
   work="$build/run-$kind"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"

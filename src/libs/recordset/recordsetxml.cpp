@@ -498,7 +498,9 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
             || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
         if (text) {
             qint64 len = attrLocal(typeNode, "maxLength").as_llong(0);
-            if (isLong && len >= 1073741823)
+            // The sizes writers give long fields without a bound of their own.
+            const bool longType = c.def.type == ftLongVarChar || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
+            if (longType && len >= 1073741823)
                 len = 0;
             c.def.maxLength = int(std::clamp<qint64>(len, 0, INT32_MAX));
         }
@@ -515,6 +517,28 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
     std::stable_sort(cols.begin(), cols.end(), [](const Column &x, const Column &y) { return x.number < y.number; });
 
     return true;
+}
+
+// The offset of a U+0000 byte or of a character reference to U+0000, or -1.
+qsizetype nulAt(const QByteArray &utf8)
+{
+    const char *const s = utf8.constData();
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == 0)
+            return i;
+        if (s[i] != '&' || i + 2 >= n || s[i + 1] != '#')
+            continue;
+        qsizetype k = i + 2;
+        if (s[k] == 'x')
+            ++k;
+        const qsizetype digits = k;
+        while (k < n && s[k] == '0')
+            ++k;
+        if (k > digits && k < n && s[k] == ';')
+            return i;
+    }
+    return -1;
 }
 
 RecordsetPtr fail(QString *error, const QString &why)
@@ -754,8 +778,9 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
     return readValue(f, s, n, row.back());
 }
 
-// nullptr: not read here, the DOM reader decides.
-RecordsetPtr readFast(const QByteArray &utf8)
+} // namespace
+
+RecordsetPtr readRowsetFast(const QByteArray &utf8)
 {
     static constexpr char open[] = "<rs:data>";
     static constexpr char close[] = "</rs:data>";
@@ -803,11 +828,10 @@ RecordsetPtr readFast(const QByteArray &utf8)
     const char *const e = text + endAt;
     const char *const textEnd = text + utf8.size();
     unsigned char stopApos[256] = {}, stopQuot[256] = {};
-    for (unsigned char *t : {stopApos, stopQuot}) {
-        t[0] = t['&'] = t['<'] = 1;
-    }
-    stopApos['\''] = 1;
-    stopQuot['"'] = 1;
+    for (const unsigned char c : {'\0', '&', '<'})
+        stopApos[c] = stopQuot[c] = 1;
+    stopApos[static_cast<unsigned char>('\'')] = 1;
+    stopQuot[static_cast<unsigned char>('"')] = 1;
     for (;;) {
         while (p < e && isSpace(*p))
             ++p;
@@ -964,7 +988,6 @@ RecordsetPtr readFast(const QByteArray &utf8)
     return rs;
 }
 
-} // namespace
 
 QByteArray recordsetToXmlUtf8(const Recordset &rs)
 {
@@ -1051,10 +1074,19 @@ RecordsetPtr recordsetFromXml(const QString &xml, QString *error)
 
 RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
 {
+    if (RecordsetPtr rs = readRowsetFast(utf8))
+        return rs;
+    return readRowsetDom(utf8, error);
+}
+
+RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error)
+{
     if (utf8.trimmed().isEmpty())
         return fail(error, QStringLiteral("empty text"));
-    if (RecordsetPtr rs = readFast(utf8))
-        return rs;
+    // pugixml would end a value at a U+0000, raw or referred to: refused as
+    // XML refuses it, not read as a shorter value.
+    if (const qsizetype at = nulAt(utf8); at >= 0)
+        return fail(error, QStringLiteral("not XML: U+0000 at offset %1").arg(at));
     // pugixml parses in place and keeps pointers into this buffer.
     QByteArray buffer(utf8.constData(), utf8.size());
     pugi::xml_document doc;

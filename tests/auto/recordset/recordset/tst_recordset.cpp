@@ -215,6 +215,12 @@ void tst_Recordset::valuesConvertToFieldType_data()
     QTest::newRow("boolean from zero") << int(ftBoolean) << 0 << Variant(0) << true << int(Variant::Bool) << "False";
     QTest::newRow("boolean refuses words") << int(ftBoolean) << 0 << Variant("maybe") << false << 0 << "";
     QTest::newRow("text from number") << int(ftVarWChar) << 0 << Variant(12) << true << int(Variant::String) << "12";
+    // Texts the XML form cannot carry.
+    QTest::newRow("text refuses U+0000") << int(ftVarWChar) << 0 << Variant(QStringLiteral("GQ0001") + QChar(0) + QStringLiteral("x"))
+                                         << false << 0 << "";
+    QTest::newRow("text refuses a lone surrogate") << int(ftVarChar) << 0 << Variant(QString(QChar(0xD800))) << false << 0 << "";
+    QTest::newRow("text keeps a surrogate pair") << int(ftVarWChar) << 0 << Variant(QString::fromUcs4(U"\U0001F600", 1)) << true
+                                                 << int(Variant::String) << QString::fromUcs4(U"\U0001F600", 1);
     QTest::newRow("long binary from text") << int(ftLongVarBinary) << 0 << Variant("abc") << true << int(Variant::Bytes) << "abc";
 }
 

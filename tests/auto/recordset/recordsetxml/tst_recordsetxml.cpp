@@ -329,7 +329,6 @@ void tst_RecordsetXml::readsRowTextForms_data()
                                         << QStringLiteral("2/AB中") + QString::fromUcs4(U"\U0001F600", 1);
     QTest::newRow("unknown entity kept") << "<z:row V='a&foo;b'/>" << "Null/a&foo;b";
     QTest::newRow("upper-case hex kept") << "<z:row V='&#X41;'/>" << "Null/&#X41;";
-    QTest::newRow("reference to U+0000 ends the text") << "<z:row V='a&#0;b'/>" << "Null/a";
     QTest::newRow("double quotes") << "<z:row N=\"3\" V=\"it's\"/>" << "3/it's";
     QTest::newRow("double quotes inside single") << "<z:row V='say \"hi\"'/>" << "Null/say \"hi\"";
     QTest::newRow("whitespace around = and attributes") << "<z:row\tN = '4'\r\n V\n=\n'x' />" << "4/x";
@@ -377,6 +376,13 @@ void tst_RecordsetXml::refusesBrokenRows_data()
         << oneColumnDocument(cols, QStringLiteral("<z:row N='1'/><z:row/><z:row W='2'/>")).toUtf8() << "row 3: attribute W is not in the schema";
     QTest::newRow("attribute given twice") << oneColumnDocument(cols, QStringLiteral("<z:row N='1' N='2'/>")).toUtf8()
                                            << "row 1: attribute N given twice";
+    // Not read as the shorter value "a".
+    QTest::newRow("reference to U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a&#0;b'/>")).toUtf8()
+                                         << "not XML: U+0000";
+    QTest::newRow("hex reference to U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a&#x00;b'/>")).toUtf8()
+                                             << "not XML: U+0000";
+    QTest::newRow("raw U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a")).toUtf8() + '\0' + "b'/></rs:data></xml>"
+                                << "not XML: U+0000";
     QTest::newRow("escaped bad value") << oneColumnDocument(cols, QStringLiteral("<z:row N='&#49;&amp;'/>")).toUtf8()
                                        << "row 1: 1& is not a value of field N";
 }
