@@ -3,6 +3,10 @@
 
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QSet>
 
 #include <charconv>
@@ -336,7 +340,7 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
 
 // Exact: digits into value * 10000. Values beyond the 64 bits of a currency
 // (±922337203685477.5807) are not currencies.
-bool parseCurrency(const char *s, qsizetype n, qint64 &out)
+[[gnu::always_inline]] inline bool parseCurrency(const char *s, qsizetype n, qint64 &out)
 {
     qsizetype i = 0;
     const bool neg = n > 0 && s[0] == '-';
@@ -373,6 +377,58 @@ bool parseCurrency(const char *s, qsizetype n, qint64 &out)
     return true;
 }
 
+// A whole number as std::from_chars reads it; the usual short ones without
+// its call.
+[[gnu::always_inline]] inline bool parseInt64(const char *s, qsizetype n, qint64 &out)
+{
+    const qsizetype sign = n > 0 && s[0] == '-' ? 1 : 0;
+    if (n > sign && n - sign <= 18) {
+        qint64 v = 0;
+        qsizetype k = sign;
+        for (; k < n && unsigned(s[k] - '0') <= 9; ++k)
+            v = v * 10 + (s[k] - '0');
+        if (k == n) {
+            out = sign ? -v : v;
+            return true;
+        }
+    }
+    const auto r = std::from_chars(s, s + n, out);
+    return r.ec == std::errc() && r.ptr == s + n;
+}
+
+// A double as std::from_chars reads it. Plain decimals of at most 15
+// digits are a whole number below 2^53 over an exact power of ten: one
+// correctly rounded division gives the same double.
+[[gnu::always_inline]] inline bool parseDouble(const char *s, qsizetype n, double &out)
+{
+    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const qsizetype sign = n > 0 && s[0] == '-' ? 1 : 0;
+    quint64 m = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    qsizetype k = sign;
+    for (; k < n; ++k) {
+        const unsigned d = unsigned(s[k] - '0');
+        if (d <= 9) {
+            m = m * 10 + d;
+            ++digits;
+            fraction += point;
+        } else if (s[k] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (k == n && digits > 0 && digits <= 15) {
+        const double v = double(m) / tens[fraction];
+        out = sign ? -v : v;
+        return true;
+    }
+    const auto r = std::from_chars(s, s + n, out);
+    return r.ec == std::errc() && r.ptr == s + n;
+}
+
 bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
 {
     switch (f.type) {
@@ -380,8 +436,7 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
     case ftInteger:
     case ftBigInt: {
         qint64 i = 0;
-        const auto r = std::from_chars(s, s + n, i);
-        if (r.ec == std::errc() && r.ptr == s + n) {
+        if (parseInt64(s, n, i)) {
             out = Variant(i);
             return true;
         }
@@ -389,8 +444,7 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
     }
     case ftDouble: {
         double x = 0;
-        const auto r = std::from_chars(s, s + n, x);
-        if (r.ec == std::errc() && r.ptr == s + n) {
+        if (parseDouble(s, n, x)) {
             out = Variant(x);
             return true;
         }
@@ -584,25 +638,20 @@ bool sameBytes(const char *a, const char *b, qsizetype n)
 }
 
 // As sameBytes, when a and b can both be read for 16 bytes.
-bool sameBytes16(const char *a, const char *b, qsizetype n)
+[[gnu::always_inline]] inline bool sameBytes16(const char *a, const char *b, qsizetype n)
 {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+#if defined(__SSE2__)
     if (n <= 16) {
-        quint64 a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&a1, a + 8, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&b1, b + 8, 8);
-        const auto mask = [](qsizetype k) {
-            return k >= 8 ? ~quint64(0) : k <= 0 ? quint64(0) : (quint64(1) << (8 * k)) - 1;
-        };
-        return ((a0 ^ b0) & mask(n)) == 0 && ((a1 ^ b1) & mask(n - 8)) == 0;
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a)),
+                                                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)))));
+        const unsigned wanted = n >= 16 ? 0xFFFFu : (1u << n) - 1;
+        return (equal & wanted) == wanted;
     }
 #endif
     return sameBytes(a, b, n);
 }
 
-bool digitsAt(const char *s, int n, int &v)
+[[gnu::always_inline]] inline bool digitsAt(const char *s, int n, int &v)
 {
     v = 0;
     for (int k = 0; k < n; ++k) {
@@ -684,16 +733,14 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
     case ftInteger:
     case ftBigInt: {
         qint64 v = 0;
-        const auto r = std::from_chars(s, s + n, v);
-        if (r.ec != std::errc() || r.ptr != s + n)
+        if (!parseInt64(s, n, v))
             return false;
         row.emplace_back(v);
         return true;
     }
     case ftDouble: {
         double v = 0;
-        const auto r = std::from_chars(s, s + n, v);
-        if (r.ec != std::errc() || r.ptr != s + n)
+        if (!parseDouble(s, n, v))
             return false;
         row.emplace_back(v);
         return true;
@@ -727,32 +774,31 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
         const int scale = (f.precision == 0 && f.numericScale == 0) ? -1 : f.numericScale;
         // Plain digits that need no rounding and fit 64 bits, as
         // fromDecimalUtf8 reads them; anything else goes to it.
+        static constexpr quint64 tens[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                           100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                           1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+                                           1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                           1000000000000000000ULL};
         qsizetype i = 0;
         const bool neg = s[0] == '-';
         if (neg || s[0] == '+')
             ++i;
+        const qsizetype digitsBegin = i;
         while (i < n && s[i] == '0')
             ++i;
-        const qsizetype intBegin = i;
-        while (i < n && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        const qsizetype intLen = i - intBegin;
-        const bool anyInt = intLen > 0 || (i > 0 && s[i - 1] == '0');
-        qsizetype fracBegin = i, fracLen = 0;
-        if (i < n && s[i] == '.') {
-            fracBegin = ++i;
-            while (i < n && s[i] >= '0' && s[i] <= '9')
-                ++i;
-            fracLen = i - fracBegin;
-        }
+        const bool leadingZero = i > digitsBegin;
+        // Wrapping is harmless: a value of more than 18 digits is not taken.
+        quint64 m = 0;
+        qsizetype intLen = 0, fracLen = 0;
+        for (; i < n && unsigned(s[i] - '0') <= 9; ++i, ++intLen)
+            m = m * 10 + unsigned(s[i] - '0');
+        if (i < n && s[i] == '.')
+            for (++i; i < n && unsigned(s[i] - '0') <= 9; ++i, ++fracLen)
+                m = m * 10 + unsigned(s[i] - '0');
         const int target = int(std::min<qsizetype>(scale >= 0 ? scale : std::min<qsizetype>(fracLen, 29), 28));
-        if (i == n && (anyInt || fracLen > 0) && fracLen <= target && intLen + target <= 18) {
-            qint64 m = 0;
-            for (qsizetype k = 0; k < intLen; ++k)
-                m = m * 10 + (s[intBegin + k] - '0');
-            for (int k = 0; k < target; ++k)
-                m = m * 10 + (k < fracLen ? s[fracBegin + k] - '0' : 0);
-            row.emplace_made([m, neg, target] { return Variant::fromDecimalScaled(neg ? -m : m, target); });
+        if (i == n && (intLen > 0 || leadingZero || fracLen > 0) && fracLen <= target && intLen + target <= 18) {
+            const qint64 mantissa = qint64(m * tens[target - fracLen]);
+            row.emplace_made([mantissa, neg, target] { return Variant::fromDecimalScaled(neg ? -mantissa : mantissa, target); });
             return true;
         }
         row.emplace_made([s, n, scale] { return Variant::fromDecimalUtf8(s, n, scale); });
@@ -895,34 +941,33 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
             const unsigned char *const stops = quote == '\'' ? stopApos : stopQuot;
             const char *const value = p;
             bool special = false;
-            quint64 high = 0; // the bytes before the stop, or-ed: ASCII when no bit 7
+            unsigned high = 0; // non-zero when a byte before the stop has bit 7
             // The text ends with the '<' of </rs:data>, so the table stops
             // every scan by then.
             for (;;) {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-                // Eight bytes at a time while they can be read.
-                while (textEnd - p >= 8) {
-                    constexpr quint64 ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-                    const auto zeroByte = [](quint64 v) { return (v - ones) & ~v & tops; };
-                    quint64 w;
-                    std::memcpy(&w, p, 8);
-                    const quint64 m = zeroByte(w ^ (ones * static_cast<unsigned char>(quote))) | zeroByte(w ^ (ones * '&'))
-                        | zeroByte(w ^ (ones * '<')) | zeroByte(w);
+#if defined(__SSE2__)
+                // Sixteen bytes at a time while they can be read.
+                if (textEnd - p >= 16) {
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                    const __m128i stop = _mm_or_si128(
+                        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(quote)), _mm_cmpeq_epi8(w, _mm_set1_epi8('&'))),
+                        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('<')), _mm_cmpeq_epi8(w, _mm_setzero_si128())));
+                    const unsigned m = unsigned(_mm_movemask_epi8(stop));
+                    const unsigned top = unsigned(_mm_movemask_epi8(w));
                     if (!m) {
-                        high |= w;
-                        p += 8;
+                        high |= top;
+                        p += 16;
                         continue;
                     }
-                    // The lowest flagged byte is the first stop; flags above it may be false.
-                    const int k = __builtin_ctzll(m) / 8;
-                    if (k)
-                        high |= w & ((quint64(1) << (8 * k)) - 1);
+                    const int k = __builtin_ctz(m);
+                    high |= top & ((1u << k) - 1);
                     p += k;
-                    break;
-                }
+                } else
 #endif
-                while (!stops[static_cast<unsigned char>(*p)])
-                    high |= static_cast<unsigned char>(*p++);
+                {
+                    while (!stops[static_cast<unsigned char>(*p)])
+                        high |= static_cast<unsigned char>(*p++) & 0x80;
+                }
                 if (*p == quote)
                     break;
                 if (p == e)
@@ -950,7 +995,7 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
             }
             const char *s = value;
             qsizetype n = rawLen;
-            bool ascii = !(high & 0x8080808080808080ULL);
+            bool ascii = !high;
             // Booleans are compared as terminated text.
             if (special || type == ftBoolean) {
                 if (!DecodeXmlText(std::string_view(value, size_t(valueEnd - value)), decoded) || std::memchr(decoded.data(), 0, decoded.size()))
@@ -1172,15 +1217,13 @@ RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error)
                 const int type = col.def.type;
                 if (type == ftSmallInt || type == ftInteger || type == ftBigInt) {
                     qint64 v = 0;
-                    const auto r = std::from_chars(text, text + n, v);
-                    if (r.ec == std::errc() && r.ptr == text + n)
+                    if (parseInt64(text, n, v))
                         row.emplace_back(v);
                     else
                         ok = false;
                 } else if (type == ftDouble) {
                     double v = 0;
-                    const auto r = std::from_chars(text, text + n, v);
-                    if (r.ec == std::errc() && r.ptr == text + n)
+                    if (parseDouble(text, n, v))
                         row.emplace_back(v);
                     else
                         ok = false;

@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 const char *const kHead =
@@ -68,6 +71,8 @@ private slots:
     void refusesValuesOutOfRange();
     void writesDateTexts_data();
     void writesDateTexts();
+    void readsNumbersExactly_data();
+    void readsNumbersExactly();
 };
 
 void tst_RecordsetXml::readsQuoteDocument()
@@ -452,6 +457,47 @@ void tst_RecordsetXml::writesDateTexts()
     rs->appendRow({Variant::fromDate(date)});
     const QString xml = recordsetToXml(*rs);
     QVERIFY2(xml.contains(QStringLiteral("<z:row D='%1'/>").arg(text)), qPrintable(xml));
+}
+
+void tst_RecordsetXml::readsNumbersExactly_data()
+{
+    QTest::addColumn<QString>("datatype");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read"); // the decimal's or integer's text; for doubles empty (compared with strtod)
+
+    const QString dbl = QStringLiteral("dt:type='float'");
+    for (const char *text : {"0.1", "-0", "123456789012345", "1234567890123456", "0.000000000000000000001", "1.", ".5", "-12.5e3",
+                             "5e-324", "0.30000000000000004", "1.7976931348623157e308", "9007199254740993"})
+        QTest::newRow(qPrintable(QStringLiteral("double %1").arg(QLatin1String(text)))) << dbl << text << "";
+    const QString dec = QStringLiteral("dt:type='number' rs:dbtype='decimal' rs:precision='18' rs:scale='8'");
+    QTest::newRow("decimal padded to the scale") << dec << "5.25" << "5.25000000";
+    QTest::newRow("decimal of 18 digits") << dec << "1234567890.12345678" << "1234567890.12345678";
+    QTest::newRow("decimal of 19 digits") << dec << "12345678901.12345678" << "12345678901.12345678";
+    QTest::newRow("decimal rounded to the scale") << dec << "0.123456785" << "0.12345679";
+    QTest::newRow("decimal with leading zeros and sign") << dec << "-007.5" << "-7.50000000";
+    QTest::newRow("decimal without whole digits") << dec << "+.5" << "0.50000000";
+    const QString wide = QStringLiteral("dt:type='i8'");
+    QTest::newRow("largest big integer") << wide << "9223372036854775807" << "9223372036854775807";
+    QTest::newRow("smallest big integer") << wide << "-9223372036854775808" << "-9223372036854775808";
+    QTest::newRow("integer of 18 digits") << wide << "-999999999999999999" << "-999999999999999999";
+}
+
+void tst_RecordsetXml::readsNumbersExactly()
+{
+    QFETCH(QString, datatype);
+    QFETCH(QString, value);
+    QFETCH(QString, read);
+    QString error;
+    const QString column = QStringLiteral("<s:AttributeType name='X'><s:datatype %1/></s:AttributeType>").arg(datatype);
+    const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(column, QStringLiteral("<z:row X='%1'/>").arg(value)), &error);
+    QVERIFY2(rs, qPrintable(error));
+    if (!read.isEmpty()) {
+        QCOMPARE(rs->value(0).toString(), read);
+        return;
+    }
+    const double expected = std::strtod(value.toLatin1().constData(), nullptr);
+    const double got = rs->value(0).toDouble();
+    QCOMPARE(std::memcmp(&got, &expected, sizeof got), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordsetXml)
