@@ -294,6 +294,148 @@ bool attrTrue(const pugi::xml_attribute &a)
     return v[0] == 't' || v[0] == 'T' || v[0] == '1';
 }
 
+bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// As sameBytes, when a and b can both be read for 16 bytes.
+[[gnu::always_inline]] inline bool sameBytes16(const char *a, const char *b, qsizetype n)
+{
+#if defined(__SSE2__)
+    if (n <= 16) {
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a)),
+                                                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)))));
+        const unsigned wanted = n >= 16 ? 0xFFFFu : (1u << n) - 1;
+        return (equal & wanted) == wanted;
+    }
+#endif
+    return sameBytes(a, b, n);
+}
+
+// The texts of one text column read so far, by their raw text, which stays
+// in the caller's buffer: codes and names that come back with other rows
+// between are shared instead of allocated and converted again. A column
+// whose texts seldom come back gives it up.
+class TextTable
+{
+public:
+    explicit TextTable(bool enabled = false) : m_enabled(enabled) {}
+    bool enabled() const { return m_enabled; }
+
+    // text can be read for readable bytes, at least n. nullptr when not
+    // known yet; then insert() takes the value read.
+    [[gnu::always_inline]] const Variant *find(const char *text, qsizetype n, qsizetype readable)
+    {
+        const bool wide = readable >= 16;
+        m_hash = hashOf(text, n, readable);
+        if (m_slots.empty())
+            return nullptr;
+        const quint32 tag = quint32(m_hash >> 32) | 1;
+        for (size_t k = m_hash & m_mask;; k = (k + 1) & m_mask) {
+            const Slot slot = m_slots[k];
+            if (!slot.tag)
+                return nullptr;
+            if (slot.tag != tag)
+                continue;
+            const Entry &entry = m_entries[slot.entry];
+            // Short texts are compared with the entry's own copy, not where
+            // they stood in the text, which may be far behind by now.
+            const char *const known = n <= kInline ? entry.bytes : entry.text;
+            if (entry.len == n && (wide && n <= 16 ? sameBytes16(known, text, n) : std::memcmp(known, text, size_t(n)) == 0)) {
+                ++m_hits;
+                return &entry.value;
+            }
+        }
+    }
+
+    void insert(const char *text, qsizetype n, const Variant &value)
+    {
+        if (m_entries.size() >= kMaxEntries) {
+            if (m_hits < m_entries.size()) { // fewer than one cell in two shared
+                m_enabled = false;
+                m_slots = {};
+                m_entries = {};
+            }
+            return;
+        }
+        if (2 * (m_entries.size() + 1) > m_slots.size())
+            grow();
+        place(Slot{quint32(m_hash >> 32) | 1, quint32(m_entries.size())}, m_hash);
+        Entry &entry = m_entries.emplace_back(Entry{text, n, m_hash, {}, value});
+        if (n <= kInline)
+            std::memcpy(entry.bytes, text, size_t(n));
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 16384;
+    struct Slot
+    {
+        quint32 tag = 0; // 0: free
+        quint32 entry = 0;
+    };
+    static constexpr qsizetype kInline = 32;
+    struct Entry
+    {
+        const char *text;
+        qsizetype len;
+        quint64 hash;
+        char bytes[kInline + 16]; // the first len bytes of a short text; 16 for sameBytes16
+        Variant value;
+    };
+
+    [[gnu::always_inline]] static quint64 hashOf(const char *text, qsizetype n, qsizetype readable)
+    {
+        constexpr quint64 mul = 0x9E3779B97F4A7C15ULL;
+        quint64 h = quint64(n) * mul;
+        qsizetype k = 0;
+        for (; k + 8 <= n; k += 8) {
+            quint64 w;
+            std::memcpy(&w, text + k, 8);
+            h = (h ^ w) * mul;
+            h ^= h >> 32;
+        }
+        if (k < n) {
+            quint64 w = 0;
+            if (readable - k >= 8) {
+                std::memcpy(&w, text + k, 8);
+                w &= ~quint64(0) >> (8 * (8 - (n - k)));
+            } else {
+                std::memcpy(&w, text + k, size_t(n - k));
+            }
+            h = (h ^ w) * mul;
+            h ^= h >> 32;
+        }
+        return h * mul;
+    }
+
+    void place(Slot slot, quint64 hash)
+    {
+        size_t k = hash & m_mask;
+        while (m_slots[k].tag)
+            k = (k + 1) & m_mask;
+        m_slots[k] = slot;
+    }
+
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), Slot());
+        m_mask = m_slots.size() - 1;
+        for (size_t e = 0; e < m_entries.size(); ++e)
+            place(Slot{quint32(m_entries[e].hash >> 32) | 1, quint32(e)}, m_entries[e].hash);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+    size_t m_hits = 0;
+    quint64 m_hash = 0; // of the text find() looked for last
+    bool m_enabled;
+};
+
 struct Column
 {
     QByteArray attrName;
@@ -310,6 +452,7 @@ struct Column
     qsizetype lastLen = 0;
     Variant lastValue;
     int hits = 0, misses = 0;
+    TextTable texts; // of text columns, in the fast row scanner
 };
 
 bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &type)
@@ -629,28 +772,6 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-bool sameBytes(const char *a, const char *b, qsizetype n)
-{
-    for (qsizetype k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return false;
-    return true;
-}
-
-// As sameBytes, when a and b can both be read for 16 bytes.
-[[gnu::always_inline]] inline bool sameBytes16(const char *a, const char *b, qsizetype n)
-{
-#if defined(__SSE2__)
-    if (n <= 16) {
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a)),
-                                                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)))));
-        const unsigned wanted = n >= 16 ? 0xFFFFu : (1u << n) - 1;
-        return (equal & wanted) == wanted;
-    }
-#endif
-    return sameBytes(a, b, n);
-}
-
 [[gnu::always_inline]] inline bool digitsAt(const char *s, int n, int &v)
 {
     v = 0;
@@ -859,6 +980,8 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
         c.nameIs = c.attrName + '=';
         c.nameIsLen = c.nameIs.size();
         c.nameIs.append(16, '\0');
+        const int t = c.def.type;
+        c.texts = TextTable(t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar);
     }
 
     QVector<FieldDef> defs;
@@ -993,6 +1116,13 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
                 row.emplace_back(col.lastValue);
                 continue;
             }
+            const bool tabled = col.texts.enabled();
+            if (tabled) {
+                if (const Variant *known = col.texts.find(value, rawLen, textEnd - value)) {
+                    row.emplace_back(*known);
+                    continue;
+                }
+            }
             const char *s = value;
             qsizetype n = rawLen;
             bool ascii = !high;
@@ -1006,6 +1136,8 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
             }
             if (!appendValue(col.def, s, n, ascii, row))
                 return nullptr;
+            if (tabled)
+                col.texts.insert(value, rawLen, row.back());
             if (col.cached) {
                 // A column whose value changes from row to row is not worth
                 // the copies; only the sharing of equal values is lost.

@@ -73,6 +73,7 @@ private slots:
     void writesDateTexts();
     void readsNumbersExactly_data();
     void readsNumbersExactly();
+    void readsTextsThatComeBack();
 };
 
 void tst_RecordsetXml::readsQuoteDocument()
@@ -498,6 +499,26 @@ void tst_RecordsetXml::readsNumbersExactly()
     const double expected = std::strtod(value.toLatin1().constData(), nullptr);
     const double got = rs->value(0).toDouble();
     QCOMPARE(std::memcmp(&got, &expected, sizeof got), 0);
+}
+
+// Texts met again are shared by the reader: whether they come back row
+// after row, with others between, or hardly ever, each cell reads as written.
+void tst_RecordsetXml::readsTextsThatComeBack()
+{
+    auto rs = Recordset::create({{QStringLiteral("VC_ZQDM"), ftVarChar}, {QStringLiteral("VC_ZQJC"), ftVarWChar},
+                                 {QStringLiteral("VC_BZ"), ftVarWChar}});
+    const QString longName = QStringLiteral("未上市股权投资有限合伙企业第%1号");
+    for (int i = 0; i < 40000; ++i)
+        rs->appendRow({QStringLiteral("GQ%1").arg(i % 5000), longName.arg(i % 7),
+                       i < 20000 ? QStringLiteral("only once %1").arg(i) : QStringLiteral("again %1").arg(i % 3)});
+    QString error;
+    const RecordsetPtr back = recordsetFromXml(recordsetToXmlUtf8(*rs), &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->recordCount(), 40000);
+    rs->moveFirst();
+    for (int row = 0; !back->eof(); back->moveNext(), rs->moveNext(), ++row)
+        for (int f = 0; f < 3; ++f)
+            QVERIFY2(back->value(f) == rs->value(f), qPrintable(QStringLiteral("row %1 field %2: %3").arg(row).arg(f).arg(back->value(f).toString())));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordsetXml)
