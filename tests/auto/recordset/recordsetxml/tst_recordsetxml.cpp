@@ -67,12 +67,10 @@ private slots:
     void readsRowTextForms();
     void refusesBrokenRows_data();
     void refusesBrokenRows();
-    void refusesValuesOutOfRange_data();
-    void refusesValuesOutOfRange();
+    void readsValueTexts_data();
+    void readsValueTexts();
     void writesDateTexts_data();
     void writesDateTexts();
-    void readsNumbersExactly_data();
-    void readsNumbersExactly();
     void readsTextsThatComeBack();
 };
 
@@ -402,43 +400,6 @@ void tst_RecordsetXml::refusesBrokenRows()
     QVERIFY2(why.startsWith(error), qPrintable(why));
 }
 
-void tst_RecordsetXml::refusesValuesOutOfRange_data()
-{
-    QTest::addColumn<QString>("attributeType");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("read"); // the value's text, or empty when refused
-
-    const QString currency = QStringLiteral("<s:AttributeType name='J'><s:datatype dt:type='number' rs:dbtype='currency'/></s:AttributeType>");
-    const QString date = QStringLiteral("<s:AttributeType name='J'><s:datatype dt:type='dateTime'/></s:AttributeType>");
-    QTest::newRow("currency of 15 nines") << currency << "999999999999999" << "";
-    QTest::newRow("currency one above the largest") << currency << "922337203685477.5808" << "";
-    QTest::newRow("currency largest") << currency << "922337203685477.5807" << "922337203685477.5807";
-    QTest::newRow("currency smallest") << currency << "-922337203685477.5808" << "-922337203685477.5808";
-    QTest::newRow("currency one below the smallest") << currency << "-922337203685477.5809" << "";
-    QTest::newRow("currency with leading zeros") << currency << "0000000000000000012.5" << "12.5";
-    QTest::newRow("day count beyond 9999-12-31") << date << "2020123112" << "";
-    QTest::newRow("day count 9999-12-31") << date << "2958465" << "9999-12-31";
-    QTest::newRow("day count before 0001-01-01") << date << "-693594" << "";
-    QTest::newRow("day count 0001-01-01") << date << "-693593" << "0001-01-01";
-    QTest::newRow("time rounding into the year 10000") << date << "9999-12-31T23:59:59.9999" << "";
-}
-
-void tst_RecordsetXml::refusesValuesOutOfRange()
-{
-    QFETCH(QString, attributeType);
-    QFETCH(QString, value);
-    QFETCH(QString, read);
-    QString error;
-    const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(attributeType, QStringLiteral("<z:row J='%1'/>").arg(value)), &error);
-    if (read.isEmpty()) {
-        QCOMPARE(rs, RecordsetPtr());
-        QCOMPARE(error, QStringLiteral("row 1: %1 is not a value of field J").arg(value));
-    } else {
-        QVERIFY2(rs, qPrintable(error));
-        QCOMPARE(rs->value(0).toString(), read);
-    }
-}
-
 void tst_RecordsetXml::writesDateTexts_data()
 {
     QTest::addColumn<double>("date");
@@ -460,16 +421,38 @@ void tst_RecordsetXml::writesDateTexts()
     QVERIFY2(xml.contains(QStringLiteral("<z:row D='%1'/>").arg(text)), qPrintable(xml));
 }
 
-void tst_RecordsetXml::readsNumbersExactly_data()
+namespace {
+
+const char *const kRefused = "refused";
+const char *const kAsStrtod = "as strtod"; // the same double as std::strtod gives
+
+} // namespace
+
+// One cell of one column: read as the expected text, or refused as not a
+// value of the field.
+void tst_RecordsetXml::readsValueTexts_data()
 {
     QTest::addColumn<QString>("datatype");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("read"); // the decimal's or integer's text; for doubles empty (compared with strtod)
+    QTest::addColumn<QString>("read");
 
+    const QString currency = QStringLiteral("dt:type='number' rs:dbtype='currency'");
+    QTest::newRow("currency of 15 nines") << currency << "999999999999999" << kRefused;
+    QTest::newRow("currency one above the largest") << currency << "922337203685477.5808" << kRefused;
+    QTest::newRow("currency largest") << currency << "922337203685477.5807" << "922337203685477.5807";
+    QTest::newRow("currency smallest") << currency << "-922337203685477.5808" << "-922337203685477.5808";
+    QTest::newRow("currency one below the smallest") << currency << "-922337203685477.5809" << kRefused;
+    QTest::newRow("currency with leading zeros") << currency << "0000000000000000012.5" << "12.5";
+    const QString date = QStringLiteral("dt:type='dateTime'");
+    QTest::newRow("day count beyond 9999-12-31") << date << "2020123112" << kRefused;
+    QTest::newRow("day count 9999-12-31") << date << "2958465" << "9999-12-31";
+    QTest::newRow("day count before 0001-01-01") << date << "-693594" << kRefused;
+    QTest::newRow("day count 0001-01-01") << date << "-693593" << "0001-01-01";
+    QTest::newRow("time rounding into the year 10000") << date << "9999-12-31T23:59:59.9999" << kRefused;
     const QString dbl = QStringLiteral("dt:type='float'");
     for (const char *text : {"0.1", "-0", "123456789012345", "1234567890123456", "0.000000000000000000001", "1.", ".5", "-12.5e3",
                              "5e-324", "0.30000000000000004", "1.7976931348623157e308", "9007199254740993"})
-        QTest::newRow(qPrintable(QStringLiteral("double %1").arg(QLatin1String(text)))) << dbl << text << "";
+        QTest::newRow(qPrintable(QStringLiteral("double %1").arg(QLatin1String(text)))) << dbl << text << kAsStrtod;
     const QString dec = QStringLiteral("dt:type='number' rs:dbtype='decimal' rs:precision='18' rs:scale='8'");
     QTest::newRow("decimal padded to the scale") << dec << "5.25" << "5.25000000";
     QTest::newRow("decimal of 18 digits") << dec << "1234567890.12345678" << "1234567890.12345678";
@@ -481,9 +464,10 @@ void tst_RecordsetXml::readsNumbersExactly_data()
     QTest::newRow("largest big integer") << wide << "9223372036854775807" << "9223372036854775807";
     QTest::newRow("smallest big integer") << wide << "-9223372036854775808" << "-9223372036854775808";
     QTest::newRow("integer of 18 digits") << wide << "-999999999999999999" << "-999999999999999999";
+    QTest::newRow("big integer beyond 64 bits") << wide << "9223372036854775808" << kRefused;
 }
 
-void tst_RecordsetXml::readsNumbersExactly()
+void tst_RecordsetXml::readsValueTexts()
 {
     QFETCH(QString, datatype);
     QFETCH(QString, value);
@@ -491,8 +475,13 @@ void tst_RecordsetXml::readsNumbersExactly()
     QString error;
     const QString column = QStringLiteral("<s:AttributeType name='X'><s:datatype %1/></s:AttributeType>").arg(datatype);
     const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(column, QStringLiteral("<z:row X='%1'/>").arg(value)), &error);
+    if (read == QLatin1String(kRefused)) {
+        QCOMPARE(rs, RecordsetPtr());
+        QCOMPARE(error, QStringLiteral("row 1: %1 is not a value of field X").arg(value));
+        return;
+    }
     QVERIFY2(rs, qPrintable(error));
-    if (!read.isEmpty()) {
+    if (read != QLatin1String(kAsStrtod)) {
         QCOMPARE(rs->value(0).toString(), read);
         return;
     }
