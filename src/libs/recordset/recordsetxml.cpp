@@ -334,7 +334,7 @@ public:
         m_hash = hashOf(text, n, readable);
         if (m_slots.empty())
             return nullptr;
-        const quint32 tag = quint32(m_hash >> 32) | 1;
+        const quint16 tag = tagOf(m_hash);
         for (size_t k = m_hash & m_mask;; k = (k + 1) & m_mask) {
             const Slot slot = m_slots[k];
             if (!slot.tag)
@@ -364,7 +364,7 @@ public:
         }
         if (2 * (m_entries.size() + 1) > m_slots.size())
             grow();
-        place(Slot{quint32(m_hash >> 32) | 1, quint32(m_entries.size())}, m_hash);
+        place(Slot{tagOf(m_hash), quint16(m_entries.size())}, m_hash);
         Entry &entry = m_entries.emplace_back(Entry{text, n, m_hash, {}, value});
         if (n <= kInline)
             std::memcpy(entry.bytes, text, size_t(n));
@@ -372,11 +372,13 @@ public:
 
 private:
     static constexpr size_t kMaxEntries = 16384;
+    // Small, so that the slots stay in the cache while the text streams by.
     struct Slot
     {
-        quint32 tag = 0; // 0: free
-        quint32 entry = 0;
+        quint16 tag = 0; // 0: free
+        quint16 entry = 0;
     };
+    static quint16 tagOf(quint64 hash) { return quint16(hash >> 48) | 1; }
     static constexpr qsizetype kInline = 32;
     struct Entry
     {
@@ -425,7 +427,7 @@ private:
         m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), Slot());
         m_mask = m_slots.size() - 1;
         for (size_t e = 0; e < m_entries.size(); ++e)
-            place(Slot{quint32(m_entries[e].hash >> 32) | 1, quint32(e)}, m_entries[e].hash);
+            place(Slot{tagOf(m_entries[e].hash), quint16(e)}, m_entries[e].hash);
     }
 
     std::vector<Slot> m_slots;
