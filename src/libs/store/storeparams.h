@@ -15,7 +15,8 @@ class ParamDoc
 public:
     bool parse(const QString &text, QString *error);
 
-    // The document as it was given to parse().
+    // The document as it was given to parse(), for a handler that reads the
+    // whole of it.
     const QString &rawText() const { return m_raw; }
 
     bool has(const QString &name) const;
@@ -25,11 +26,7 @@ public:
     // The same, with defaultValue when the attribute is absent or blank.
     bool optionalInt(const QString &name, int defaultValue, int &value, QString *error) const;
     bool requireText(const QString &name, QString &value, QString *error) const;
-    // The document as sent, for a handler that reads the whole of it.
-    const QString &rawText() const { return m_raw; }
-
 private:
     QString m_raw;
     QHash<QString, QString> m_values; // key: lower-cased attribute name
-    QString m_raw;
 };
