@@ -17,6 +17,19 @@ bool usableBook(StoreContext &ctx, int book, bool &usable, QString &error)
     return true;
 }
 
+// The kind's switch "0": the instruments are traded themselves. Its query
+// is gone before the caller's runs (PostgreSQL reads one query's rows at a
+// time, and ending a prepared query is a statement of its own).
+bool tradesInstruments(StoreContext &ctx, const ContractKind &kind, bool &instrumentsOnly, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                  {QString::fromLatin1(kind.layoutSwitch)}, &error))
+        return false;
+    instrumentsOnly = q.next() && q.value(0).toString().trimmed() == QLatin1String("0");
+    return true;
+}
+
 struct TradeRule
 {
     const ContractKind &kind;
@@ -39,6 +52,7 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
         error = QStringLiteral("账套%1不是单个账套：买卖记录只能属于一个账套").arg(book);
         return false;
     }
+    kind.finish();
     const int mmfx = r.value(QStringLiteral("l_mmfx")).toInt();
     if (mmfx != 0 && mmfx != 1) {
         error = QStringLiteral("买卖方向%1不正确").arg(mmfx);
@@ -70,6 +84,7 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
             return false;
         }
     }
+    item.finish();
     return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), rule.types, error);
 }
 
@@ -92,11 +107,9 @@ bool contractItems(StoreContext &ctx, const ContractKind &kind, int book, int it
     bool usable = false;
     if (!usableBook(ctx, book, usable, error))
         return false;
-    QSqlQuery sw(ctx.db);
-    if (!ctx.exec(sw, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
-                  {QString::fromLatin1(kind.layoutSwitch)}, &error))
+    bool instrumentsOnly = false;
+    if (!tradesInstruments(ctx, kind, instrumentsOnly, error))
         return false;
-    const bool instrumentsOnly = sw.next() && sw.value(0).toString().trimmed() == QLatin1String("0");
     // The tables are the kind's own names, never a request's.
     const QString e = QString::fromLatin1(kind.instruments);
     QString sql = instrumentsOnly
