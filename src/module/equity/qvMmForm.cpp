@@ -21,13 +21,13 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
         {"vc_zqjc", n + "市场名称",      137},
         {"VC_HYDM", "合约代码",           64},
         {"VC_HYMC", "合约名称",          124},
-        {"D_RQ",    d + "日期",           64,                  Qt::AlignCenter},
+        {"D_RQ",    d + "日期",           86,                  Qt::AlignCenter},
         {"EN_JG",   d + "价格",           80,                  Qt::AlignRight,   money},
         {own("L_MRSL", "L_MCSL"),   d + "数量", 120, {}, QStringLiteral("#,##0.####")},
         {own("EN_MRJE", "EN_MCJE"), d + "金额", 120, {}, money},
         {own("EN_MRSXF", "EN_MCSXF"), "费用",   100, {}, money},
     };
-    decl.columns << TListColumn{"L_TZLX", "投资类型", 139}.Codes(Tzlx::ColumnCodes(kind.Types),
+    decl.columns << TListColumn{"L_TZLX", "投资类型", 139, Qt::AlignLeft}.Codes(Tzlx::ColumnCodes(kind.Types),
                                                                  Tzlx::ColumnCaptions(kind.Types))
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"});
     decl.lookField = QStringLiteral("l_bh");
