@@ -63,12 +63,13 @@ bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
         {equityTrade, {912, 1000, 902, u("GQ0001"), u("HY0002"), day, u("3.20"), u("50000"), u("160000.00"), u("0"), 3, 1}},
         {equityTrade, {913, 1000, 903, u("GQ0002"), u("HY0003"), day, u("4.00"), u("20000"), u("80000.00"), u("120.00"), 2, 0}},
         {equityTrade, {914, 2001, 904, u("GQ0003"), u("HY0004"), day, u("11.00"), u("1000"), u("11000.00"), u("0"), 0, 0}},
+        {equityTrade, {918, 1000, 902, u("GQ0001"), u("HY0002"), day, u("3.50"), u("10000"), u("35000.00"), u("35.00"), 3, 0}},
         {debtTrade, {915, 1000, 905, u("ZQ0001"), u("ZHY0001"), day, u("100.12"), u("1000"), u("100120.00"), u("50.00"), u("1234.56"), 1, 1}},
         {debtTrade, {916, 1000, 906, u("ZQ0002"), u("ZHY0002"), day, u("99.50"), u("2000"), u("199000.00"), u("0"), u("880.00"), 4, 1}},
         {debtTrade, {917, 1000, 905, u("ZQ0001"), u("ZHY0001"), day, u("101.00"), u("500"), u("50500.00"), u("20.00"), u("310.25"), 1, 0}},
     };
     // Taken outside the sequence, which steps over them when it gets there.
-    for (int bh = 901; bh <= 917; ++bh)
+    for (int bh = 901; bh <= 918; ++bh)
         rows << DemoRow{number, {bh}};
     for (const DemoRow &r : rows)
         if (!run(ctx, r, error))

@@ -168,7 +168,9 @@ private slots:
             titles += w + "利息|";
         QCOMPARE(FrameDriver::ColumnTitles(s.frame), titles + "投资类型|处理标志|修改人|复核人");
         QCOMPARE(s.frame->Decl().title, t.name() + w + "信息");
-        QVERIFY(host.recorder.last(t.prefix() + "_list").endsWith(QStringLiteral(" mmfx=\"%1\"/>").arg(t.isBuy ? 1 : 0)));
+        QCOMPARE(host.recorder.last(t.prefix() + "_list"),
+                 QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"20191227\" end=\"20191227\" gqdm=\"\" gqmc=\"\""
+                                " Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\" mmfx=\"%1\"/>").arg(t.isBuy ? 1 : 0));
         // The demo's trades of the direction, with their captions.
         QVERIFY(s.frame->DataSet()->RecordCount() > 0);
         QVERIFY(s.frame->DataSet()->FindField(QString::fromLatin1(t.own("L_MRSL", "L_MCSL")))->AsFloat() != 0);
@@ -248,10 +250,11 @@ private slots:
             }));
             QCOMPARE(contract, t.contract());
             QCOMPARE(price, 3.33);
-            QVERIFY(host.recorder.last(t.prefix() + "_Edit").startsWith(QStringLiteral("<Parma bh=\"6\" ztbh=\"1000\" ")));
-            QVERIFY(host.recorder.last(t.prefix() + "_Edit").endsWith(QStringLiteral(" fy=\"7\"") + (t.debt ? " lx=\"12.5\"" : "")
-                                                                      + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\""
-                                                                      + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\"/>"));
+            QCOMPARE(host.recorder.last(t.prefix() + "_Edit"),
+                     "<Parma bh=\"6\" ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market()
+                         + "\" hydm=\"" + t.contract() + "\" jg=\"3.33\" sl=\"100\" je=\"333\" fy=\"7\""
+                         + (t.debt ? " lx=\"12.5\"" : "") + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\""
+                         + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\"/>");
         }
         Session checker(Checker, t.ywlb);
         QVERIFY(checker.locateNumber(6));
