@@ -299,22 +299,69 @@ private slots:
                 cells << "3";
             return cells << type;
         };
+        QStringList unknownBook = row(t.contract(), typeCaption);
+        unknownBook[0] = QStringLiteral("9999");
         QVERIFY(writeWorkbook(file, {row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
-                                     row(t.contract(), ""), row(t.contract(), "金融资产")}));
+                                     row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook}));
         Session s(Maker, t.ywlb);
         FileDialogSeam::clear();
         FileDialogSeam::setNextFileName(file);
         s.window->acImport->Execute();
         const QString w = t.word();
-        QCOMPARE(MsgBoxSeam::last().text, "文件中共有4条记录，成功导入1条，导入失败3条，信息如下：\r\n"
+        QCOMPARE(MsgBoxSeam::last().text, "文件中共有5条记录，成功导入1条，导入失败4条，信息如下：\r\n"
                                           "读取数据第3行出错：没有对应合约代码的" + t.name() + "信息\r\n"
                                           "读取数据第4行出错：" + w + "投资类型不能为空\r\n"
-                                          "读取数据第5行出错：投资类型金融资产不正确");
+                                          "读取数据第5行出错：投资类型金融资产不正确\r\n"
+                                          "读取数据第6行出错：账套代码9999不存在或没有权限");
         QVERIFY(host.recorder.last(t.prefix() + "_Add").contains(QStringLiteral(" jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1.5\"")
                                                                  + (t.debt ? " lx=\"3\"" : "")));
         QVERIFY(s.locateNumber(6));
         QCOMPARE(s.field(t.own("EN_MRJE", "EN_MCJE")), QStringLiteral("250"));
         QCOMPARE(s.field("l_mmfx"), t.isBuy ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // OK checks in order and focuses the control at fault; the dialog stays open.
+    void okNamesTheFirstMissingValue_data()
+    {
+        QTest::addColumn<bool>("debt");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no book") << false << "1002" << "" << "账套不能为空" << "cmbZT";
+        QTest::newRow("no price") << false << "1000" << "" << "买入价格不能为0" << "edtJg";
+        QTest::newRow("no quantity") << true << "1000" << "1.5" << "买入数量不能为0" << "edtSl";
+    }
+    void okNamesTheFirstMissingValue()
+    {
+        QFETCH(bool, debt);
+        QFETCH(QString, book);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(book);
+        int result = -1;
+        bool focused = false;
+        DialogDriver::run<TMmSetFrm>([&] { return debt ? qvZqmmSet::AddRecord(1, true) : qvGqmmSet::AddRecord(1, true); },
+                                     [&](TMmSetFrm *d) {
+                                         d->show();
+                                         if (!price.isEmpty())
+                                             typeInto(d->edtJg, price);
+                                         result = DialogDriver::pressOK(d);
+                                         const QWidget *at = d->findChild<QWidget *>(focus);
+                                         QWidget *now = d->focusWidget();
+                                         focused = at && now && (at == now || at->isAncestorOf(now));
+                                         return int(mrCancel);
+                                     });
+        QCOMPARE(result, int(mrNone));
+        QCOMPARE(MsgBoxSeam::last().text, message);
+        QCOMPARE(MsgBoxSeam::last().flags, 48);
+        QVERIFY2(focused, qPrintable(focus));
+        QCOMPARE(host.recorder.last(debt ? "Zqmm_Add" : "Gqmm_Add"), QStringLiteral("(not sent)"));
     }
 
     // JYQS_SFHSTZLX "1" (book 1000) offers the kind's types; "2" (2001) only 金融资产.
