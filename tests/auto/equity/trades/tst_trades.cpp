@@ -320,6 +320,43 @@ private slots:
         QCOMPARE(s.field("l_mmfx"), t.isBuy ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
+    // Typed in order ("jg=2.5"): price, quantity and amount after the last.
+    void amountRuleFollowsTheBoxTyped_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("price and quantity give the amount") << QStringList{"jg=2.5", "sl=100"} << "2.5/100/250";
+        QTest::newRow("the amount gives the price") << QStringList{"jg=2.5", "sl=100", "je=333"} << "3.33/100/333";
+        QTest::newRow("quantity 0 gives amount 0") << QStringList{"jg=2.5", "sl=100", "sl=0"} << "2.5/0/0";
+        QTest::newRow("an amount without quantity sets price 0") << QStringList{"jg=2.5", "je=80"} << "0/0/80";
+        QTest::newRow("the price found does not change the amount") << QStringList{"sl=3", "je=100"} << "33.33/3/100";
+        QTest::newRow("rounded halves away from zero") << QStringList{"sl=8", "je=1"} << "0.13/8/1";
+        QTest::newRow("a price keeps two decimals as typed") << QStringList{"jg=0.125", "sl=3"} << "0.12/3/0.36";
+        QTest::newRow("the quantity is whole") << QStringList{"jg=2", "sl=2.5"} << "2/25/50";
+    }
+    void amountRuleFollowsTheBoxTyped()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, expected);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(QStringLiteral("1000"));
+        QString seen;
+        DialogDriver::run<TMmSetFrm>([&] { return qvGqmmSet::AddRecord(1, false); },
+                                     DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
+                                         for (const QString &step : typed) {
+                                             const QString box = step.section(QLatin1Char('='), 0, 0);
+                                             TCurrencyEdit *edit = box == "jg" ? d->edtJg : box == "sl" ? d->edtSl : d->edtJe;
+                                             typeInto(edit, step.section(QLatin1Char('='), 1));
+                                         }
+                                         seen = QStringLiteral("%1/%2/%3").arg(d->edtJg->Value()).arg(d->edtSl->Value())
+                                                    .arg(d->edtJe->Value());
+                                     }));
+        QCOMPARE(seen, expected);
+    }
+
     // OK checks in order and focuses the control at fault; the dialog stays open.
     void okNamesTheFirstMissingValue_data()
     {
