@@ -4,6 +4,10 @@
 #include "ZqhqSet.h"
 #include "qvGqhqForm.h"
 #include "qvZqhqForm.h"
+#include "qvGqmmForm.h"
+#include "qvGqmmSet.h"
+#include "qvZqmmForm.h"
+#include "qvZqmmSet.h"
 
 void RegisterWssgqCategories(TCategoryRegistry &registry)
 {
@@ -14,8 +18,10 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
         {.Ywlb =  1101, .Caption = "股权信息", .GroupPath = "未上市股权投资|股权信息", .Flags = quotes},
         {.Ywlb =  1106, .Caption = "股权行情", .GroupPath = "未上市股权投资|股权行情", .Flags = quotes,
          .Frame = qvGqhqForm::Create, .ImportDialog = GqhqSet::ImportDialog()},
-        {.Ywlb =  1102, .Caption = "买入",     .GroupPath = "未上市股权投资|股权流水"},
-        {.Ywlb =  1103, .Caption = "卖出",     .GroupPath = "未上市股权投资|股权流水"},
+        {.Ywlb =  1102, .Caption = "买入",     .GroupPath = "未上市股权投资|股权流水",
+         .Frame = qvGqmmForm::Create, .ImportDialog = qvGqmmSet::ImportDialog(true)},
+        {.Ywlb =  1103, .Caption = "卖出",     .GroupPath = "未上市股权投资|股权流水",
+         .Frame = qvGqmmForm::Create, .ImportDialog = qvGqmmSet::ImportDialog(false)},
         {.Ywlb =  2312, .Caption = "红利除权", .GroupPath = "未上市股权投资|分红流水"},
         {.Ywlb =  2313, .Caption = "红利到账", .GroupPath = "未上市股权投资|分红流水"},
         {.Ywlb =  2314, .Caption = "送股",     .GroupPath = "未上市股权投资|分红流水"},
@@ -23,8 +29,10 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
         {.Ywlb = 11106, .Caption = "债权行情", .GroupPath = "债权投资|债权行情",
          .Flags = quotes | debt | cfQuoteChecks | cfAutoQuotesFixed,
          .Frame = qvZqhqForm::Create, .ImportDialog = ZqhqSet::ImportDialog()},
-        {.Ywlb = 11102, .Caption = "买入",     .GroupPath = "债权投资|债权流水",       .Flags = debt},
-        {.Ywlb = 11103, .Caption = "卖出",     .GroupPath = "债权投资|债权流水",       .Flags = debt},
+        {.Ywlb = 11102, .Caption = "买入",     .GroupPath = "债权投资|债权流水",       .Flags = debt,
+         .Frame = qvZqmmForm::Create, .ImportDialog = qvZqmmSet::ImportDialog(true)},
+        {.Ywlb = 11103, .Caption = "卖出",     .GroupPath = "债权投资|债权流水",       .Flags = debt,
+         .Frame = qvZqmmForm::Create, .ImportDialog = qvZqmmSet::ImportDialog(false)},
         {.Ywlb =  2322, .Caption = "收益转出", .GroupPath = "债权投资|债权流水",       .Flags = debt},
         {.Ywlb =  2323, .Caption = "收益到账", .GroupPath = "债权投资|债权流水",       .Flags = debt},
         {.Ywlb =  2324, .Caption = "到期转出", .GroupPath = "债权投资|债权流水",       .Flags = debt},

@@ -116,18 +116,20 @@ public:
 
     // The entry points of a dialog unit: create the dialog, prepare it, show
     // it through the modal seam; true when it ended with OK.
-    template <class D>
-    static bool AddRecord(int Verify)
+    // A dialog class serving several categories is made with args (its
+    // direction).
+    template <class D, class... A>
+    static bool AddRecord(int Verify, A... args)
     {
         static_assert(std::is_base_of_v<TCategoryDialog, D>);
-        const auto dialog = std::make_unique<D>();
+        const auto dialog = std::make_unique<D>(args...);
         return dialog->RunAdd(Verify);
     }
-    template <class D>
-    static bool OpenRecord(int Verify, const Variant &Key, int Mode)
+    template <class D, class... A>
+    static bool OpenRecord(int Verify, const Variant &Key, int Mode, A... args)
     {
         static_assert(std::is_base_of_v<TCategoryDialog, D>);
-        const auto dialog = std::make_unique<D>();
+        const auto dialog = std::make_unique<D>(args...);
         return dialog->RunOpen(Verify, Key, Mode);
     }
     bool RunAdd(int Verify);

@@ -8,11 +8,12 @@
 
 class Workbook;
 
-// The factory of a dialog class T with a default constructor.
-template <class T>
-TImportDialogFactory ImportDialogOf()
+// The factory of a dialog class T, made with args (none: its default
+// constructor; a direction for a class serving two categories).
+template <class T, class... A>
+TImportDialogFactory ImportDialogOf(A... args)
 {
-    return [] { return std::unique_ptr<QObject>(new T); };
+    return [args...] { return std::unique_ptr<QObject>(new T(args...)); };
 }
 
 // What one run over one file came to.

@@ -100,6 +100,7 @@ private:
     bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
+    bool checkOwn(const QVariantList &key, const QVariantList &values, QString &error);
     QString selectAnswer(QVector<FieldDef> &fields) const;
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
     bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,

@@ -30,6 +30,10 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
         column->SetWidth(c.width);
         if (c.align)
             column->SetAlignment(c.align);
+        if (!c.keyList.isEmpty()) {
+            column->SetKeyList(c.keyList);
+            column->SetPickList(c.pickList);
+        }
         if (c.books == TBookColumn::None)
             continue;
         QStringList codes;

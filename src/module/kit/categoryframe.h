@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class TRepExportExcel;
 class TRepPrintAction;
@@ -38,6 +39,16 @@ struct TListColumn
     Qt::Alignment align = {};      // the cells'; none: the grid's default
     QString displayFormat;         // given to the column after each load
     TBookColumn books = TBookColumn::None;
+    // Codes shown as captions, parallel lists (an investment type, a flag).
+    QStringList keyList;
+    QStringList pickList;
+
+    TListColumn &Codes(QStringList keys, QStringList picks)
+    {
+        keyList = std::move(keys);
+        pickList = std::move(picks);
+        return *this;
+    }
 };
 
 // A category's list frame as data: its grid, its key, its host methods, its
@@ -70,12 +81,15 @@ struct TListDecl
 
     // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
     // import dialog.
-    template <class D>
-    void UseDialog()
+    // The dialog is made with args (a direction) each time.
+    template <class D, class... A>
+    void UseDialog(A... args)
     {
-        addRecord = &TCategoryDialog::AddRecord<D>;
-        openRecord = &TCategoryDialog::OpenRecord<D>;
-        importDialog = ImportDialogOf<D>();
+        addRecord = [args...](int Verify) { return TCategoryDialog::AddRecord<D>(Verify, args...); };
+        openRecord = [args...](int Verify, const Variant &Key, int Mode) {
+            return TCategoryDialog::OpenRecord<D>(Verify, Key, Mode, args...);
+        };
+        importDialog = ImportDialogOf<D>(args...);
     }
 };
 
@@ -135,12 +149,16 @@ private:
 
 // The factory every category frame has: the frame with the window as owner
 // and parent, the verify flag, the workflow on for 1, the callback, the
-// whole client area.
+// whole client area. A frame class serving several categories is made with
+// the category's Ywlb.
 template <class F>
 TBaseListFrame *CreateCategoryFrame(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams)
 {
-    Q_UNUSED(Ywlb);
-    auto *frame = new F(Owner);
+    F *frame = nullptr;
+    if constexpr (std::is_constructible_v<F, QWidget *, int>)
+        frame = new F(Owner, Ywlb);
+    else
+        frame = new F(Owner);
     InstallCategoryFrame(frame, Owner, Verify, std::move(GetParams));
     return frame;
 }

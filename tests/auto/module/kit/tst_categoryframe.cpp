@@ -99,6 +99,34 @@ private:
     }
 };
 
+// A dialog made with its argument (a direction).
+class TDirectedDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDirectedDialog(bool isBuy) : IsBuy(isBuy) {}
+    const bool IsBuy;
+};
+
+// One frame class for two categories: made with the category's Ywlb; its
+// state column shows codes as captions.
+class TPerCategoryForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    TPerCategoryForm(QWidget *owner, int Ywlb) : TCategoryListFrame(declOf(Ywlb), owner), Ywlb(Ywlb) {}
+    const int Ywlb;
+
+private:
+    static TListDecl declOf(int ywlb)
+    {
+        TListDecl d = testDecl();
+        d.columns << TListColumn{"l_ss", "状况", 60}.Codes({"2001", "7"}, {"二号", "七号"});
+        d.importDialog = ImportDialogOf<TDirectedDialog>(ywlb == 4242);
+        return d;
+    }
+};
+
 QString listXml()
 {
     return ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
@@ -325,6 +353,18 @@ private slots:
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("TTestDialog不是有效的导出接口"));
 
         QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().instructions);
+    }
+
+    void aFrameClassServingTwoCategoriesIsMadeForEach()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = makeFrame<TPerCategoryForm>(&owner);
+        QCOMPARE(frame->Ywlb, 4242);
+        QCOMPARE(frame->DBGridEh1->dataModel()->displayText(0, 6), QStringLiteral("二号"));
+        const std::unique_ptr<QObject> dialog = frame->Decl().importDialog();
+        QCOMPARE(qobject_cast<TDirectedDialog *>(dialog.get())->IsBuy, true);
     }
 
     void factoryInstallsTheFrameInTheWindow_data()
