@@ -316,7 +316,7 @@ private slots:
         QTest::addColumn<QString>("report");
         const QString t = QStringLiteral("交易性金融资产");
         const QList<QStringList> equity{
-            {"1000", "hy0002", "20191227", "12.5", t},
+            {"1000", "hy0002", "20191227", "2.6", t},
             {"", "HY0001", "20191227", "1", t},
             {"9999", "HY0001", "20191227", "1", t},
             {"1000,2001", "HY0001", "20191227", "1", t},
@@ -385,6 +385,85 @@ private slots:
             QCOMPARE(host.recorder.last("getGqhybh"), QStringLiteral("<Params ztbh=\"1000\" hydm=\"HY0004\"/>"));
         if (ywlb == 2324)
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(QStringLiteral(" cqje=\"\" ")));
+        // A share count is whole: 2.6 goes in as 3.
+        if (ywlb == 2312 || ywlb == 2314)
+            QVERIFY(host.recorder.last(k.Methods + "_Add").contains(ywlb == 2312 ? " cqje=\"2.6\" " : " sgsl=\"3\" "));
+    }
+
+    // With the switch "0" the instruments are named themselves: the market
+    // rows go, the rows below move up, the list hides the contract columns.
+    void layoutWithoutContracts_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("codeLabel");
+        QTest::addColumn<int>("typeY");
+        QTest::addColumn<int>("height");
+        QTest::newRow("2312") << 2312 << "股权市场代码＊" << 150 - 30 << 231 - 40;
+        QTest::newRow("2322") << 2322 << "债权市场代码＊" << 180 - 30 << 257 - 40;
+        QTest::newRow("2324") << 2324 << "债权市场代码＊" << 220 - 32 << 297 - 34;
+    }
+    void layoutWithoutContracts()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, codeLabel);
+        QFETCH(int, typeY);
+        QFETCH(int, height);
+        const TFlowKind &k = kindOf(ywlb);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        QString error;
+        QVERIFY(host.store.store->setSysParam(0, k.LayoutSwitch, "0", &error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, ywlb);
+        QCOMPARE(s.frame->FindColumn("vc_hydm", false)->Visible(), false);
+        QCOMPARE(s.frame->FindColumn("vc_hymc", false)->Visible(), false);
+        struct Look { QString code, name; bool marketShown = true; int typeY = 0, height = 0; } look;
+        DialogDriver::run<TFlowSetFrm>([&] { return s.frame->acAdd->Execute(); },
+                                       DialogDriver::inspect<TFlowSetFrm>([&](TFlowSetFrm *d) {
+                                           look = {d->Label1->text(), d->Label9->text(), d->edtGQDM->isVisibleTo(d),
+                                                   d->cbbTzlx->y(), d->height()};
+                                       }));
+        QCOMPARE(look.code, codeLabel);
+        QCOMPARE(look.name, k.KindName + "市场名称");
+        QCOMPARE(look.marketShown, false);
+        QCOMPARE(look.typeY, typeY);
+        QCOMPARE(look.height, height);
+    }
+
+    // JYQS_SFHSTZLX "1" (book 1000) offers the member's types; "2" (2001) only 金融资产, fixed.
+    void typeRuleFollowsTheBook_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("captions");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("equity by type") << 2312 << "1000" << "交易性金融资产|可供出售金融资产" << false;
+        QTest::newRow("equity not by type") << 2314 << "2001" << "金融资产" << true;
+        QTest::newRow("debt by type") << 2324 << "1000"
+                                      << "持有至到期投资|交易性金融资产|可供出售金融资产|贷款和应收款项|持有金融资产|持有待售金融资产"
+                                      << false;
+    }
+    void typeRuleFollowsTheBook()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, book);
+        QFETCH(QString, captions);
+        QFETCH(bool, readOnly);
+        const TFlowKind &k = kindOf(ywlb);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(book);
+        struct Look { QString captions; bool readOnly = false; int index = -2; } look;
+        DialogDriver::run<TFlowSetFrm>([&] { return FlowSet::AddRecord(k, 1); },
+                                       DialogDriver::inspect<TFlowSetFrm>([&](TFlowSetFrm *d) {
+                                           look = {d->cbbTzlx->captions().join(QLatin1Char('|')), d->cbbTzlx->ReadOnly(),
+                                                   d->cbbTzlx->currentIndex()};
+                                       }));
+        QCOMPARE(look.captions, captions);
+        QCOMPARE(look.readOnly, readOnly);
+        QCOMPARE(look.index, 0);
     }
 };
 
