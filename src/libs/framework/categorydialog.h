@@ -54,6 +54,9 @@ struct TCategoryDialogDecl
     QString EditMethod;             // OK in edit mode
     QString VerifyMethod;           // OK in verify mode
     int KeyParts = 1;               // elements a key must hold (1: a single value)
+    // How a row the dialog refuses is reported: Prefix + Row + Infix + message.
+    QString RowErrorPrefix = QStringLiteral("读取数据第");
+    QString RowErrorInfix = QStringLiteral("行出错：");
 };
 
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
@@ -146,8 +149,9 @@ public:
     bool ImportRow(QStringList &Errors, const Workbook &Sheet, int Row) override;
     bool Importing() const { return m_importing; }
 
-    // "读取数据第" + Row + "行出错：" + message appended to Errors; false.
-    static bool RowProblem(QStringList &Errors, int Row, const QString &message);
+    // The declaration's prefix + Row + infix + message ("读取数据第3行出错：…")
+    // appended to Errors; false.
+    bool RowProblem(QStringList &Errors, int Row, const QString &message) const;
 
 protected:
     // The parts of a record's requests that are the category's own.

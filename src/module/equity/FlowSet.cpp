@@ -32,14 +32,11 @@ TCategoryDialogDecl declOf(const TFlowKind &kind)
     d.AddMethod = kind.Methods + QStringLiteral("_Add");
     d.EditMethod = kind.Methods + QStringLiteral("_Edit");
     d.VerifyMethod = kind.Methods + QStringLiteral("_Verify");
+    if (kind.EquityReader) {
+        d.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
+        d.RowErrorInfix = QStringLiteral("行的");
+    }
     return d;
-}
-
-// The equity reader's row error.
-bool readProblem(QStringList &Errors, int Row, const QString &message)
-{
-    Errors << QStringLiteral("读取失败：导入数据中第") + QString::number(Row) + QStringLiteral("行的") + message;
-    return false;
 }
 
 } // namespace
@@ -299,10 +296,10 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
 {
     const QString book = Sheet.cells(Row, 1).trimmed();
     if (book.isEmpty())
-        return readProblem(Errors, Row, QStringLiteral("账套编号不能为空"));
+        return RowProblem(Errors, Row, QStringLiteral("账套编号不能为空"));
     cmbZT->SelectCodes(book);
     if (cmbZT->GetCodes() != book)
-        return readProblem(Errors, Row, QStringLiteral("账套编号不存在或没有权限"));
+        return RowProblem(Errors, Row, QStringLiteral("账套编号不存在或没有权限"));
     SelectRowBook(book);
     const QString contract = Sheet.cells(Row, 2);
     const QString dateText = Sheet.cells(Row, 3);
@@ -312,13 +309,13 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
 
     const TFlowFigure &figure = m_kind.Figures.first();
     if (contract.isEmpty())
-        return readProblem(Errors, Row, QStringLiteral("合约代码不能为空"));
+        return RowProblem(Errors, Row, QStringLiteral("合约代码不能为空"));
     if (qvDateToStr(qvStrToDateTime(dateText, 0)) == QLatin1String("18991230"))
-        return readProblem(Errors, Row, m_kind.DateTitle + QStringLiteral("格式不正确"));
+        return RowProblem(Errors, Row, m_kind.DateTitle + QStringLiteral("格式不正确"));
     if (FigureBoxes.first()->Value() == 0.0)
-        return readProblem(Errors, Row, figure.Title + QStringLiteral("格式不正确"));
+        return RowProblem(Errors, Row, figure.Title + QStringLiteral("格式不正确"));
     if (cbbTzlx->GetValue().isEmpty())
-        return readProblem(Errors, Row, QStringLiteral("投资类型格式不正确"));
+        return RowProblem(Errors, Row, QStringLiteral("投资类型格式不正确"));
 
     Variant result;
     QString error;
@@ -328,7 +325,7 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
     if (number > 0)
         cbbHydm->SetValue(QString::number(number));
     if (number <= 0 || cbbHydm->GetValue() != QString::number(number))
-        return readProblem(Errors, Row, m_kind.MissingContract);
+        return RowProblem(Errors, Row, m_kind.MissingContract);
     return true;
 }
 

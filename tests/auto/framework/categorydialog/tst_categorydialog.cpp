@@ -29,8 +29,8 @@ class TTestSet : public TCategoryDialog
 {
     Q_OBJECT
 public:
-    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, QWidget *parent = nullptr)
-        : TCategoryDialog(declOf(style), parent)
+    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, QWidget *parent = nullptr, bool ownRowErrors = false)
+        : TCategoryDialog(declOf(style, ownRowErrors), parent)
     {
         SetClientSize(360, 220);
         //       kind                            name      caption    x    y   width
@@ -93,9 +93,13 @@ protected:
     QString VerifyParams() const override { return FormatParam(QStringLiteral("<Param dm=\"%s\"/>"), {RecordKey}); }
 
 private:
-    static TCategoryDialogDecl declOf(TCompareStyle style)
+    static TCategoryDialogDecl declOf(TCompareStyle style, bool ownRowErrors)
     {
         TCategoryDialogDecl d;
+        if (ownRowErrors) {
+            d.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
+            d.RowErrorInfix = QStringLiteral("行的");
+        }
         d.BusinessName = QStringLiteral("测试信息");
         d.Compare = style;
         d.ViewMethod = QStringLiteral("Test_View");
@@ -517,6 +521,22 @@ private slots:
         QCOMPARE(outcomes, (QList<bool>{true, false, false}));
         QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复"}));
         QCOMPARE(host.transport.callCount("Test_Add"), 2);
+    }
+
+    // A declaration may word its row errors its own way.
+    void rowErrorsTakeTheDeclarationsWording()
+    {
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        TTestSet d(TCompareStyle::ByState, nullptr, true);
+        IImportTarget *target = &d;
+        target->SetImportMode(1);
+        QTemporaryDir dir;
+        const auto sheet = sheetOf(dir, {{"1000", "", "2"}});
+        QVERIFY(sheet);
+        QStringList errors;
+        QVERIFY(!target->ReadRow(errors, *sheet, 2));
+        QCOMPARE(errors, QStringList{"读取失败：导入数据中第2行的代码不能为空"});
     }
 
     // During an import each book's code list is read once; outside one
