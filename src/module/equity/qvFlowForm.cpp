@@ -49,6 +49,18 @@ TFlowListFrame::TFlowListFrame(const TFlowKind &kind, QWidget *owner)
 {
     if (TColumnEh *column = FindColumn(QStringLiteral("l_bh"), false))
         column->SetVisible(false);
+    // An add and an edit reload the list whatever the dialog's outcome (the
+    // base frame reloads once more after OK).
+    OnAddNode = [this, add = OnAddNode](Variant &NodeID) {
+        const bool ok = add(NodeID);
+        RefreshList();
+        return ok;
+    };
+    OnEditNode = [this, edit = OnEditNode](const Variant &NodeID) {
+        const bool ok = edit(NodeID);
+        RefreshList();
+        return ok;
+    };
     if (ReadSysParam(0, kind.LayoutSwitch, QString()) == QLatin1String("0"))
         for (const char *field : {"vc_hydm", "vc_hymc"})
             if (TColumnEh *column = FindColumn(QString::fromLatin1(field), false))

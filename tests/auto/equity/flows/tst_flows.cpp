@@ -390,6 +390,29 @@ private slots:
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(ywlb == 2312 ? " cqje=\"2.6\" " : " sgsl=\"3\" "));
     }
 
+    // A cancelled add or edit still reloads the list; a view does not.
+    void addAndEditReloadWhateverTheOutcome()
+    {
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, 2312);
+        const auto lists = [&] {
+            return std::count_if(host.recorder.calls.cbegin(), host.recorder.calls.cend(),
+                                 [](const auto &c) { return c.first == QLatin1String("Gqhlcq_list"); });
+        };
+        const auto cancel = DialogDriver::inspect<TFlowSetFrm>([](TFlowSetFrm *) {});
+        const auto before = lists();
+        DialogDriver::run<TFlowSetFrm>([&] { return s.frame->acAdd->Execute(); }, cancel);
+        QCOMPARE(lists(), before + 1);
+        QVERIFY(s.locate("l_bh", 931));
+        DialogDriver::run<TFlowSetFrm>([&] { return s.frame->acEdit->Execute(); }, cancel);
+        QCOMPARE(lists(), before + 2);
+        QVERIFY(s.locate("l_bh", 931));
+        DialogDriver::run<TFlowSetFrm>([&] { return s.frame->acOpen->Execute(); }, cancel);
+        QCOMPARE(lists(), before + 2);
+    }
+
     // With the switch "0" the instruments are named themselves: the market
     // rows go, the rows below move up, the list hides the contract columns.
     void layoutWithoutContracts_data()
