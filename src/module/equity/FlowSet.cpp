@@ -73,9 +73,14 @@ TFlowSetFrm::TFlowSetFrm(const TFlowKind *kind, QWidget *parent)
     edtGqmc = Place<TEdit>             ("edtGqmc", "",                        b,  y[2], 177);
     Label4  = Place<TLabel>            ("Label4",  m_kind.DateCaption,        r,  y[2],   0);
     dtpDate = Place<TqvfDateTimePicker>(m_kind.DatePicker, "",                c,  y[2], 177);
+    // A settlement currency box 25 pixels wide shows only an ellipsis in
+    // the system font: it is as wide as the trades' (38), taken from its
+    // figure's box, so the row keeps its width.
+    const int currencyWidth = 38, narrower = currencyWidth - 25;
     for (const TFlowFigure &f : std::as_const(m_kind.Figures)) {
         Place<TLabel>(f.Label, f.Caption, f.LabelX, f.Y, 0);
-        TCurrencyEdit *box = Place<TCurrencyEdit>(f.Box, "", f.BoxX, f.Y, f.Width);
+        const int width = f.Currency ? f.Width - narrower : f.Width;
+        TCurrencyEdit *box = Place<TCurrencyEdit>(f.Box, "", f.BoxX, f.Y, width);
         box->SetDecimalPlaces(f.Decimals);
         box->SetDisplayFormat(QString::fromLatin1(f.Display));
         box->setMaxLength(f.MaxLength);
@@ -87,7 +92,7 @@ TFlowSetFrm::TFlowSetFrm(const TFlowKind *kind, QWidget *parent)
             box->SetFormatOnEditing(true);
         FigureBoxes << box;
         if (f.Currency) {
-            TEdit *currency = Place<TEdit>(f.Currency, "", f.BoxX + f.Width + 2, f.Y, 25);
+            TEdit *currency = Place<TEdit>(f.Currency, "", f.BoxX + width + 2, f.Y, currencyWidth);
             currency->setFocusPolicy(Qt::NoFocus);
             CurrencyBoxes << currency;
         }
