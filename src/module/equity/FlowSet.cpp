@@ -324,8 +324,12 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
 
     Variant result;
     QString error;
-    const int number = BussinessMethod(QStringLiteral("getGqhybh"), FormatParam(kContractNumberParams, {book, contract}),
-                                       result, error);
+    const int code = BussinessMethod(QStringLiteral("getGqhybh"), FormatParam(kContractNumberParams, {book, contract}),
+                                     result, error);
+    // The number is the call's result, or its code when the result is no number.
+    bool isNumber = false;
+    const int answered = result.toString().trimmed().toInt(&isNumber);
+    const int number = code < 0 ? 0 : isNumber ? answered : code;
     // The number must be an item of the book's list, selected.
     if (number > 0)
         cbbHydm->SetValue(QString::number(number));

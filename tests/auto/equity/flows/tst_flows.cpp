@@ -36,9 +36,14 @@ struct Recorder : IBusinessTransport
 {
     IBusinessTransport *inner = nullptr;
     QList<std::pair<QString, QString>> calls;
+    QHash<QString, int> forced; // methods answered with this number instead of the store
     int call(const QString &method, const QString &params, QString &result, QString &error) override
     {
         calls.append({method, params});
+        if (forced.contains(method)) {
+            result = QString::number(forced.value(method));
+            return forced.value(method);
+        }
         return inner->call(method, params, result, error);
     }
     QString last(const QString &method) const
@@ -388,6 +393,34 @@ private slots:
         // A share count is whole: 2.6 goes in as 3.
         if (ywlb == 2312 || ywlb == 2314)
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(ywlb == 2312 ? " cqje=\"2.6\" " : " sgsl=\"3\" "));
+    }
+
+    // A contract number the book's list does not hold is refused, never
+    // saved against the contract selected before.
+    void importRefusesANumberNotInTheList_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("2312") << 2312 << "合约代码对应的合约信息不存在";
+        QTest::newRow("2314") << 2314 << "股合约代码对应的合约信息不存在";
+    }
+    void importRefusesANumberNotInTheList()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, message);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        host.recorder.forced.insert(QStringLiteral("getGqhybh"), 904); // book 2001's contract
+        MsgBoxSeam::ScopedRecording boxes;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("flows.xlsx"));
+        QVERIFY(writeWorkbook(file, {{"账套"}, {"1000", "HY0004", "20191227", "5", "交易性金融资产"}}));
+        Session s(Maker, ywlb);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
+        s.window->acImport->Execute();
+        QCOMPARE(MsgBoxSeam::last().text, "文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n读取失败：导入数据中第2行的" + message);
+        QCOMPARE(host.recorder.last(kindOf(ywlb).Methods + "_Add"), QStringLiteral("(not sent)"));
     }
 
     // A cancelled add or edit still reloads the list; a view does not.
