@@ -423,6 +423,22 @@ private slots:
         QCOMPARE(host.recorder.last(kindOf(ywlb).Methods + "_Add"), QStringLiteral("(not sent)"));
     }
 
+    // With the workflow off the view asks without Action and loads the row.
+    void viewWithoutTheWorkflow()
+    {
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        double amount = 0;
+        DialogDriver::run<TFlowSetFrm>([&] { return FlowSet::OpenRecord(GqflowKinds::Gqhlcq(), 0, Variant(931), 1); },
+                                       DialogDriver::inspect<TFlowSetFrm>([&](TFlowSetFrm *d) {
+                                           amount = d->Figure("edtJE")->Value();
+                                       }));
+        QCOMPARE(host.recorder.last("Gqhlcq_View"), QStringLiteral("<Params l_bh=\"931\" Verify=\"0\"/>"));
+        QCOMPARE(amount, 12000.0);
+    }
+
     // A cancelled add or edit still reloads the list; a view does not.
     void addAndEditReloadWhateverTheOutcome()
     {
