@@ -202,6 +202,12 @@ protected:
     // During an import: selects the row's books and runs the book change
     // unless it last ran for these very books.
     void SelectRowBook(const QString &codes);
+    // During an import: the row's book cell. A book the user
+    // may not use fails with "账套代码%s不存在或没有权限", an empty cell with the
+    // input check's message, or "账套不能为空" (without a book every code would be reported
+    // unknown; the missing book is the row's real fault); else the book is
+    // selected as SelectRowBook does. False with the problem added to Errors.
+    bool ReadRowBook(QStringList &Errors, int Row, const QString &book);
 
 private:
     bool prepareOpenMode(int Mode);

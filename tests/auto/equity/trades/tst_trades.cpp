@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 namespace {
 
@@ -131,16 +131,6 @@ TCurrencyEdit *interestBox(TMmSetFrm *d)
     return debt ? debt->edtLX : nullptr;
 }
 
-bool writeWorkbook(const QString &path, const QList<QStringList> &rows)
-{
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-    return workbook_close(book) == LXW_NO_ERROR;
-}
 
 } // namespace
 
@@ -301,7 +291,7 @@ private slots:
         };
         QStringList unknownBook = row(t.contract(), typeCaption);
         unknownBook[0] = QStringLiteral("9999");
-        QVERIFY(writeWorkbook(file, {row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
+        QVERIFY(WriteSheet(file, {row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
                                      row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook}));
         Session s(Maker, t.ywlb);
         FileDialogSeam::clear();

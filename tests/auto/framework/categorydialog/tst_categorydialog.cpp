@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ public:
     QList<QWidget *> KeyControls() const override { return {cmbZT, edtDm}; }
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override
     {
-        SelectRowBook(Sheet.cells(Row, 1));
+        if (!ReadRowBook(Errors, Row, Sheet.cells(Row, 1)))
+            return false;
         edtDm->setText(Sheet.cells(Row, 2));
         edtJe->SetValue(Sheet.cells(Row, 3).toDouble());
         const InputProblem problem = CheckInput();
@@ -162,16 +163,7 @@ QString readOnlyPattern(const TTestSet *d)
 std::unique_ptr<Workbook> sheetOf(const QTemporaryDir &dir, const QList<QStringList> &rows)
 {
     const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    worksheet_write_string(sheet, 0, 0, "账套", nullptr);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        }
-    }
-    if (workbook_close(book) != LXW_NO_ERROR)
+    if (!WriteSheet(path, QList<QStringList>{{"账套"}} + rows))
         return nullptr;
     return Workbook::open(path, nullptr);
 }
@@ -508,14 +500,17 @@ private slots:
         QCOMPARE(target->GetCaption(), QStringLiteral("测试信息"));
 
         QTemporaryDir dir;
-        const auto sheet = sheetOf(dir, {{"1000", "T01", "2"}, {"1000", "", "2"}, {"1000", "T03", "4"}});
+        const auto sheet = sheetOf(dir, {{"1000", "T01", "2"}, {"1000", "", "2"}, {"1000", "T03", "4"},
+                                         {"9999", "T05", "1"}, {"", "T06", "1"}});
         QVERIFY(sheet);
         QStringList errors;
         QList<bool> outcomes;
         for (int r = 2; r <= sheet->usedRangeRowCount(); ++r)
             outcomes << (target->ReadRow(errors, *sheet, r) && target->ImportRow(errors, *sheet, r));
-        QCOMPARE(outcomes, (QList<bool>{true, false, false}));
-        QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复"}));
+        QCOMPARE(outcomes, (QList<bool>{true, false, false, false, false}));
+        QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复",
+                                      "读取数据第5行出错：账套代码9999不存在或没有权限",
+                                      "读取数据第6行出错：账套不能为空"}));
         QCOMPARE(host.transport.callCount("Test_Add"), 2);
     }
 

@@ -1,4 +1,4 @@
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,23 +214,7 @@ namespace {
 // written as one, except in the date column.
 bool writeWorkbook(const QString &path, const QStringList &titles, const QList<QStringList> &rows, int dateColumn)
 {
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString text = rows[r][c];
-            bool number = false;
-            const double value = text.toDouble(&number);
-            if (text.isEmpty())
-                continue;
-            if (number && c != dateColumn)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
-        }
-    return workbook_close(book) == LXW_NO_ERROR;
+    return WriteSheet(path, QList<QStringList>{titles} + rows, {.numbers = true, .textColumns = {dateColumn}});
 }
 
 } // namespace
