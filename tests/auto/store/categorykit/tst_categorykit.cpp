@@ -131,7 +131,11 @@ QString master(const QString &attributes)
 std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend, QString *error)
 {
     auto store = m_env.freshStore(backend, true, error);
-    if (!store || !m_env.execSql(backend, kTables, error))
+    // These cases count on the demo's numbers ending at 5: its later
+    // equities and contracts are taken out and their numbers given back.
+    const QStringList demoUpTo5{"DELETE FROM t_gqhy", "DELETE FROM t_gqjbxx WHERE l_bh > 5",
+                                "DELETE FROM t_record_numbers WHERE l_bh > 5", "UPDATE t_record_sequence SET l_last = 5"};
+    if (!store || !m_env.execSql(backend, demoUpTo5, error) || !m_env.execSql(backend, kTables, error))
         return nullptr;
     store->addCategory(&kMaster);
     store->addCategory(&kChild);
