@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QToolBar;
 class TRepExportExcel;
 class TRepPrintAction;
 
@@ -38,6 +39,11 @@ struct TListColumn
     Qt::Alignment align = {};      // the cells'; none: the grid's default
     QString displayFormat;         // given to the column after each load
     TBookColumn books = TBookColumn::None;
+    // Codes shown as captions: the code list a host method answers (vc_code,
+    // vc_name: "Get_Hqbzxx"), or fixed keys and captions.
+    QString codeListMethod = {};
+    QStringList keys = {};
+    QStringList picks = {};
 };
 
 // A category's list frame as data: its grid, its key, its host methods, its
@@ -121,7 +127,16 @@ public:
     bool UndoRecord(const Variant &NodeID);
 
     // The delete and undo parameters of a key.
-    QString KeyParams(const Variant &key) const;
+    virtual QString KeyParams(const Variant &key) const;
+
+    // Widgets of the frame above and below the grid: a toolbar of the
+    // frame's own, an embedded frame of fixed height.
+    void PlaceAboveGrid(QWidget *widget);
+    void PlaceBelowGrid(QWidget *widget, int height);
+    // A toolbar of this frame's own above the grid (flat, captions under
+    // the glyphs, buttons 31 x 36, a line below): the actions in order,
+    // nullptr a separator; an action with a menu gets a drop-down button.
+    QToolBar *AddFrameToolBar(const QList<QAction *> &items);
 
 protected:
     // A category's own attributes on the list document; false stops the load.

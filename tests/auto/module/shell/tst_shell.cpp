@@ -284,8 +284,8 @@ private slots:
         QCOMPARE(category->Caption, caption);
         QCOMPARE(category->GroupPath, group);
         QCOMPARE(int(category->Flags), flags);
-        // The quotes are built: a frame and an import dialog.
-        const bool built = ywlb == 1106 || ywlb == 11106;
+        // The equities and the quotes are built: a frame and an import dialog.
+        const bool built = ywlb == 1101 || ywlb == 1106 || ywlb == 11106;
         QCOMPARE(bool(category->Frame), built);
         QCOMPARE(bool(category->ImportDialog), built);
         QCOMPARE(registry.Categories().at(position).Ywlb, ywlb);
