@@ -1,5 +1,7 @@
 #include "GqjbxxSet.h"
 
+#include "HySet.h"
+
 #include "combobook.h"
 #include "comboboxvalue.h"
 #include "currencyedit.h"
@@ -163,17 +165,8 @@ QList<QWidget *> TGqjbxxSet::KeyControls() const
 
 void TGqjbxxSet::proposeBusinessCode()
 {
-    if ((DialogMode != dmAdd && DialogMode != dmCopy) || cmbZT->GetCodes().isEmpty())
-        return;
-    Variant result;
-    if (!CallOrReport(QStringLiteral("Get_ywdm"), FormatParam(kNewCodeParams, {VerifyFlag, cmbZT->GetCodes()}), result,
-                      windowTitle(), MB_ICONSTOP))
-        return;
-    const RecordsetPtr rs = XmlToRecordSet(result.toString());
-    if (rs && rs->recordCount() > 0) {
-        rs->moveFirst();
-        edtywdm->setText(rs->value(QStringLiteral("ywdm")).toString());
-    }
+    if ((DialogMode == dmAdd || DialogMode == dmCopy) && !cmbZT->GetCodes().isEmpty())
+        ProposeBusinessCode(FormatParam(kNewCodeParams, {VerifyFlag, cmbZT->GetCodes()}), windowTitle(), edtywdm);
 }
 
 void TGqjbxxSet::cmbZTChange(QObject *)
@@ -231,38 +224,18 @@ TCategoryDialog::InputProblem TGqjbxxSet::CheckInput() const
     if (cbbBz->GetValue().isEmpty())
         return {cbbBz, QStringLiteral("币种不能为空")};
     if (OwnBusinessCode()) {
-        const QString code = edtywdm->text().trimmed();
-        if (code.size() != 6)
-            return {edtywdm, QStringLiteral("业务代码必须是六位字母或数字")};
-        for (const QChar ch : code)
-            if (!(ch.unicode() < 128 && ch.isLetterOrNumber()))
-                return {edtywdm, QStringLiteral("业务代码只能输入字母或数字")};
+        const QString problem = BusinessCodeProblem(edtywdm->text().trimmed());
+        if (!problem.isEmpty())
+            return {edtywdm, problem};
     }
     return {};
 }
 
-// A failed check shows the host's text only; a taken code says so.
 bool TGqjbxxSet::ConfirmEntry()
 {
-    if (!edtywdm->isVisibleTo(this))
-        return true;
-    Variant result;
-    const QString params = FormatParam(kCheckCodeParams, {VerifyFlag, edtywdm->text().trimmed(), cmbZT->GetCodes()});
-    if (!CallOrReport(QStringLiteral("checkWssgqYwdm"), params, result, windowTitle(), MB_ICONSTOP)) {
-        edtywdm->setFocus();
-        return false;
-    }
-    const RecordsetPtr rs = XmlToRecordSet(result.toString());
-    bool free = false;
-    if (rs && rs->recordCount() > 0) {
-        rs->moveFirst();
-        free = rs->value(QStringLiteral("Count")).toString() == QLatin1String("0");
-    }
-    if (!free) {
-        qvMsgBox(QStringLiteral("业务代码已经存在！"), windowTitle(), MB_ICONWARNING);
-        edtywdm->setFocus();
-    }
-    return free;
+    return !edtywdm->isVisibleTo(this)
+        || BusinessCodeFree(FormatParam(kCheckCodeParams, {VerifyFlag, edtywdm->text().trimmed(), cmbZT->GetCodes()}),
+                            windowTitle(), edtywdm);
 }
 
 QString TGqjbxxSet::ViewParams() const

@@ -30,8 +30,9 @@ TCategoryDialogDecl declOf(const THyKind &kind)
     return d;
 }
 
-// Six ASCII letters or digits, the two texts of the checks.
-QString businessCodeProblem(const QString &code)
+} // namespace
+
+QString BusinessCodeProblem(const QString &code)
 {
     if (code.size() != 6)
         return QStringLiteral("业务代码必须是六位字母或数字");
@@ -41,7 +42,37 @@ QString businessCodeProblem(const QString &code)
     return {};
 }
 
-} // namespace
+bool BusinessCodeFree(const QString &params, const QString &caption, QWidget *box)
+{
+    Variant result;
+    if (!CallOrReport(QStringLiteral("checkWssgqYwdm"), params, result, caption, MB_ICONSTOP)) {
+        box->setFocus();
+        return false;
+    }
+    const RecordsetPtr rs = XmlToRecordSet(result.toString());
+    bool free = false;
+    if (rs && rs->recordCount() > 0) {
+        rs->moveFirst();
+        free = rs->value(QStringLiteral("Count")).toString() == QLatin1String("0");
+    }
+    if (!free) {
+        qvMsgBox(QStringLiteral("业务代码已经存在！"), caption, MB_ICONWARNING);
+        box->setFocus();
+    }
+    return free;
+}
+
+void ProposeBusinessCode(const QString &params, const QString &caption, TEdit *box)
+{
+    Variant result;
+    if (!CallOrReport(QStringLiteral("Get_ywdm"), params, result, caption, MB_ICONSTOP))
+        return;
+    const RecordsetPtr rs = XmlToRecordSet(result.toString());
+    if (rs && rs->recordCount() > 0) {
+        rs->moveFirst();
+        box->setText(rs->value(QStringLiteral("ywdm")).toString());
+    }
+}
 
 THySet::THySet(const THyKind &kind, QWidget *parent)
     : TCategoryDialog(declOf(kind), parent)
@@ -137,15 +168,7 @@ void THySet::applyAccrualSetting()
 
 void THySet::proposeBusinessCode()
 {
-    Variant result;
-    if (!CallOrReport(QStringLiteral("Get_ywdm"), FormatParam(kNewCodeParams, {VerifyFlag, Glbh}), result, windowTitle(),
-                      MB_ICONSTOP))
-        return;
-    const RecordsetPtr rs = XmlToRecordSet(result.toString());
-    if (rs && rs->recordCount() > 0) {
-        rs->moveFirst();
-        edtywdm->setText(rs->value(QStringLiteral("ywdm")).toString());
-    }
+    ProposeBusinessCode(FormatParam(kNewCodeParams, {VerifyFlag, Glbh}), windowTitle(), edtywdm);
 }
 
 void THySet::PrepareAdd()
@@ -185,32 +208,15 @@ TCategoryDialog::InputProblem THySet::CheckInput() const
         return {edtHymc, QStringLiteral("合约名称不能为空")};
     if (cbbBz->currentText().isEmpty())
         return {cbbBz, QStringLiteral("币种不能为空")};
-    const QString problem = businessCodeProblem(edtywdm->text().trimmed());
+    const QString problem = BusinessCodeProblem(edtywdm->text().trimmed());
     if (!problem.isEmpty())
         return {edtywdm, problem};
     return {};
 }
 
-// A failed check shows the host's text only; a taken code says so.
 bool THySet::ConfirmEntry()
 {
-    Variant result;
-    const QString params = FormatParam(kCheckCodeParams, {VerifyFlag, edtywdm->text().trimmed(), Glbh});
-    if (!CallOrReport(QStringLiteral("checkWssgqYwdm"), params, result, windowTitle(), MB_ICONSTOP)) {
-        edtywdm->setFocus();
-        return false;
-    }
-    const RecordsetPtr rs = XmlToRecordSet(result.toString());
-    bool free = false;
-    if (rs && rs->recordCount() > 0) {
-        rs->moveFirst();
-        free = rs->value(QStringLiteral("Count")).toString() == QLatin1String("0");
-    }
-    if (!free) {
-        qvMsgBox(QStringLiteral("业务代码已经存在！"), windowTitle(), MB_ICONWARNING);
-        edtywdm->setFocus();
-    }
-    return free;
+    return BusinessCodeFree(FormatParam(kCheckCodeParams, {VerifyFlag, edtywdm->text().trimmed(), Glbh}), windowTitle(), edtywdm);
 }
 
 QString THySet::ViewParams() const

@@ -9,6 +9,17 @@ class TEdit;
 class TLabel;
 class TqvComboBoxValue;
 
+// The business codes (业务代码) an equity or a contract carries: six ASCII
+// letters or digits. The check's text, empty when the code is good.
+QString BusinessCodeProblem(const QString &code);
+// checkWssgqYwdm with these parameters: true when the host reports the code
+// free. A failed call shows the host's text only; a taken code
+// "业务代码已经存在！" (both titled caption); box then has the focus.
+bool BusinessCodeFree(const QString &params, const QString &caption, QWidget *box);
+// Get_ywdm with these parameters: the first row's ywdm into box. A failure
+// shows the host's text titled caption (16) and leaves the box as it is.
+void ProposeBusinessCode(const QString &params, const QString &caption, TEdit *box);
+
 // A kind of contract: the equity contracts and the debt contracts are the
 // same frame and the same dialog but for these names.
 struct THyKind
