@@ -182,12 +182,7 @@ void TGqjbxxSet::showEvent(QShowEvent *event)
 
 void TGqjbxxSet::cbbJsbzChange(QObject *)
 {
-    if (cbbJsbz->GetValue() != QLatin1String("0")) {
-        SetControlReadOnly(edtJsbl, DialogMode == dmViewOrVerify);
-    } else {
-        edtJsbl->SetValue(0);
-        SetControlReadOnly(edtJsbl, true);
-    }
+    FollowAccrualFlag(this, cbbJsbz, edtJsbl, DialogMode == dmViewOrVerify);
 }
 
 void TGqjbxxSet::PrepareAdd()

@@ -62,6 +62,16 @@ bool BusinessCodeFree(const QString &params, const QString &caption, QWidget *bo
     return free;
 }
 
+void FollowAccrualFlag(TBaseDialogForm *dialog, TqvComboBoxValue *flag, TCurrencyEdit *rate, bool viewing)
+{
+    if (flag->GetValue() != QLatin1String("0")) {
+        dialog->SetControlReadOnly(rate, viewing);
+    } else {
+        rate->SetValue(0);
+        dialog->SetControlReadOnly(rate, true);
+    }
+}
+
 void ProposeBusinessCode(const QString &params, const QString &caption, TEdit *box)
 {
     Variant result;
@@ -146,12 +156,7 @@ QList<QWidget *> THySet::KeyControls() const
 
 void THySet::cbbJsbzChange(QObject *)
 {
-    if (cbbJsbz->GetValue() != QLatin1String("0")) {
-        SetControlReadOnly(edtJsbl, DialogMode == dmViewOrVerify);
-    } else {
-        edtJsbl->SetValue(0);
-        SetControlReadOnly(edtJsbl, true);
-    }
+    FollowAccrualFlag(this, cbbJsbz, edtJsbl, DialogMode == dmViewOrVerify);
 }
 
 void THySet::applyAccrualSetting()

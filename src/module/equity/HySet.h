@@ -20,6 +20,10 @@ bool BusinessCodeFree(const QString &params, const QString &caption, QWidget *bo
 // shows the host's text titled caption (16) and leaves the box as it is.
 void ProposeBusinessCode(const QString &params, const QString &caption, TEdit *box);
 
+// The accrual rate follows its flag: 计提 opens it (read-only when viewing),
+// 不计提 sets it to 0 and locks it.
+void FollowAccrualFlag(TBaseDialogForm *dialog, TqvComboBoxValue *flag, TCurrencyEdit *rate, bool viewing);
+
 // A kind of contract: the equity contracts and the debt contracts are the
 // same frame and the same dialog but for these names.
 struct THyKind
