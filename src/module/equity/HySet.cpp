@@ -121,6 +121,15 @@ THySet::THySet(const THyKind &kind, QWidget *parent)
     edtJsbl->SetDisplayFormat(QStringLiteral(",0.########;-,0.########"));
     edtJsbl->SetFormatOnEditing(true);
     edtJsbl->SetMaxValue(9999);
+
+    // The footer is narrow: the comparison panel left of OK, its captions a
+    // point smaller so that both fit.
+    CreateVerifyPanel([this] { RadioButtonClick(); }, 8, 196);
+    for (QWidget *radio : {static_cast<QWidget *>(RadioButton1), static_cast<QWidget *>(RadioButton2)}) {
+        QFont font = radio->font();
+        font.setPointSizeF(font.pointSizeF() - 1);
+        radio->setFont(font);
+    }
 }
 
 THySet::~THySet() = default;
