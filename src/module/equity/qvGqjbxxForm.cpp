@@ -82,10 +82,20 @@ TqvGqjbxxForm::TqvGqjbxxForm(QWidget *owner)
     GqhyForm1 = new TGqhyForm(this);
     GqhyForm1->setObjectName(QStringLiteral("GqhyForm1"));
     PlaceBelowGrid(GqhyForm1, 238);
-    if (ContractSwitch == QLatin1String("0"))
+    if (ContractSwitch == QLatin1String("0")) {
         GqhyForm1->hide();
-    else
-        connect(ADODataSet1, &TADODataSet::currentChanged, this, [this] { followSelection(); });
+        return;
+    }
+    connect(ADODataSet1, &TADODataSet::currentChanged, this, [this] { followSelection(); });
+    // The keys (Ins, Del, Enter) reach the list that has the focus: this
+    // frame's only from its own grid, so that in the contracts grid they
+    // are the contracts frame's alone.
+    for (QAction *action : actions()) {
+        if (action->shortcuts().isEmpty())
+            continue;
+        action->setShortcutContext(Qt::WidgetShortcut);
+        DBGridEh1->addAction(action);
+    }
 }
 
 TqvGqjbxxForm::~TqvGqjbxxForm() = default;
