@@ -49,6 +49,9 @@ struct CategoryColumn
     // Set on add, refused as a change on edit (a book, a market code, a
     // business code, a trade direction, a parent link).
     bool fixedAfterAdd = false;
+    // Refused as a change on edit while records of a child category belong
+    // to the record (the currency of an equity with contracts).
+    bool fixedWithChildren = false;
     // Stored on add when the request does not carry the attribute. A key
     // column with a default may be left out of a request naming a record:
     // it then matches any value, and the request must still name exactly one.

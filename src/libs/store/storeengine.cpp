@@ -669,6 +669,26 @@ bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QS
     return true;
 }
 
+// The records of other categories whose parent this record is, a pending one too.
+bool Engine::countChildren(const QVariantList &key, int &children, QString &error)
+{
+    children = 0;
+    for (const CategoryDef *other : m_ctx.categories) {
+        if (!other->parent.category || qstricmp(other->parent.category, m_def.methodPrefix) != 0)
+            continue;
+        Engine e(m_ctx, *other);
+        QVariantList bound{key.first()};
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                                .arg(e.table(), QLatin1String(other->parent.column), e.fixedWhere(QStringLiteral("t."), bound),
+                                     e.oneRowPerRecord());
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        children += q.next() ? q.value(0).toInt() : 0;
+    }
+    return true;
+}
+
 // A record that children or references point at stays.
 bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
 {
@@ -941,9 +961,16 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         return -1;
     if (op == CategoryOp::Edit)
         for (int i = 0; i < m_values.size(); ++i)
-            if (m_values[i]->fixedAfterAdd && !sameColumnValue(*m_values[i], values[i], current->values[i])) {
-                error = QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
-                return -1;
+            if (!sameColumnValue(*m_values[i], values[i], current->values[i])) {
+                int children = 0;
+                if (m_values[i]->fixedWithChildren && !countChildren(key, children, error))
+                    return -1;
+                if (m_values[i]->fixedAfterAdd || children > 0) {
+                    error = children > 0 ? recordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
+                                               + QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改")
+                                         : QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
+                    return -1;
+                }
             }
     if (m_def.parent.category && (op == CategoryOp::Add || op == CategoryOp::Edit || op == CategoryOp::Del)
         && !takeFromParent(op, key, values, error))

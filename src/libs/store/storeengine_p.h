@@ -100,6 +100,7 @@ private:
     bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
+    bool countChildren(const QVariantList &key, int &children, QString &error);
     bool checkKnown(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkUnique(const QVariantList &key, const QVariantList &values, QString &error);
     // Whether the store's parameter of fund 0 holds a value ("FBZQGQDMQFHY=0").
