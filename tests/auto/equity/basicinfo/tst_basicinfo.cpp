@@ -72,6 +72,7 @@ private slots:
     void aContractEditIsComparedAndAnEquityReferredToStays();
     void withoutContractsTheEquityCarriesItsBusinessCode();
     void anImportTakesTheValidRowsAndNamesTheFailingOnes();
+    void anImportWithoutContractsGivesEachRowItsOwnBusinessCode();
 
 private:
     std::unique_ptr<StoreHost> host;
@@ -237,6 +238,42 @@ void tst_EquityBasicInfo::anImportTakesTheValidRowsAndNamesTheFailingOnes()
     QString xml;
     QCOMPARE(host->call(Maker, "Gqjbxx_list", "<Param ztbh=\"2001\"/>", nullptr, &xml), 0);
     QVERIFY(xml.contains(QStringLiteral("GQ0022")));
+}
+
+void tst_EquityBasicInfo::anImportWithoutContractsGivesEachRowItsOwnBusinessCode()
+{
+    QString error;
+    QVERIFY2(host->store->setSysParam(0, QStringLiteral("FBZQGQDMQFHY"), QStringLiteral("0"), &error), qPrintable(error));
+    const QString path = host->dir.filePath(QStringLiteral("own.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        const char *rows[][10] = {
+            {"账套", "代码", "名称", "币种", "行业", "面值", "发行方", "日期", "计提标志", "计提比例"},
+            {"1000", "GQ0040", "导入一", "CNY_人民币", "", "1", "", "", "计提", "34"},
+            {"1000", "GQ0041", "导入二", "CNY_人民币", "", "1", "", "", "不计提", "0"},
+            {"1000", "GQ0042", "导入三", "CNY_人民币", "", "1", "", "", "半计提", "1"},
+            {"1000", "GQ0043", "导入四", "CNY_人民币", "", "1", "", "", "计提", ""},
+        };
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 10; ++c)
+                if (*rows[r][c])
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
+        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+    }
+    Boxes boxes;
+    Session maker(Maker);
+    FileDialogSeam::clear();
+    FileDialogSeam::setNextFileName(path);
+    maker.window->acImport->Execute();
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有4条记录，成功导入2条，导入失败2条，信息如下：\r\n"
+                                                     "读取数据第4行出错：没有计提标志半计提对应的信息\r\n"
+                                                     "读取数据第5行出错：[计提比例%]不可为空"));
+    QVERIFY(maker.locate(QStringLiteral("GQ0040")) >= 0);
+    QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_KMXFBM"))->AsString(), QStringLiteral("000003"));
+    QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("EN_JTBL"))->AsFloat(), 34.0);
+    QVERIFY(maker.locate(QStringLiteral("GQ0041")) >= 0);
+    QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_KMXFBM"))->AsString(), QStringLiteral("000004"));
 }
 
 QTEST_MAIN(tst_EquityBasicInfo)
