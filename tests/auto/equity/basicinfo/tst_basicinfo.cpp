@@ -10,6 +10,7 @@
 
 #include "dialogdriver.h"
 #include "msgboxrecording.h"
+#include "sheetwriter.h"
 #include "windowdriver.h"
 
 #include "adodataset.h"
@@ -23,7 +24,6 @@
 
 #include <QtTest>
 
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -207,21 +207,11 @@ void tst_EquityBasicInfo::withoutContractsTheEquityCarriesItsBusinessCode()
 void tst_EquityBasicInfo::anImportTakesTheValidRowsAndNamesTheFailingOnes()
 {
     const QString path = host->dir.filePath(QStringLiteral("equities.xlsx"));
-    {
-        lxw_workbook *book = workbook_new(path.toUtf8().constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-        const char *rows[][8] = {
-            {"账套", "代码", "名称", "币种", "行业", "面值", "发行方", "发行日期"},
-            {"1000", "GQ0020", "导入一", "CNY_人民币", "A04_渔业", "1.00", "甲公司", "20191227"},
-            {"1000", "GQ0021", "导入二", "EUR_欧元", "", "1.00", "", ""},
-            {"1000", "GQ0001", "重复代码", "CNY_人民币", "", "1.00", "", ""},
-            {"2001", "GQ0022", "导入三", "USD_美元", "", "3", "", "20200101"},
-        };
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 8; ++c)
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
-        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
-    }
+    QVERIFY(WriteTextSheet(path, {{"账套", "代码", "名称", "币种", "行业", "面值", "发行方", "发行日期"},
+                              {"1000", "GQ0020", "导入一", "CNY_人民币", "A04_渔业", "1.00", "甲公司", "20191227"},
+                              {"1000", "GQ0021", "导入二", "EUR_欧元", "", "1.00", "", ""},
+                              {"1000", "GQ0001", "重复代码", "CNY_人民币", "", "1.00", "", ""},
+                              {"2001", "GQ0022", "导入三", "USD_美元", "", "3", "", "20200101"}}));
     Boxes boxes;
     Session maker(Maker);
     FileDialogSeam::clear();
@@ -245,22 +235,11 @@ void tst_EquityBasicInfo::anImportWithoutContractsGivesEachRowItsOwnBusinessCode
     QString error;
     QVERIFY2(host->store->setSysParam(0, QStringLiteral("FBZQGQDMQFHY"), QStringLiteral("0"), &error), qPrintable(error));
     const QString path = host->dir.filePath(QStringLiteral("own.xlsx"));
-    {
-        lxw_workbook *book = workbook_new(path.toUtf8().constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-        const char *rows[][10] = {
-            {"账套", "代码", "名称", "币种", "行业", "面值", "发行方", "日期", "计提标志", "计提比例"},
-            {"1000", "GQ0040", "导入一", "CNY_人民币", "", "1", "", "", "计提", "34"},
-            {"1000", "GQ0041", "导入二", "CNY_人民币", "", "1", "", "", "不计提", "0"},
-            {"1000", "GQ0042", "导入三", "CNY_人民币", "", "1", "", "", "半计提", "1"},
-            {"1000", "GQ0043", "导入四", "CNY_人民币", "", "1", "", "", "计提", ""},
-        };
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 10; ++c)
-                if (*rows[r][c])
-                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c], nullptr);
-        QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
-    }
+    QVERIFY(WriteTextSheet(path, {{"账套", "代码", "名称", "币种", "行业", "面值", "发行方", "日期", "计提标志", "计提比例"},
+                              {"1000", "GQ0040", "导入一", "CNY_人民币", "", "1", "", "", "计提", "34"},
+                              {"1000", "GQ0041", "导入二", "CNY_人民币", "", "1", "", "", "不计提", "0"},
+                              {"1000", "GQ0042", "导入三", "CNY_人民币", "", "1", "", "", "半计提", "1"},
+                              {"1000", "GQ0043", "导入四", "CNY_人民币", "", "1", "", "", "计提", ""}}));
     Boxes boxes;
     Session maker(Maker);
     FileDialogSeam::clear();
