@@ -6,6 +6,7 @@
 #include "qvcontrols.h"
 
 #include "datetime.h"
+#include "format.h"
 #include "dllinterface.h"
 #include "msgbox.h"
 #include "pubutils.h"
@@ -218,6 +219,12 @@ bool TCategoryDialog::readByRowOrder(const RecordsetPtr &rs)
     RecordXgbz = stateOf(rs.get());
     const bool viewing = DialogMode == dmViewOrVerify;
     VerifyPanel->setVisible(VerifyFlag == 1 && viewing && RecordXgbz == 2);
+    if (VerifyFlag == 2 && m_decl.VerifiedRowWithoutWorkflow) {
+        rs->setFilter(QStringLiteral("l_xgbz=0"));
+        if (rs->recordCount() == 0)
+            return true;
+        rs->moveFirst();
+    }
     LoadRecord(rs.get());
     if (VerifyPanel->isVisibleTo(this)) {
         rs->moveNext();
@@ -269,6 +276,8 @@ void TCategoryDialog::BBtnOKClick()
     switch (DialogMode) {
     case dmAdd:
     case dmCopy:
+        if (!ConfirmEntry())
+            return;
         saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         break;
     case dmEdit:
@@ -303,6 +312,20 @@ bool TCategoryDialog::ImportRow(QStringList &Errors, const Workbook &, int Row)
         return true;
     Errors << QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：") + error;
     return false;
+}
+
+bool TCategoryDialog::ReadRowBook(QStringList &Errors, int Row, const QString &book)
+{
+    Q_ASSERT(cmbZT);
+    cmbZT->SelectCodes(book);
+    if (cmbZT->GetCodes() != book && !book.isEmpty())
+        return RowProblem(Errors, Row, Format(QStringLiteral("账套代码%s不存在或没有权限"), {book}));
+    if (cmbZT->GetCodes().isEmpty()) {
+        const QString message = CheckInput().message;
+        return RowProblem(Errors, Row, message.isEmpty() ? QStringLiteral("账套不能为空") : message);
+    }
+    SelectRowBook(book);
+    return true;
 }
 
 bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &message) const

@@ -54,6 +54,9 @@ struct TCategoryDialogDecl
     QString EditMethod;             // OK in edit mode
     QString VerifyMethod;           // OK in verify mode
     int KeyParts = 1;               // elements a key must hold (1: a single value)
+    // ByRowOrder: with the workflow off (Verify 2) only the verified row is
+    // shown ("l_xgbz=0"); when there is none, nothing is loaded.
+    bool VerifiedRowWithoutWorkflow = false;
     // How a row the dialog refuses is reported: Prefix + Row + Infix + message.
     QString RowErrorPrefix = QStringLiteral("读取数据第");
     QString RowErrorInfix = QStringLiteral("行出错：");
@@ -169,6 +172,9 @@ protected:
     virtual void ShowVersion(Recordset *rs);
     // Before the add dialog selects the host's current book and shows.
     virtual void PrepareAdd() {}
+    // OK in add and copy mode, after CheckInput, before the add is sent:
+    // false keeps the dialog open (the category has said why).
+    virtual bool ConfirmEntry() { return true; }
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 
@@ -206,6 +212,12 @@ protected:
     // During an import: selects the row's books and runs the book change
     // unless it last ran for these very books.
     void SelectRowBook(const QString &codes);
+    // During an import: the row's book cell. A book the user
+    // may not use fails with "账套代码%s不存在或没有权限", an empty cell with the
+    // input check's message, or "账套不能为空" (without a book every code would be reported
+    // unknown; the missing book is the row's real fault); else the book is
+    // selected as SelectRowBook does. False with the problem added to Errors.
+    bool ReadRowBook(QStringList &Errors, int Row, const QString &book);
 
 private:
     bool prepareOpenMode(int Mode);

@@ -101,6 +101,11 @@ private:
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
     bool checkOwn(const QVariantList &key, const QVariantList &values, QString &error);
+    bool countChildren(const QVariantList &key, int &children, QString &error);
+    bool checkKnown(const QVariantList &key, const QVariantList &values, QString &error);
+    bool checkUnique(const QVariantList &key, const QVariantList &values, QString &error);
+    // Whether the store's parameter of fund 0 holds a value ("FBZQGQDMQFHY=0").
+    bool paramHolds(const char *condition, bool &holds, QString &error) const;
     QString selectAnswer(QVector<FieldDef> &fields) const;
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
     bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,

@@ -151,16 +151,9 @@ QString THqSetFrm::VerifyParams() const
 
 bool THqSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
 {
-    const QString book = Sheet.cells(Row, 1);
-    cmbZT->SelectCodes(book);
-    if (cmbZT->GetCodes() != book && !book.isEmpty())
-        return RowProblem(Errors, Row, Format(QStringLiteral("账套代码%s不存在或没有权限"), {book}));
-    // Without a book the code list is empty and every code would be
-    // reported unknown; the missing book is the row's real fault.
-    if (cmbZT->GetCodes().isEmpty())
-        return RowProblem(Errors, Row, CheckInput().message);
     // Rows of the same book keep the code list the book change loaded.
-    SelectRowBook(book);
+    if (!ReadRowBook(Errors, Row, Sheet.cells(Row, 1)))
+        return false;
 
     const QString code = Sheet.cells(Row, 2);
     cbbGqdm->SetValue(code);

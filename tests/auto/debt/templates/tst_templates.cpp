@@ -23,7 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 namespace {
 
@@ -403,17 +403,11 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("debts.xlsx"));
-        lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
         const QList<QStringList> rows = {{"账套编号", "债权代码", "行情日期", "行情价格", "待偿期"},
                                          {"1000", "ZQ0001", "20200110", "1.5", "3"},
                                          {"1000", "ZQ9999", "20200110", "1"},
                                          {"", "ZQ0001", "20200110", "1"}};
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].isEmpty())
-                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QVERIFY(WriteSheet(path, rows));
 
         const ImportOutcome outcome = TImportControl::ImportFile(ZqhqSet::ImportDialog(), 1, path);
         QCOMPARE(outcome.errors, (QStringList{"读取数据第3行出错：没有债权代码ZQ9999对应的债权信息",

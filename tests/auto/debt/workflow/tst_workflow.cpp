@@ -22,12 +22,12 @@
 #include "dialogdriver.h"
 #include "windowdriver.h"
 #include "msgboxrecording.h"
+#include "sheetwriter.h"
 #include "storehost.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -58,17 +58,6 @@ using Fill = std::function<void(TZqhqSetFrm *)>;
 bool withDialog(const std::function<bool()> &command, const Fill &fill, int *result = nullptr)
 {
     return DialogDriver::run<TZqhqSetFrm>(command, DialogDriver::confirm<TZqhqSetFrm>(fill, result));
-}
-
-bool writeWorkbook(const QString &path, const QList<QStringList> &rows)
-{
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-    return workbook_close(book) == LXW_NO_ERROR;
 }
 
 } // namespace
@@ -172,7 +161,7 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("debt quotes.xlsx"));
-        QVERIFY(writeWorkbook(file, {{"账套编号", "债权代码", "行情日期", "行情价格"},
+        QVERIFY(WriteSheet(file, {{"账套编号", "债权代码", "行情日期", "行情价格"},
                                      {"1000", "ZQ0001", "20200110", "1.5"},
                                      {"1000", "ZQ9999", "20200110", "1"}}));
         Session s(Maker);

@@ -1,6 +1,6 @@
 // The dividend, income and maturity flows end to end through the navigation
 // window on a real store (its demo data: in book 1000 the equity contracts
-// HY0001 (901) and HY0002 (902) of GQ0001, the debt contracts ZHY0001 (905)
+// HT0001 (8), HT0002 (9), HY0001 (901) and HY0002 (902) of GQ0001, the debt contracts ZHY0001 (905)
 // of ZQ0001 and ZHY0002 (906) of ZQ0002; book 2001 does not account by
 // investment type): every member's list, add request to the character and
 // instructions; the maker's add, the checker's verify, the edit with its
@@ -149,16 +149,16 @@ private slots:
         const QString debtHead = "状态|账套|除权日期|债权市场代码|债权市场名称|合约代码|合约名称|";
         QTest::newRow("2312") << 2312 << "状态|账套|除权日期|股权市场代码|股权市场名称|合约代码|合约名称|除权金额" + equityTail
                               << "edtJE=12.5"
-                              << R"(<param  ztbh = "1000"  gqhybh="901"    jsbz="CNY"      gqdm="GQ0001" cqrq="20191227"    cqje="12.5"      tzlx = "2"    Verify = "1" />)"
+                              << R"(<param  ztbh = "1000"  gqhybh="8"    jsbz="CNY"      gqdm="GQ0001" cqrq="20191227"    cqje="12.5"      tzlx = "2"    Verify = "1" />)"
                               << "第五字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产；不核算投资类型时填：金融资产)";
         QTest::newRow("2313") << 2313 << "状态|账套|到账日期|股权市场代码|股权市场名称|合约代码|合约名称|到账金额" + equityTail
                               << "edtJE=-8"
-                              << R"(<param  ztbh = "1000"  gqhybh="901"    jsbz="CNY"      gqdm="GQ0001" dzrq="20191227"    dzje="-8"      tzlx = "2"    Verify = "1" />)"
+                              << R"(<param  ztbh = "1000"  gqhybh="8"    jsbz="CNY"      gqdm="GQ0001" dzrq="20191227"    dzje="-8"      tzlx = "2"    Verify = "1" />)"
                               << "第五字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产；不核算投资类型时填：金融资产)";
         // A typed "." is discarded: "2.6" is 26 shares.
         QTest::newRow("2314") << 2314 << "状态|账套|分红日期|股权市场代码|股权市场名称|合约代码|合约名称|送股数量|投资类型|处理标志|编号|修改人|复核人"
                               << "edtSGSL=2.6"
-                              << R"(<param  ztbh = "1000"  gqhybh="901"    gqdm="GQ0001" fhrq="20191227"    sgsl="26"      tzlx = "2"    Verify = "1" />)"
+                              << R"(<param  ztbh = "1000"  gqhybh="8"    gqdm="GQ0001" fhrq="20191227"    sgsl="26"      tzlx = "2"    Verify = "1" />)"
                               << "第五字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产；不核算投资类型时填：金融资产)";
         // The interest of 0 goes empty.
         QTest::newRow("2322") << 2322 << debtHead + "除权金额|转出利息" + equityTail << "edtJE=100"
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(host.recorder.last(k.Methods + "_Add"), add);
         QCOMPARE(s.frame->DataSet()->RecordCount(), 2);
         QVERIFY(s.locate("l_xgbz", 1));
-        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HY0001") : QStringLiteral("ZHY0001"));
+        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HT0001") : QStringLiteral("ZHY0001"));
     }
 
     // The maker adds, the checker verifies; the maker edits, the checker
@@ -270,7 +270,7 @@ private slots:
                 typeInto(d->Figure(boxName.constData()), QStringLiteral("7"));
             }));
             QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
-            QCOMPARE(contract, ywlb < 2320 ? QStringLiteral("HY0002") : QStringLiteral("ZHY0002"));
+            QCOMPARE(contract, ywlb < 2320 ? QStringLiteral("HT0002") : QStringLiteral("ZHY0002"));
             QVERIFY(host.recorder.last(k.Methods + "_Edit").startsWith(QStringLiteral("<param  l_bh=\"%1\"").arg(number)));
         }
         Session checker(Checker, ywlb);

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ class TTestSet : public TCategoryDialog
 {
     Q_OBJECT
 public:
-    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, QWidget *parent = nullptr, bool ownRowErrors = false)
-        : TCategoryDialog(declOf(style, ownRowErrors), parent)
+    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, bool verifiedOnly = false, QWidget *parent = nullptr,
+                      bool ownRowErrors = false)
+        : TCategoryDialog(declOf(style, verifiedOnly, ownRowErrors), parent)
     {
         SetClientSize(360, 220);
         //       kind                            name      caption    x    y   width
@@ -52,6 +53,8 @@ public:
     TqvComboBoxValue *cbbZl;
     TCurrencyEdit *edtJe;
     int bookChanges = 0;
+    bool confirms = true;    // ConfirmEntry's answer
+    int confirmations = 0;
 
     void cmbZTChange(QObject *) override
     {
@@ -71,7 +74,8 @@ public:
     QList<QWidget *> KeyControls() const override { return {cmbZT, edtDm}; }
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override
     {
-        SelectRowBook(Sheet.cells(Row, 1));
+        if (!ReadRowBook(Errors, Row, Sheet.cells(Row, 1)))
+            return false;
         edtDm->setText(Sheet.cells(Row, 2));
         edtJe->SetValue(Sheet.cells(Row, 3).toDouble());
         const InputProblem problem = CheckInput();
@@ -91,11 +95,17 @@ protected:
                            {cmbZT->GetCodes(), edtDm->text(), cbbZl->GetValue(), edtJe->Text(), VerifyFlag});
     }
     QString VerifyParams() const override { return FormatParam(QStringLiteral("<Param dm=\"%s\"/>"), {RecordKey}); }
+    bool ConfirmEntry() override
+    {
+        ++confirmations;
+        return confirms;
+    }
 
 private:
-    static TCategoryDialogDecl declOf(TCompareStyle style, bool ownRowErrors)
+    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly, bool ownRowErrors)
     {
         TCategoryDialogDecl d;
+        d.VerifiedRowWithoutWorkflow = verifiedOnly;
         if (ownRowErrors) {
             d.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
             d.RowErrorInfix = QStringLiteral("行的");
@@ -115,6 +125,14 @@ class TTestSetByRowOrder : public TTestSet
     Q_OBJECT
 public:
     TTestSetByRowOrder() : TTestSet(TCompareStyle::ByRowOrder) {}
+};
+
+// By row order, showing only the verified row without the workflow.
+class TVerifiedOnlySet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TVerifiedOnlySet() : TTestSet(TCompareStyle::ByRowOrder, true) {}
 };
 
 QString rowsXml(const QVector<QVector<Variant>> &rows)
@@ -166,16 +184,7 @@ QString readOnlyPattern(const TTestSet *d)
 std::unique_ptr<Workbook> sheetOf(const QTemporaryDir &dir, const QList<QStringList> &rows)
 {
     const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
-    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    worksheet_write_string(sheet, 0, 0, "账套", nullptr);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].toUtf8().constData(), nullptr);
-        }
-    }
-    if (workbook_close(book) != LXW_NO_ERROR)
+    if (!WriteSheet(path, QList<QStringList>{{"账套"}} + rows))
         return nullptr;
     return Workbook::open(path, nullptr);
 }
@@ -411,6 +420,60 @@ private slots:
         QVERIFY(MsgBoxSeam::shown().isEmpty());
     }
 
+    // An entry confirmation runs in add and copy mode only, after the
+    // input check, and a refusal keeps the dialog open with nothing sent.
+    void anEntryConfirmationCanKeepTheDialogOpen()
+    {
+        for (const bool confirms : {true, false}) {
+            TestHost host;
+            MsgBoxSeam::ScopedRecording boxes;
+            int asked = 0;
+            int result = -1;
+            const auto fill = DialogDriver::confirm<TTestSet>(
+                [&](TTestSet *d) {
+                    d->confirms = confirms;
+                    d->edtDm->setText(QStringLiteral("T01"));
+                    d->edtJe->SetValue(3);
+                    d->BBtnOK->click();
+                    asked = d->confirmations;
+                },
+                &result);
+            DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, fill);
+            QCOMPARE(asked, 1);
+            QCOMPARE(host.transport.callCount("Test_Add"), confirms ? 1 : 0);
+            QCOMPARE(result, confirms ? int(mrOk) : int(mrNone));
+        }
+        TestHost host;
+        int asked = -1;
+        open(1, 2, DialogDriver::confirm<TTestSet>([&](TTestSet *d) {
+                 d->edtJe->SetValue(4);
+                 d->BBtnOK->click();
+                 asked = d->confirmations;
+             }));
+        QCOMPARE(asked, 0);
+    }
+
+    // Without the workflow only the verified row is loaded; a record with
+    // none loads nothing.
+    void withoutTheWorkflowOnlyTheVerifiedRowIsShown_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("pending edit") << rowsXml({row(2, "9"), row(0, "1.5")}) << 1.5;
+        QTest::newRow("pending add only") << rowsXml({row(1, "9")}) << 0.0;
+    }
+
+    void withoutTheWorkflowOnlyTheVerifiedRowIsShown()
+    {
+        QFETCH(QString, answer);
+        QFETCH(double, amount);
+        TestHost host;
+        host.transport.answer("Test_View", answer);
+        double shown = -1;
+        open<TVerifiedOnlySet>(2, 1, DialogDriver::inspect<TVerifiedOnlySet>([&](TVerifiedOnlySet *d) { shown = d->edtJe->Value(); }));
+        QCOMPARE(shown, amount);
+    }
+
     void okSendsByModeAndReportsFailures_data()
     {
         QTest::addColumn<int>("mode");          // 0: AddRecord
@@ -512,14 +575,17 @@ private slots:
         QCOMPARE(target->GetCaption(), QStringLiteral("测试信息"));
 
         QTemporaryDir dir;
-        const auto sheet = sheetOf(dir, {{"1000", "T01", "2"}, {"1000", "", "2"}, {"1000", "T03", "4"}});
+        const auto sheet = sheetOf(dir, {{"1000", "T01", "2"}, {"1000", "", "2"}, {"1000", "T03", "4"},
+                                         {"9999", "T05", "1"}, {"", "T06", "1"}});
         QVERIFY(sheet);
         QStringList errors;
         QList<bool> outcomes;
         for (int r = 2; r <= sheet->usedRangeRowCount(); ++r)
             outcomes << (target->ReadRow(errors, *sheet, r) && target->ImportRow(errors, *sheet, r));
-        QCOMPARE(outcomes, (QList<bool>{true, false, false}));
-        QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复"}));
+        QCOMPARE(outcomes, (QList<bool>{true, false, false, false, false}));
+        QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复",
+                                      "读取数据第5行出错：账套代码9999不存在或没有权限",
+                                      "读取数据第6行出错：账套不能为空"}));
         QCOMPARE(host.transport.callCount("Test_Add"), 2);
     }
 
@@ -528,7 +594,7 @@ private slots:
     {
         TestHost host;
         MsgBoxSeam::ScopedRecording boxes;
-        TTestSet d(TCompareStyle::ByState, nullptr, true);
+        TTestSet d(TCompareStyle::ByState, false, nullptr, true);
         IImportTarget *target = &d;
         target->SetImportMode(1);
         QTemporaryDir dir;

@@ -76,7 +76,7 @@ void TestFlows::stepsGiveTheirAnswers_data()
           "1 Gqhlcq_Edit <param  l_bh=\"$0\"    ztbh=\"1000\"      gqhybh=\"901\"    jsbz=\"CNY\"      gqdm=\"GQ0001\""
           " cqrq=\"20200111\"    cqje=\"3\"      tzlx = \"3\"    Verify = \"1\" />",
           "1 Gqhlcq_View <Params l_bh=\"$0\" Verify=\"1\" Action=\"Edit\"/> | l_bh,gqhybh,vc_hydm,d_rq,en_jg,l_tzlx,l_xgbz"},
-         {"6 6", "0 0", "0 0", "0 fields: 6/901/HY0001/2020-01-11/3.00/3/2;6/902/HY0002/2020-01-10/-12.50/2/0"}},
+         {"12 12", "0 0", "0 0", "0 fields: 12/901/HY0001/2020-01-11/3.00/3/2;12/902/HY0002/2020-01-10/-12.50/2/0"}},
         {"theFiguresTheCategoryRequires",
          {equityAdd("902", "GQ0001", "0"), equityAdd("902", "GQ0001", ""), equityAdd("905", "ZQ0001", "1"),
           equityAdd("902", "GQ0002", "1"), equityAdd("902", "GQ0001", "1", "9"),
@@ -86,7 +86,7 @@ void TestFlows::stepsGiveTheirAnswers_data()
           "1 Zqdqzc_View <Params l_bh=\"$9\" Verify=\"1\" Action=\"View\"/> | en_jg,en_zclx,en_zcbj,l_ghsl,l_xgbz"},
          {"-1 除权金额不能为0", "-1 除权金额不能为0", "-1 合约代码对应的合约信息不存在", "-1 股权市场代码GQ0002与所选合约不一致",
           "-1 投资类型9不正确", "-1 转出利息不能为0", "-1 转出数量不能为负数", "-1 转出数量不能大于999999999999.99",
-          "-1 参数ywlb的值2323与业务类别2324不符", "6 6", "0 fields: /10.00/90.00/100.25/1"}},
+          "-1 参数ywlb的值2323与业务类别2324不符", "12 12", "0 fields: /10.00/90.00/100.25/1"}},
         {"getGqhybhSearchesTheBooksItemsIgnoringCase",
          {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"hy0002\"/>", "1 getGqhybh <Params ztbh=\"1000\" hydm=\"HY0004\"/>",
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HY0001\"/>",
