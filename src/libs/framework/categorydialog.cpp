@@ -328,9 +328,9 @@ bool TCategoryDialog::ReadRowBook(QStringList &Errors, int Row, const QString &b
     return true;
 }
 
-bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &message)
+bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &message) const
 {
-    Errors << QStringLiteral("读取数据第") + QString::number(Row) + QStringLiteral("行出错：") + message;
+    Errors << m_decl.RowErrorPrefix + QString::number(Row) + m_decl.RowErrorInfix + message;
     return false;
 }
 

@@ -57,6 +57,9 @@ struct TCategoryDialogDecl
     // ByRowOrder: with the workflow off (Verify 2) only the verified row is
     // shown ("l_xgbz=0"); when there is none, nothing is loaded.
     bool VerifiedRowWithoutWorkflow = false;
+    // How a row the dialog refuses is reported: Prefix + Row + Infix + message.
+    QString RowErrorPrefix = QStringLiteral("读取数据第");
+    QString RowErrorInfix = QStringLiteral("行出错：");
 };
 
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
@@ -149,8 +152,9 @@ public:
     bool ImportRow(QStringList &Errors, const Workbook &Sheet, int Row) override;
     bool Importing() const { return m_importing; }
 
-    // "读取数据第" + Row + "行出错：" + message appended to Errors; false.
-    static bool RowProblem(QStringList &Errors, int Row, const QString &message);
+    // The declaration's prefix + Row + infix + message ("读取数据第3行出错：…")
+    // appended to Errors; false.
+    bool RowProblem(QStringList &Errors, int Row, const QString &message) const;
 
 protected:
     // The parts of a record's requests that are the category's own.

@@ -1,5 +1,6 @@
 #include "storecategories.h"
 
+#include "storeflows.h"
 #include "storetrades.h"
 
 namespace {
@@ -352,6 +353,8 @@ QVector<CategoryDef> makeCategories()
                           {"Hydm_Zq_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
                                return contractItemList(ctx, debtContracts(), p, result, error);
                            }});
+    // Flows: dividends and bonus shares, debt income and maturities.
+    list << flowCategories();
     return list;
 }
 

@@ -101,6 +101,9 @@ struct FixedValue
 {
     const char *column;
     int value;
+    // A request attribute an add or edit may carry: it must then hold the
+    // value (a flow's business code "ywlb").
+    const char *attribute = nullptr;
 };
 
 // A list filter read from the query document.

@@ -77,6 +77,33 @@ bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
     return true;
 }
 
+// Flows: one verified flow of each dividend, income and maturity category,
+// numbered from 931 on.
+bool writeFlowDemoRows(StoreContext &ctx, const QString &day, QString *error)
+{
+    const char *flow = "INSERT INTO t_flows (l_bh, l_version, l_ywlb, l_ztbh, l_gqhybh, vc_zqdm, d_rq, en_jg, en_zclx,"
+                       " en_zcbj, l_ghsl, vc_jsbz, l_tzlx, l_clbz, l_xgbz, vc_maker, vc_fhr)"
+                       " VALUES (?, 0, ?, 1000, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
+    const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"
+                         " ON CONFLICT DO NOTHING";
+    const QVariant none = QVariant(QMetaType(QMetaType::QString));
+    QVector<DemoRow> rows = {
+        {flow, {931, 2312, 901, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
+        {flow, {932, 2313, 901, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
+        {flow, {933, 2314, 902, u("GQ0001"), day, none, none, none, u("5000"), none, 3}},
+        {flow, {934, 2322, 905, u("ZQ0001"), day, u("3000.00"), u("120.50"), none, none, u("CNY"), 1}},
+        {flow, {935, 2323, 905, u("ZQ0001"), day, u("3120.50"), none, none, none, u("CNY"), 1}},
+        {flow, {936, 2324, 906, u("ZQ0002"), day, u("101000.00"), u("1000.00"), u("100000.00"), u("1000.00"), u("CNY"), 4}},
+        {flow, {937, 2325, 906, u("ZQ0002"), day, u("101000.00"), none, none, none, u("CNY"), 4}},
+    };
+    for (int bh = 931; bh <= 937; ++bh)
+        rows << DemoRow{number, {bh}};
+    for (const DemoRow &r : rows)
+        if (!run(ctx, r, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // Rows already present (by key) are kept as they are: ON CONFLICT DO NOTHING
@@ -180,5 +207,5 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
     for (const DemoRow &r : rows)
         if (!run(ctx, r, error))
             return false;
-    return writeTradeDemoRows(ctx, day, error);
+    return writeTradeDemoRows(ctx, day, error) && writeFlowDemoRows(ctx, day, error);
 }

@@ -489,6 +489,13 @@ bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *curre
                         QString &error) const
 {
     values.clear();
+    for (const FixedValue &f : m_def.fixed) {
+        const QString attribute = f.attribute ? QString::fromLatin1(f.attribute) : QString();
+        if (f.attribute && p.has(attribute) && p.text(attribute).trimmed() != QString::number(f.value)) {
+            error = QStringLiteral("参数%1的值%2与业务类别%3不符").arg(attribute, shortValue(p.text(attribute))).arg(f.value);
+            return false;
+        }
+    }
     for (int i = 0; i < m_values.size(); ++i) {
         const CategoryColumn &c = *m_values[i];
         const QString attribute = c.attribute ? QString::fromLatin1(c.attribute) : QString();

@@ -177,6 +177,22 @@ const QVector<Migration> &migrations()
             " PRIMARY KEY (l_bh, l_version))",
             "CREATE INDEX i_zqmm_book ON t_zqmm (l_ztbh, d_rq)",
         }},
+        {9, {
+            // The dividend, income and maturity flows of every kind in one
+            // table, told apart by l_ywlb; l_gqhybh the item the flow names
+            // (a contract's number, or an instrument's); en_jg the amount,
+            // en_zclx the interest and en_zcbj the principal transferred
+            // out, l_ghsl the quantity (bonus shares or transferred out).
+            "CREATE TABLE t_flows (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)), l_ywlb INTEGER NOT NULL,"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id), l_gqhybh INTEGER NOT NULL,"
+            " vc_zqdm VARCHAR(20) NOT NULL, d_rq VARCHAR(10) NOT NULL,"
+            " en_jg {DECIMAL(24,2)}, en_zclx {DECIMAL(24,2)}, en_zcbj {DECIMAL(24,2)}, l_ghsl {DECIMAL(24,2)},"
+            " vc_jsbz VARCHAR(10), l_tzlx INTEGER NOT NULL, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_flows_book ON t_flows (l_ywlb, l_ztbh, d_rq)",
+        }},
     };
     return list;
 }

@@ -29,8 +29,9 @@ class TTestSet : public TCategoryDialog
 {
     Q_OBJECT
 public:
-    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, bool verifiedOnly = false, QWidget *parent = nullptr)
-        : TCategoryDialog(declOf(style, verifiedOnly), parent)
+    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, bool verifiedOnly = false, QWidget *parent = nullptr,
+                      bool ownRowErrors = false)
+        : TCategoryDialog(declOf(style, verifiedOnly, ownRowErrors), parent)
     {
         SetClientSize(360, 220);
         //       kind                            name      caption    x    y   width
@@ -101,10 +102,14 @@ protected:
     }
 
 private:
-    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly)
+    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly, bool ownRowErrors)
     {
         TCategoryDialogDecl d;
         d.VerifiedRowWithoutWorkflow = verifiedOnly;
+        if (ownRowErrors) {
+            d.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
+            d.RowErrorInfix = QStringLiteral("行的");
+        }
         d.BusinessName = QStringLiteral("测试信息");
         d.Compare = style;
         d.ViewMethod = QStringLiteral("Test_View");
@@ -582,6 +587,22 @@ private slots:
                                       "读取数据第5行出错：账套代码9999不存在或没有权限",
                                       "读取数据第6行出错：账套不能为空"}));
         QCOMPARE(host.transport.callCount("Test_Add"), 2);
+    }
+
+    // A declaration may word its row errors its own way.
+    void rowErrorsTakeTheDeclarationsWording()
+    {
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        TTestSet d(TCompareStyle::ByState, false, nullptr, true);
+        IImportTarget *target = &d;
+        target->SetImportMode(1);
+        QTemporaryDir dir;
+        const auto sheet = sheetOf(dir, {{"1000", "", "2"}});
+        QVERIFY(sheet);
+        QStringList errors;
+        QVERIFY(!target->ReadRow(errors, *sheet, 2));
+        QCOMPARE(errors, QStringList{"读取失败：导入数据中第2行的代码不能为空"});
     }
 
     // During an import each book's code list is read once; outside one

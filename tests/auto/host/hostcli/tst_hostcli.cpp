@@ -315,6 +315,19 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
     QTest::newRow("debtSells") << "11103"
                                << QList<QStringList>{{"1000", "ZHY0002", "20200105", "100", "10", "0", "", "持有金融资产"}}
                                << 0 << QStringLiteral("文件中共有1条记录，成功导入1条\n");
+    // Flows: each member with its columns.
+    const QString one = QStringLiteral("文件中共有1条记录，成功导入1条\n");
+    const QString equityType = QStringLiteral("交易性金融资产"), debtType = QStringLiteral("贷款和应收款项");
+    QTest::newRow("dividendExRights") << "2312" << QList<QStringList>{{"1000", "HY0002", "20200105", "100", equityType}} << 0 << one;
+    QTest::newRow("dividendReceived") << "2313" << QList<QStringList>{{"1000", "HY0001", "20200105", "100", equityType}} << 0 << one;
+    QTest::newRow("bonusShares") << "2314" << QList<QStringList>{{"1000", "HY0001", "20200105", "0", equityType}} << 1
+                                 << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
+                                                   "读取失败：导入数据中第2行的送股数量格式不正确\n");
+    QTest::newRow("incomeOut") << "2322" << QList<QStringList>{{"1000", "ZHY0001", "20200105", "100", "", debtType}} << 0 << one;
+    QTest::newRow("incomeReceived") << "2323" << QList<QStringList>{{"1000", "ZHY0001", "20200105", "100", debtType}} << 0 << one;
+    QTest::newRow("maturityOut") << "2324"
+                                 << QList<QStringList>{{"1000", "ZHY0002", "20200105", "", "90", "10", "100", debtType}} << 0 << one;
+    QTest::newRow("maturity") << "2325" << QList<QStringList>{{"1000", "ZHY0002", "20200105", "100", debtType}} << 0 << one;
 }
 
 void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn()

@@ -1,0 +1,113 @@
+#include "businessstore.h"
+#include "storetestenv.h"
+
+#include <QTest>
+
+// The flows on one table as their dialogs and lists send them, over the demo
+// data (one verified flow of each category, numbered 931 to 937; the equity
+// contracts HY0001 (901) to HY0003 (903) and the debt contracts ZHY0001
+// (905) and ZHY0002 (906) of book 1000): each method prefix sees only its
+// own rows, a save's ywlb must be its own, getGqhybh searches the book's
+// items, the figures the category requires, the optional ones.
+class TestFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_env.start(); }
+    void cleanupTestCase() { m_env.stop(); }
+
+    void stepsGiveTheirAnswers_data();
+    void stepsGiveTheirAnswers();
+
+private:
+    StoreTestEnv m_env;
+};
+
+namespace {
+
+QString list(const char *method, int ywlb, const char *fields)
+{
+    return QStringLiteral("1 %1 <param FundID=\"1000\" ztbh=\"1000\" begin=\"20000101\" end=\"20991231\" gqdm=\"\" gqmc=\"\""
+                          " Verify=\"1\" ywlb=\"%2\"/> | %3")
+        .arg(QLatin1String(method))
+        .arg(ywlb)
+        .arg(QLatin1String(fields));
+}
+
+QString equityAdd(const char *gqhybh, const char *gqdm, const char *cqje, const char *tzlx = "2")
+{
+    return QStringLiteral("1 Gqhlcq_Add <param  ztbh = \"1000\"  gqhybh=\"%1\"    jsbz=\"CNY\"      gqdm=\"%2\" cqrq=\"20200110\""
+                          "    cqje=\"%3\"      tzlx = \"%4\"    Verify = \"1\" />")
+        .arg(QLatin1String(gqhybh), QLatin1String(gqdm), QLatin1String(cqje), QLatin1String(tzlx));
+}
+
+QString maturityAdd(const char *ywlb, const char *cqje, const char *lx, const char *bj, const char *sl)
+{
+    return QStringLiteral("1 Zqdqzc_Add <param  ztbh = \"1000\"  gqhybh=\"906\" jsbz=\"CNY\"  gqdm=\"ZQ0002\"      ywlb=\"%1\""
+                          " cqrq=\"20200110\"    cqje=\"%2\"   lx=\"%3\"    bj=\"%4\"        tzlx = \"4\"    Verify = \"1\""
+                          " l_ghsl= \"%5\"/>")
+        .arg(QLatin1String(ywlb), QLatin1String(cqje), QLatin1String(lx), QLatin1String(bj), QLatin1String(sl));
+}
+
+} // namespace
+
+void TestFlows::stepsGiveTheirAnswers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    struct Case
+    {
+        const char *name;
+        QStringList steps;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"eachPrefixSeesItsOwnRows",
+         {list("Gqhlcq_list", 2312, "l_bh,gqhybh,vc_hydm,vc_hymc,vc_zqjc,en_jg,vc_jsbz,l_tzlx"),
+          list("Gqsg_list", 2314, "l_bh,vc_hydm,l_ghsl"), list("Zqdqzc_list", 2324, "l_bh,vc_hydm,en_jg,en_zcbj,en_zclx,l_ghsl"),
+          "1 Gqhldz_View <Params l_bh=\"931\" Verify=\"1\" Action=\"View\"/> | l_bh",
+          "1 Gqhldz_Del <Params l_bh=\"931\" Verify=\"1\"/>"},
+         {"0 fields: 931/901/HY0001/星河医疗A轮增资/星河医疗科技股权/12000.00/CNY/2", "0 fields: 933/HY0002/5000.00",
+          "0 fields: 936/ZHY0002/101000.00/100000.00/1000.00/1000.00", "-1 编号931的流水不存在", "-1 编号931的流水不存在"}},
+        {"aFlowIsAddedVerifiedAndEdited",
+         {equityAdd("902", "GQ0001", "-12.5"), "2 Gqhlcq_Verify <Params l_bh=\"$0\" xgbz=\"1\"/>",
+          "1 Gqhlcq_Edit <param  l_bh=\"$0\"    ztbh=\"1000\"      gqhybh=\"901\"    jsbz=\"CNY\"      gqdm=\"GQ0001\""
+          " cqrq=\"20200111\"    cqje=\"3\"      tzlx = \"3\"    Verify = \"1\" />",
+          "1 Gqhlcq_View <Params l_bh=\"$0\" Verify=\"1\" Action=\"Edit\"/> | l_bh,gqhybh,vc_hydm,d_rq,en_jg,l_tzlx,l_xgbz"},
+         {"12 12", "0 0", "0 0", "0 fields: 12/901/HY0001/2020-01-11/3.00/3/2;12/902/HY0002/2020-01-10/-12.50/2/0"}},
+        {"theFiguresTheCategoryRequires",
+         {equityAdd("902", "GQ0001", "0"), equityAdd("902", "GQ0001", ""), equityAdd("905", "ZQ0001", "1"),
+          equityAdd("902", "GQ0002", "1"), equityAdd("902", "GQ0001", "1", "9"),
+          maturityAdd("2324", "", "", "90", "1"), maturityAdd("2324", "", "10", "90", "-1"),
+          maturityAdd("2324", "", "10", "90", "1000000000000"), maturityAdd("2323", "", "10", "90", "1"),
+          maturityAdd("2324", "", "10", "90", "100.25"),
+          "1 Zqdqzc_View <Params l_bh=\"$9\" Verify=\"1\" Action=\"View\"/> | en_jg,en_zclx,en_zcbj,l_ghsl,l_xgbz"},
+         {"-1 除权金额不能为0", "-1 除权金额不能为0", "-1 合约代码对应的合约信息不存在", "-1 股权市场代码GQ0002与所选合约不一致",
+          "-1 投资类型9不正确", "-1 转出利息不能为0", "-1 转出数量不能为负数", "-1 转出数量不能大于999999999999.99",
+          "-1 参数ywlb的值2323与业务类别2324不符", "12 12", "0 fields: /10.00/90.00/100.25/1"}},
+        {"getGqhybhSearchesTheBooksItemsIgnoringCase",
+         {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"hy0002\"/>", "1 getGqhybh <Params ztbh=\"1000\" hydm=\"HY0004\"/>",
+          "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HY0001\"/>",
+          "1 getGqhybh <Params ztbh=\"1000\" hydm=\"ZHY0001\"/>"},
+         {"902 902", "0 0", "0 0", "0 0", "0 0"}},
+    };
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const Case &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+}
+
+void TestFlows::stepsGiveTheirAnswers()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    runSteps(*store, steps, expected);
+}
+
+QTEST_GUILESS_MAIN(TestFlows)
+#include "tst_flows.moc"
