@@ -12,6 +12,7 @@
 #include "qvZqmmSet.h"
 // Flows
 #include "FlowSet.h"
+#include "GqflowKinds.h"
 #include "ZqflowKinds.h"
 
 void RegisterWssgqCategories(TCategoryRegistry &registry)
@@ -29,11 +30,11 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
         {.Ywlb =  1103, .Caption = "卖出",     .GroupPath = "未上市股权投资|股权流水",
          .Frame = qvGqmmForm::Create, .ImportDialog = qvGqmmSet::ImportDialog(false)},
         {.Ywlb =  2312, .Caption = "红利除权", .GroupPath = "未上市股权投资|分红流水",
-         .Frame = GqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqhlcq())},
+         .Frame = CreateCategoryFrame<TqvGqhlcqForm>, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqhlcq())},
         {.Ywlb =  2313, .Caption = "红利到账", .GroupPath = "未上市股权投资|分红流水",
-         .Frame = GqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqhldz())},
+         .Frame = CreateCategoryFrame<TqvGqhldzForm>, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqhldz())},
         {.Ywlb =  2314, .Caption = "送股",     .GroupPath = "未上市股权投资|分红流水",
-         .Frame = GqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqsg())},
+         .Frame = CreateCategoryFrame<TqvGqsgForm>, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqsg())},
         {.Ywlb = 11101, .Caption = "债权信息", .GroupPath = "债权投资|债权信息",       .Flags = quotes | debt},
         {.Ywlb = 11106, .Caption = "债权行情", .GroupPath = "债权投资|债权行情",
          .Flags = quotes | debt | cfQuoteChecks | cfAutoQuotesFixed,
@@ -43,13 +44,13 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
         {.Ywlb = 11103, .Caption = "卖出",     .GroupPath = "债权投资|债权流水",       .Flags = debt,
          .Frame = qvZqmmForm::Create, .ImportDialog = qvZqmmSet::ImportDialog(false)},
         {.Ywlb =  2322, .Caption = "收益转出", .GroupPath = "债权投资|债权流水",       .Flags = debt,
-         .Frame = ZqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqsyzc())},
+         .Frame = CreateCategoryFrame<TZqsyzcForm>, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqsyzc())},
         {.Ywlb =  2323, .Caption = "收益到账", .GroupPath = "债权投资|债权流水",       .Flags = debt,
-         .Frame = ZqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqsydz())},
+         .Frame = CreateCategoryFrame<TZqsydzForm>, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqsydz())},
         {.Ywlb =  2324, .Caption = "到期转出", .GroupPath = "债权投资|债权流水",       .Flags = debt,
-         .Frame = ZqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqdqzc())},
+         .Frame = CreateCategoryFrame<TZqdqzcForm>, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqdqzc())},
         {.Ywlb =  2325, .Caption = "到期",     .GroupPath = "债权投资|债权流水",       .Flags = debt,
-         .Frame = ZqflowKinds::Create, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqdq())},
+         .Frame = CreateCategoryFrame<TZqdqForm>, .ImportDialog = FlowSet::ImportDialog(ZqflowKinds::Zqdq())},
     };
     for (const TCategory &category : categories)
         registry.Add(category);

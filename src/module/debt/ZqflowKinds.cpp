@@ -166,8 +166,3 @@ const TFlowKind *Of(int Ywlb)
 }
 
 } // namespace ZqflowKinds
-
-TZqflowForm::TZqflowForm(QWidget *owner, int Ywlb)
-    : TFlowListFrame(*ZqflowKinds::Of(Ywlb), owner)
-{
-}

@@ -1,16 +1,7 @@
 #pragma once
 
+#include "FlowSet.h"
 #include "qvFlowForm.h"
-
-// The debt income and maturity flows' frame (2322, 2323, 2324, 2325), made
-// for its category.
-class TZqflowForm : public TFlowListFrame
-{
-    Q_OBJECT
-
-public:
-    TZqflowForm(QWidget *owner, int Ywlb);
-};
 
 // The debt flows: 2322 收益转出, 2323 收益到账, 2324 到期转出, 2325 到期.
 namespace ZqflowKinds {
@@ -19,5 +10,14 @@ const TFlowKind &Zqsydz();
 const TFlowKind &Zqdqzc();
 const TFlowKind &Zqdq();
 const TFlowKind *Of(int Ywlb); // nullptr for another code
-inline constexpr auto Create = &CreateCategoryFrame<TZqflowForm>;
 } // namespace ZqflowKinds
+
+// Each member under the class names its category goes by.
+using TZqsyzcForm = TFlowMemberForm<ZqflowKinds::Zqsyzc>;
+using TZqsydzForm = TFlowMemberForm<ZqflowKinds::Zqsydz>;
+using TZqdqzcForm = TFlowMemberForm<ZqflowKinds::Zqdqzc>;
+using TZqdqForm = TFlowMemberForm<ZqflowKinds::Zqdq>;
+using TtZqsyzcSet = TFlowMemberSet<ZqflowKinds::Zqsyzc>;
+using TtZqsydzSet = TFlowMemberSet<ZqflowKinds::Zqsydz>;
+using TtZqdqdcSet = TFlowMemberSet<ZqflowKinds::Zqdqzc>;
+using TtZqdqSet = TFlowMemberSet<ZqflowKinds::Zqdq>;

@@ -138,6 +138,15 @@ private:
     TFlowKind m_kind;
 };
 
+// A member's own dialog class: the flow dialog made for one member, under
+// the class name its category goes by.
+template <const TFlowKind &(*Member)()>
+class TFlowMemberSet : public TFlowSetFrm
+{
+public:
+    explicit TFlowMemberSet(QWidget *parent = nullptr) : TFlowSetFrm(&Member(), parent) {}
+};
+
 // The dialog unit of every member: AddRecord (Verify), OpenRecord (Verify,
 // Key = l_bh, Mode: 1 view, 2 edit, 3 verify, 4 copy), true when the dialog
 // ended with OK; ImportDialog, the dialog an import run drives.

@@ -1,3 +1,5 @@
+#include "GqflowKinds.h"
+
 // The equity dividend flows as members of the flow design.
 #include "FlowSet.h"
 #include "Tzlx.h"

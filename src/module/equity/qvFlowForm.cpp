@@ -75,8 +75,3 @@ bool TFlowListFrame::PrepareListParams(QString &Xml)
         Xml = doc.xml();
     return true;
 }
-
-TGqflowForm::TGqflowForm(QWidget *owner, int Ywlb)
-    : TFlowListFrame(*GqflowKinds::Of(Ywlb), owner)
-{
-}

@@ -23,20 +23,11 @@ protected:
     bool PrepareListParams(QString &Xml) override;
 };
 
-// The equity dividend flows' frame (2312, 2313, 2314), made for its category.
-class TGqflowForm : public TFlowListFrame
+// A member's own list frame: the flow list made for one member, under the
+// class name its category goes by.
+template <const TFlowKind &(*Member)()>
+class TFlowMemberForm : public TFlowListFrame
 {
-    Q_OBJECT
-
 public:
-    TGqflowForm(QWidget *owner, int Ywlb);
+    explicit TFlowMemberForm(QWidget *owner) : TFlowListFrame(Member(), owner) {}
 };
-
-// The equity dividend flows: 2312 红利除权, 2313 红利到账, 2314 送股.
-namespace GqflowKinds {
-const TFlowKind &Gqhlcq();
-const TFlowKind &Gqhldz();
-const TFlowKind &Gqsg();
-const TFlowKind *Of(int Ywlb); // nullptr for another code
-inline constexpr auto Create = &CreateCategoryFrame<TGqflowForm>;
-} // namespace GqflowKinds

@@ -6,6 +6,7 @@
 // instructions; the maker's add, the checker's verify, the edit with its
 // comparison view, copy, delete and undo; the import with its failing rows.
 #include "FlowSet.h"
+#include "GqflowKinds.h"
 #include "ZqflowKinds.h"
 #include "qvFlowForm.h"
 
@@ -135,6 +136,26 @@ class tst_Flows : public QObject
 
 private slots:
     void init() { ModalSeam::clearHandler(); }
+
+    // The categories' own class names are the flow design made for their member.
+    void memberClassesAreMadeForTheirMember()
+    {
+        Host host;
+        QVERIFY(host.open());
+        QWidget owner;
+        const QList<QPair<int, int>> made = {
+            {TqvGqhlcqForm(&owner).Kind.Ywlb, TGqhlcqSet().Kind().Ywlb},
+            {TqvGqhldzForm(&owner).Kind.Ywlb, TGqhldzSet().Kind().Ywlb},
+            {TqvGqsgForm(&owner).Kind.Ywlb, TGqsgSet().Kind().Ywlb},
+            {TZqsyzcForm(&owner).Kind.Ywlb, TtZqsyzcSet().Kind().Ywlb},
+            {TZqsydzForm(&owner).Kind.Ywlb, TtZqsydzSet().Kind().Ywlb},
+            {TZqdqzcForm(&owner).Kind.Ywlb, TtZqdqdcSet().Kind().Ywlb},
+            {TZqdqForm(&owner).Kind.Ywlb, TtZqdqSet().Kind().Ywlb},
+        };
+        const QList<QPair<int, int>> expected = {{2312, 2312}, {2313, 2313}, {2314, 2314}, {2322, 2322},
+                                                 {2323, 2323}, {2324, 2324}, {2325, 2325}};
+        QCOMPARE(made, expected);
+    }
 
     // Each member: its list (columns, request, demo row), its instructions
     // and its add request as typed, to the character, accepted by the store.
