@@ -1,6 +1,7 @@
 #include "dllinterface.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,40 @@ int BussinessMethod(const QString &methodName, const QString &params, Variant &r
     }
     result = Variant(resultText);
     return code;
+}
+
+BusinessBatch::BusinessBatch() : m_since(QDeadlineTimer::current().deadline())
+{
+    IBusinessTransport *transport = BusinessTransport();
+    if (transport && transport->beginBatch())
+        m_transport = transport;
+}
+
+BusinessBatch::~BusinessBatch()
+{
+    if (m_transport)
+        m_transport->endBatch();
+}
+
+void BusinessBatch::accepted(int row)
+{
+    m_pending << row;
+}
+
+BusinessBatch::Committed BusinessBatch::commit(bool force)
+{
+    Committed c;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (m_pending.isEmpty()
+        || (!force && m_transport && m_pending.size() < RowsPerCommit && now - m_since < MillisecondsPerCommit))
+        return c;
+    m_since = now;
+    if (!m_transport || m_transport->commitBatch(c.error))
+        c.rows = int(m_pending.size());
+    else
+        c.failedRows = m_pending;
+    m_pending.clear();
+    return c;
 }
 
 int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText)

@@ -1,6 +1,9 @@
 #include "storecontext.h"
 
+#include <QDateTime>
 #include <QSqlError>
+
+#include <cstdio>
 
 bool isLockError(const QSqlError &e)
 {
@@ -30,6 +33,12 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<
 
 bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const
 {
+    return exec(q, sql, values, error, false);
+}
+
+bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error,
+                        bool prepareWithoutValues) const
+{
     const auto fail = [&](const QSqlQuery &failed) {
         if (error)
             *error = storeDbError(QStringLiteral("数据库操作"), failed.lastError());
@@ -37,10 +46,10 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &va
     };
     q.setForwardOnly(true);
     // PostgreSQL cannot prepare DDL; statements without values run directly.
-    if (values.isEmpty())
+    if (values.isEmpty() && !prepareWithoutValues)
         return q.exec(sql) || fail(q);
     Cached *cached = nullptr;
-    if (inCall && !postgres) {
+    if (inCall) {
         // A few per text: a loop or a read before and after a change runs
         // the same text more than once in a call.
         constexpr std::size_t kPerText = 4;
@@ -98,51 +107,161 @@ void StoreContext::dropStatements() const
     statements.clear();
 }
 
+bool StoreContext::execPlain(const QString &sql, const QString &what, QString *error)
+{
+    // A batch's savepoints run for every call: on SQLite they are prepared
+    // once (PostgreSQL prepares no transaction control).
+    QSqlQuery q(db);
+    bool ok;
+    if (!postgres && inCall) {
+        ok = exec(q, sql, QVariantList{}, nullptr, true);
+    } else {
+        ok = q.exec(sql);
+    }
+    if (ok)
+        return true;
+    if (error)
+        *error = storeDbError(what, q.lastError());
+    return false;
+}
+
+bool StoreContext::beginWrite(QString *error)
+{
+    if (!postgres)
+        return execPlain(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("开始事务"), error);
+    if (db.transaction())
+        return true;
+    if (error)
+        *error = storeDbError(QStringLiteral("开始事务"), db.lastError());
+    return false;
+}
+
+bool StoreContext::commitWrite(QString *error)
+{
+    finishStatements();
+    if (!postgres)
+        return execPlain(QStringLiteral("COMMIT"), QStringLiteral("提交事务"), error);
+    if (db.commit())
+        return true;
+    if (error)
+        *error = storeDbError(QStringLiteral("提交事务"), db.lastError());
+    return false;
+}
+
+void StoreContext::rollbackWrite()
+{
+    finishStatements();
+    if (postgres)
+        db.rollback();
+    else
+        execPlain(QStringLiteral("ROLLBACK"), QString(), nullptr);
+}
+
+bool StoreContext::enterBatchCall(QString *error)
+{
+    if (!batchOpen) {
+        if (!beginWrite(error))
+            return false;
+        batchOpen = true;
+    }
+    callOpen = execPlain(QStringLiteral("SAVEPOINT wssgq_call"), QStringLiteral("开始事务"), error);
+    return callOpen;
+}
+
+bool StoreContext::leaveBatchCall(bool succeeded, QString *error)
+{
+    finishStatements();
+    if (!callOpen)
+        return false;
+    callOpen = false;
+    if (succeeded && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), error))
+        return true;
+    // A refused call leaves the batch as it was before it.
+    QString why;
+    if (execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why)
+        && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why))
+        return false;
+    // The savepoint went with the whole transaction (SQLite rolls back on a
+    // full disk or an I/O error): the calls since the last commit are lost,
+    // and the next commit must say so.
+    rollbackWrite();
+    batchOpen = false;
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    lostError = why;
+    return false;
+}
+
+bool StoreContext::commitBatch(QString *error)
+{
+    if (!lostError.isEmpty()) {
+        if (error)
+            *error = lostError;
+        lostError.clear();
+        return false;
+    }
+    if (!batchOpen)
+        return true;
+    batchOpen = false;
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    if (commitWrite(error))
+        return true;
+    // SQLite keeps the transaction open after a failed COMMIT (a deferred
+    // constraint); PostgreSQL has ended it already.
+    rollbackWrite();
+    return false;
+}
+
+void StoreContext::endBatch()
+{
+    if (batchOpen)
+        rollbackWrite();
+    batchOpen = false;
+    batch = false;
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    lostError.clear();
+}
+
+QString StoreContext::timestamp()
+{
+    // Asking for the local time reads the time zone each time (a stat of
+    // /etc/localtime): a batch asks once.
+    if (!batchOpen)
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!batchUtcOffsetMs)
+        batchUtcOffsetMs = qint64(now.toLocalTime().offsetFromUtc()) * 1000;
+    const QDateTime local = now.addMSecs(*batchUtcOffsetMs);
+    const QDate d = local.date();
+    const QTime t = local.time();
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year() % 10000, d.month(), d.day(),
+                  t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
+}
+
 StoreTransaction::~StoreTransaction()
 {
-    if (!m_open)
-        return;
-    m_ctx.finishStatements();
-    if (m_ctx.postgres) {
-        m_ctx.db.rollback();
-    } else {
-        QSqlQuery q(m_ctx.db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_open)
+        m_ctx.rollbackWrite();
 }
 
 bool StoreTransaction::begin(QString *error)
 {
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.transaction();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), q.lastError());
-    }
-    m_open = ok;
-    return ok;
+    if (m_ctx.inBatch())
+        return true;
+    m_open = m_ctx.beginWrite(error);
+    return m_open;
 }
 
 bool StoreTransaction::commit(QString *error)
 {
-    m_ctx.finishStatements();
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.commit();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("COMMIT"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), q.lastError());
-    }
-    if (ok)
-        m_open = false;
-    return ok;
+    if (!m_open)
+        return true;
+    if (!m_ctx.commitWrite(error))
+        return false;
+    m_open = false;
+    return true;
 }

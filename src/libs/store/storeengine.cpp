@@ -239,7 +239,9 @@ bool Engine::readRecord(const QVariantList &key, bool lock, Record &record, QStr
     record = Record();
     const QVariantList bound = bindKey(key);
     QSqlQuery q(m_ctx.db);
-    if (lock
+    // On SQLite the transaction's BEGIN IMMEDIATE holds the write lock
+    // already: no other connection changes the record before the commit.
+    if (lock && m_ctx.postgres
         && !m_ctx.exec(q, QStringLiteral("UPDATE %1 SET l_version = l_version WHERE %2").arg(table(), keyWhere()), bound,
                        &error))
         return false;
@@ -382,27 +384,45 @@ bool Engine::count(CategoryOp op, const ParamDoc &p, int &all, int &applicable, 
 
 bool Engine::workflowOn(bool &on, QString &error)
 {
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    if (reads && reads->workflow) {
+        on = *reads->workflow;
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
                     {QStringLiteral("JCSZ_WSSGQSFFH")}, &error))
         return false;
     on = q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
+    if (reads)
+        reads->workflow = on;
     return true;
 }
 
 bool Engine::checkBook(const QVariant &book, int right, const QString &what, QString &error)
 {
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
-                                      " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
-                                      " WHERE b.l_id = ?"),
-                    {m_ctx.userId, book.toInt()}, &error))
-        return false;
-    if (!q.next()) {
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    const QPair<int, int> userBook(m_ctx.userId, book.toInt());
+    int grant = -1;
+    if (reads && reads->grants.contains(userBook)) {
+        grant = reads->grants.value(userBook);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
+                                          " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                          " WHERE b.l_id = ?"),
+                        {m_ctx.userId, book.toInt()}, &error))
+            return false;
+        if (q.next())
+            grant = q.value(0).toInt();
+        if (reads)
+            reads->grants.insert(userBook, grant);
+    }
+    if (grant < 0) {
         error = QStringLiteral("账套%1不存在").arg(book.toInt());
         return false;
     }
-    if ((q.value(0).toInt() & right) == 0) {
+    if ((grant & right) == 0) {
         error = QStringLiteral("没有账套%1的%2权限").arg(book.toInt()).arg(what);
         return false;
     }
@@ -435,8 +455,7 @@ bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
     number = q.value(0).toInt();
     return ctx.exec(q,
                     QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
-                    {number, ctx.userId, used ? 1 : 0,
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+                    {number, ctx.userId, used ? 1 : 0, ctx.timestamp()},
                     &error);
 }
 
@@ -591,10 +610,29 @@ bool Engine::checkInstrument(const QVariantList &key, const QVariantList &values
     if (!ref.table)
         return true;
     const QString code = valueOf(ref.column, key, values).toString();
-    QSqlQuery q(m_ctx.db);
-    if (!instrumentsOf(m_ctx, ref.table, {valueOf(m_def.bookColumn, key, values).toInt()}, code, q, error))
-        return false;
-    if (!q.next()) {
+    const int book = valueOf(m_def.bookColumn, key, values).toInt();
+    bool known = false;
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        // The book's whole code list once a batch, then looked up.
+        const QPair<QString, int> tableBook(QString::fromLatin1(ref.table), book);
+        auto codes = reads->codes.find(tableBook);
+        if (codes == reads->codes.end()) {
+            QSqlQuery q(m_ctx.db);
+            if (!instrumentsOf(m_ctx, ref.table, {book}, QString(), q, error))
+                return false;
+            QSet<QString> list;
+            while (q.next())
+                list.insert(q.value(1).toString());
+            codes = reads->codes.insert(tableBook, list);
+        }
+        known = codes->contains(code);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!instrumentsOf(m_ctx, ref.table, {book}, code, q, error))
+            return false;
+        known = q.next();
+    }
+    if (!known) {
         error = QString::fromUtf8(ref.missingText).arg(shortValue(code));
         return false;
     }
@@ -773,6 +811,48 @@ bool Engine::apply(CategoryOp op, bool workflow, const QVariantList &key, const 
     }
 }
 
+// The record as apply left it, from the values it wrote.
+Record Engine::written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const
+{
+    const QString user = QString::number(m_ctx.userId);
+    Record after = before;
+    const auto changed = [&](const QVariantList &rowValues, int xgbz, const QString &fhr) {
+        return StoredRow{rowValues, xgbz, user, fhr};
+    };
+    const auto promoted = [&](const StoredRow &pending) { return StoredRow{pending.values, 0, pending.maker, user}; };
+    switch (op) {
+    case CategoryOp::Add:
+        (workflow ? after.pending : after.verified) = changed(values, workflow ? 1 : 0, QString());
+        break;
+    case CategoryOp::Edit:
+        if (before.pending)
+            after.pending = changed(values, before.pending->xgbz, before.pending->fhr);
+        else if (workflow)
+            after.pending = changed(values, 2, QString());
+        else
+            after.verified = changed(values, 0, QString());
+        break;
+    case CategoryOp::Del:
+        if (workflow)
+            after.pending = changed(before.verified->values, 3, QString());
+        else
+            after.verified.reset();
+        break;
+    case CategoryOp::Verify:
+        after.verified.reset();
+        if (before.pending->xgbz != 3)
+            after.verified = promoted(*before.pending);
+        after.pending.reset();
+        break;
+    case CategoryOp::Undo:
+        after.pending.reset();
+        break;
+    default:
+        break;
+    }
+    return after;
+}
+
 QString Engine::rowsJson(const Record &r) const
 {
     QJsonArray rows;
@@ -801,7 +881,7 @@ bool Engine::audit(const QString &key, const QString &before, const QString &aft
     return m_ctx.exec(q,
                       QStringLiteral("INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
                                      " vc_before, vc_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), m_ctx.userId,
+                      {m_ctx.timestamp(), m_ctx.userId,
                        m_method, m_def.ywlb, QString::fromLatin1(m_def.methodPrefix), key, before, after},
                       &error);
 }
@@ -838,7 +918,9 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
                 return -1;
             key[0] = number;
         }
-        if (!readRecord(key, true, before, error))
+        // Nothing to lock: a record added meanwhile by another connection
+        // makes the insert fail on its key ("…已存在").
+        if (!readRecord(key, false, before, error))
             return -1;
     } else if (!resolve(op, kr, true, key, before, error)) {
         return -1;
@@ -883,8 +965,10 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;
-    Record after;
-    if (!readRecord(key, false, after, error) || !audit(auditKey(key), rowsJson(before), rowsJson(after), error)
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads())
+        for (auto it = reads->codes.begin(); it != reads->codes.end();)
+            it = it.key().first == table() ? reads->codes.erase(it) : std::next(it);
+    if (!audit(auditKey(key), rowsJson(before), rowsJson(written(op, workflow, values, before)), error)
         || !tx.commit(&error))
         return -1;
     if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {

@@ -104,6 +104,7 @@ private:
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
     bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
                QString &error);
+    Record written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const;
     QString rowsJson(const Record &r) const;
     QString auditKey(const QVariantList &key) const;
     // Schedules following a record's verify, undo and delete.
