@@ -5,11 +5,9 @@
 #include "storevalues.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -853,26 +851,95 @@ Record Engine::written(CategoryOp op, bool workflow, const QVariantList &values,
     return after;
 }
 
+namespace {
+
+// A JSON string as QJsonDocument writes it: ", \ and control characters
+// escaped, everything else as UTF-8.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype run = 0; // start of the characters not written yet
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > run)
+            out += QStringView(text).mid(run, upTo - run).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const bool lone = QChar::isSurrogate(u)
+            && !(QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()));
+        if (u >= 0x20 && u != '"' && u != '\\' && !lone) {
+            if (QChar::isHighSurrogate(u))
+                ++i;
+            continue;
+        }
+        flush(i);
+        run = i + 1;
+        out += '\\';
+        switch (u) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\f': out += 'f'; break;
+        case '\n': out += 'n'; break;
+        case '\r': out += 'r'; break;
+        case '\t': out += 't'; break;
+        default:
+            out += 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(u >> shift) & 0xf];
+        }
+    }
+    flush(text.size());
+    out += '"';
+}
+
+} // namespace
+
+// The record's rows as a JSON array of objects, written by hand (the audit
+// writes two a change) exactly as QJsonDocument's compact form: keys in
+// order, a later key replacing an earlier one of the same name.
 QString Engine::rowsJson(const Record &r) const
 {
-    QJsonArray rows;
+    QByteArray out("[");
     for (int version : {0, 1}) {
         const std::optional<StoredRow> &row = version == 0 ? r.verified : r.pending;
         if (!row)
             continue;
-        QJsonObject o;
-        o.insert(QStringLiteral("l_version"), version);
+        std::map<QString, QByteArray> members;
+        members[QStringLiteral("l_version")] = QByteArray::number(version);
         for (int i = 0; i < m_values.size(); ++i) {
             const QVariant &v = row->values[i];
             const char *name = m_values[i]->attribute ? m_values[i]->attribute : m_values[i]->column;
-            o.insert(QString::fromLatin1(name), v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+            QByteArray value;
+            if (v.isNull())
+                value = "null";
+            else
+                appendJsonString(value, v.toString());
+            members[QString::fromLatin1(name)] = value;
         }
-        o.insert(QStringLiteral("l_xgbz"), row->xgbz);
-        o.insert(QStringLiteral("vc_maker"), row->maker);
-        o.insert(QStringLiteral("vc_fhr"), row->fhr);
-        rows.append(o);
+        members[QStringLiteral("l_xgbz")] = QByteArray::number(row->xgbz);
+        for (const auto &[name, text] : {std::pair{"vc_maker", &row->maker}, std::pair{"vc_fhr", &row->fhr}}) {
+            QByteArray value;
+            appendJsonString(value, *text);
+            members[QString::fromLatin1(name)] = value;
+        }
+        if (out.size() > 1)
+            out += ',';
+        out += '{';
+        bool first = true;
+        for (const auto &[name, value] : members) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, name);
+            out += ':';
+            out += value;
+        }
+        out += '}';
     }
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    out += ']';
+    return QString::fromUtf8(out);
 }
 
 bool Engine::audit(const QString &key, const QString &before, const QString &after, QString &error)
