@@ -1,6 +1,7 @@
 #include "storecontext.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 
 #include <cstdio>
@@ -157,6 +158,52 @@ void StoreContext::rollbackWrite()
         execPlain(QStringLiteral("ROLLBACK"), QString(), nullptr);
 }
 
+namespace {
+const char kAuditInsert[] = "INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
+                            " vc_before, vc_after) VALUES ";
+constexpr int kAuditColumns = 8;
+} // namespace
+
+bool StoreContext::writeAudit(const QVariantList &row, QString *error)
+{
+    if (batchOpen) {
+        pendingAudit << row;
+        return true;
+    }
+    QSqlQuery q(db);
+    return exec(q, QLatin1String(kAuditInsert) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), row, error);
+}
+
+bool StoreContext::flushAudit(QString *error)
+{
+    // PostgreSQL: many rows a statement, for the round trips (the bound
+    // values stay far below its limit). SQLite costs no round trip, and
+    // binding many values there grows with their square: one row a
+    // statement, prepared once.
+    const qsizetype rowsPerInsert = postgres ? 50 : 1;
+    beginCall();
+    const auto done = qScopeGuard([this] { endCall(); });
+    for (qsizetype first = 0; first < pendingAudit.size(); first += rowsPerInsert) {
+        const qsizetype n = qMin<qsizetype>(rowsPerInsert, pendingAudit.size() - first);
+        QStringList rows;
+        QVariantList values;
+        values.reserve(n * kAuditColumns);
+        for (qsizetype i = 0; i < n; ++i) {
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+            values << pendingAudit.at(first + i);
+        }
+        QSqlQuery q(db);
+        if (!exec(q, QLatin1String(kAuditInsert) + rows.join(QStringLiteral(", ")), values, error))
+            return false;
+        // Its cached statement serves the next rows.
+        endCall();
+        beginCall();
+    }
+    pendingAudit.clear();
+    auditMark = 0;
+    return true;
+}
+
 bool StoreContext::enterBatchCall(QString *error)
 {
     if (!batchOpen) {
@@ -164,7 +211,14 @@ bool StoreContext::enterBatchCall(QString *error)
             return false;
         batchOpen = true;
     }
-    callOpen = execPlain(QStringLiteral("SAVEPOINT wssgq_call"), QStringLiteral("开始事务"), error);
+    // On PostgreSQL the savepoint of the call before is released with this
+    // one's start, in one round trip.
+    auditMark = pendingAudit.size();
+    const bool releasing = releasePending;
+    releasePending = false;
+    callOpen = execPlain(releasing ? QStringLiteral("RELEASE SAVEPOINT wssgq_call; SAVEPOINT wssgq_call")
+                                   : QStringLiteral("SAVEPOINT wssgq_call"),
+                         QStringLiteral("开始事务"), error);
     return callOpen;
 }
 
@@ -174,9 +228,14 @@ bool StoreContext::leaveBatchCall(bool succeeded, QString *error)
     if (!callOpen)
         return false;
     callOpen = false;
+    if (succeeded && postgres) {
+        releasePending = true; // with the next call, or by the commit
+        return true;
+    }
     if (succeeded && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), error))
         return true;
     // A refused call leaves the batch as it was before it.
+    pendingAudit.resize(auditMark);
     QString why;
     if (execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why)
         && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why))
@@ -186,6 +245,8 @@ bool StoreContext::leaveBatchCall(bool succeeded, QString *error)
     // and the next commit must say so.
     rollbackWrite();
     batchOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
     reads = BatchReads();
     batchUtcOffsetMs.reset();
     lostError = why;
@@ -202,10 +263,13 @@ bool StoreContext::commitBatch(QString *error)
     }
     if (!batchOpen)
         return true;
+    const bool written = flushAudit(error);
     batchOpen = false;
+    releasePending = false; // the commit releases every savepoint
+    pendingAudit.clear();
     reads = BatchReads();
     batchUtcOffsetMs.reset();
-    if (commitWrite(error))
+    if (written && commitWrite(error))
         return true;
     // SQLite keeps the transaction open after a failed COMMIT (a deferred
     // constraint); PostgreSQL has ended it already.
@@ -218,6 +282,8 @@ void StoreContext::endBatch()
     if (batchOpen)
         rollbackWrite();
     batchOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
     batch = false;
     reads = BatchReads();
     batchUtcOffsetMs.reset();

@@ -72,6 +72,12 @@ struct StoreContext
     };
     BatchReads *batchReads() { return batchOpen ? &reads : nullptr; }
 
+    // One row of t_audit (time, user, method, category code and prefix,
+    // key, before, after), in the change's own transaction. Within a batch
+    // the rows are written together just before the commit, so a call costs
+    // no statement for its audit; a call that fails takes its row back.
+    bool writeAudit(const QVariantList &row, QString *error);
+
     // "yyyy-MM-dd hh:mm:ss.zzz", local time, for the record of who did what
     // when. Within a batch the distance from UTC is read once.
     QString timestamp();
@@ -88,7 +94,11 @@ private:
     bool batch = false;
     bool batchOpen = false; // the batch's transaction has begun
     bool callOpen = false;  // a batch call's savepoint is open
+    bool releasePending = false; // PostgreSQL: the last call's savepoint is released with the next one's start
     QString lostError;      // why the calls since the last commit were lost
+    QList<QVariantList> pendingAudit; // the batch's audit rows not written yet
+    qsizetype auditMark = 0;          // pendingAudit's size when the open call began
+    bool flushAudit(QString *error);
     BatchReads reads;
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
     bool execPlain(const QString &sql, const QString &what, QString *error);

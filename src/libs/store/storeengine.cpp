@@ -683,7 +683,7 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields) const
 // A guarded statement: it must touch exactly expectedRows rows, else the
 // record changed under us and the whole change is refused.
 bool Engine::run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key,
-                 QString &error)
+                 QString &error, const char *otherCount)
 {
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, values, &error)) {
@@ -692,7 +692,7 @@ bool Engine::run(const QString &sql, const QVariantList &values, int expectedRow
         return false;
     }
     if (expectedRows >= 0 && q.numRowsAffected() != expectedRows) {
-        error = recordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
+        error = recordText(key) + (otherCount ? lit(otherCount) : QStringLiteral("已被其他用户处理，请刷新后重试"));
         return false;
     }
     return true;
@@ -735,11 +735,14 @@ bool Engine::apply(CategoryOp op, bool workflow, const QVariantList &key, const 
 
     switch (op) {
     case CategoryOp::Add:
-        if (before.exists()) {
-            error = what + QStringLiteral("已存在");
-            return false;
-        }
-        return insertRow(values, workflow ? 1 : 0, workflow ? 1 : 0);
+        // The record must be there in neither version: one statement reads
+        // and writes (a round trip less a row on PostgreSQL).
+        return run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4)")
+                       .arg(table(), cols.join(QStringLiteral(", ")), placeholders(int(cols.size())), where),
+                   key + fixedValues + values
+                       + QVariantList{workflow ? 1 : 0, workflow ? 1 : 0, user, QVariant(QMetaType(QMetaType::QString))}
+                       + bound,
+                   1, key, error, "已存在");
     case CategoryOp::Edit:
         if (before.pending) {
             if (before.pending->xgbz == 3) {
@@ -944,13 +947,9 @@ QString Engine::rowsJson(const Record &r) const
 
 bool Engine::audit(const QString &key, const QString &before, const QString &after, QString &error)
 {
-    QSqlQuery q(m_ctx.db);
-    return m_ctx.exec(q,
-                      QStringLiteral("INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
-                                     " vc_before, vc_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {m_ctx.timestamp(), m_ctx.userId,
-                       m_method, m_def.ywlb, QString::fromLatin1(m_def.methodPrefix), key, before, after},
-                      &error);
+    return m_ctx.writeAudit({m_ctx.timestamp(), m_ctx.userId, m_method, m_def.ywlb,
+                             QString::fromLatin1(m_def.methodPrefix), key, before, after},
+                            &error);
 }
 
 int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
@@ -985,10 +984,9 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
                 return -1;
             key[0] = number;
         }
-        // Nothing to lock: a record added meanwhile by another connection
-        // makes the insert fail on its key ("…已存在").
-        if (!readRecord(key, false, before, error))
-            return -1;
+        // Not read: the insert itself refuses a record that is there
+        // (apply), and one added meanwhile by another connection fails on
+        // its key; either way "…已存在".
     } else if (!resolve(op, kr, true, key, before, error)) {
         return -1;
     }

@@ -101,7 +101,10 @@ private:
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
     QString selectAnswer(QVector<FieldDef> &fields) const;
-    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
+    // otherCount: what the record is when another number of rows is touched
+    // ("已存在"); by default it changed under us.
+    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error,
+             const char *otherCount = nullptr);
     bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
                QString &error);
     Record written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const;
