@@ -667,11 +667,14 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
     return true;
 }
 
-QString Engine::selectAnswer(QVector<FieldDef> &fields) const
+QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
 {
     QStringList exprs;
     for (const CategoryColumn &c : m_def.columns) {
-        exprs << (c.expression ? QString::fromUtf8(c.expression) : QStringLiteral("t.") + QString::fromLatin1(c.column));
+        if (mapped && c.byInstrument)
+            exprs << QStringLiteral("NULL");
+        else
+            exprs << (c.expression ? QString::fromUtf8(c.expression) : QStringLiteral("t.") + QString::fromLatin1(c.column));
         fields << answerField(c.field, c.fieldType, c.size, c.scale);
     }
     exprs << QStringLiteral("t.l_xgbz") << QStringLiteral("t.vc_maker") << QStringLiteral("t.vc_fhr");
@@ -1048,6 +1051,10 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
 {
     QStringList where{oneRowPerRecord()};
     QVariantList bound;
+    // The rows' books and dates alone: every (book, code) pair the list
+    // holds, and perhaps a few more, for the fields computed by instrument.
+    QStringList pairsWhere;
+    QVariantList pairsBound;
     for (const ListFilter &f : m_def.filters) {
         const QString attribute = QString::fromLatin1(f.attribute);
         const QString expr = QString::fromUtf8(f.expression);
@@ -1071,6 +1078,8 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             for (int c : codes)
                 bound << c;
             bound << m_ctx.userId;
+            pairsWhere << where.last();
+            pairsBound << bound.mid(bound.size() - codes.size() - 1);
             break;
         }
         case ListFilter::DateFrom:
@@ -1084,6 +1093,8 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             }
             where << expr + (f.kind == ListFilter::DateFrom ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
             bound << iso;
+            pairsWhere << where.last();
+            pairsBound << iso;
             break;
         }
         case ListFilter::Contains:
@@ -1119,15 +1130,51 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
     QStringList order;
     for (const CategoryColumn *k : m_keys)
         order << QStringLiteral("t.") + QString::fromLatin1(k->column);
+    QVector<MappedField> mapped;
+    if (!mapByInstrument(pairsWhere, pairsBound, mapped, error))
+        return -1;
     QVector<FieldDef> fields;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4 ORDER BY %5")
-                            .arg(selectAnswer(fields), table(), where.join(QStringLiteral(" AND ")), fixed,
-                                 order.join(QStringLiteral(", ")));
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, sql, bound, &error))
+                            .arg(selectAnswer(fields, !mapped.isEmpty()), table(), where.join(QStringLiteral(" AND ")),
+                                 fixed, order.join(QStringLiteral(", ")));
+    return answerStatement(m_ctx, sql, bound, fields, mapped, result, error) ? 0 : -1;
+}
+
+// The fields computed by instrument, each a map from the (book, code)
+// pairs of the rows pairsWhere selects; empty when the category has none
+// (its expression is then evaluated for every row).
+bool Engine::mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,
+                             QString &error)
+{
+    mapped.clear();
+    const auto indexOf = [this](const char *column) {
+        for (int i = 0; i < m_def.columns.size(); ++i)
+            if (column && m_def.columns[i].column && qstrcmp(m_def.columns[i].column, column) == 0)
+                return i;
         return -1;
-    result = recordsetToXml(*queryToRecordset(q, fields));
-    return 0;
+    };
+    const int bookField = indexOf(m_def.bookColumn), codeField = indexOf(m_def.instrument.column);
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        const CategoryColumn &c = m_def.columns[i];
+        if (!c.byInstrument || !c.expression || bookField < 0 || codeField < 0)
+            continue;
+        QVariantList bound = pairsBound;
+        const QString book = QString::fromLatin1(m_def.bookColumn), code = QString::fromLatin1(m_def.instrument.column);
+        QString where = pairsWhere.isEmpty() ? QStringLiteral("1 = 1") : pairsWhere.join(QStringLiteral(" AND "));
+        where += fixedWhere(QStringLiteral("t."), bound);
+        const QString sql = QStringLiteral("SELECT t.%1, t.%2, %3 FROM (SELECT DISTINCT t.%1, t.%2 FROM %4 t WHERE %5) t")
+                                .arg(book, code, QString::fromUtf8(c.expression), table(), where);
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        MappedField m{i, bookField, codeField, {}};
+        while (q.next())
+            if (!q.value(2).isNull())
+                m.values.insert(qMakePair(q.value(0).toLongLong(), q.value(1).toString().toUtf8()),
+                                q.value(2).toString().toUtf8());
+        mapped << m;
+    }
+    return true;
 }
 
 int Engine::view(const ParamDoc &p, QString &result, QString &error)
@@ -1158,7 +1205,7 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, bindKey(key), &error))
         return -1;
-    result = recordsetToXml(*queryToRecordset(q, fields));
+    result = answerRows(q, fields);
     return 0;
 }
 
@@ -1195,10 +1242,8 @@ int Engine::codeList(const ParamDoc &p, QString &result, QString &error)
     QSqlQuery q(m_ctx.db);
     if (!instrumentsOf(m_ctx, m_def.instrument.table, codes, QString(), q, error))
         return -1;
-    const RecordsetPtr rs = queryToRecordset(q, {textField(QStringLiteral("vc_name"), 100),
-                                                 textField(QStringLiteral("vc_code"), 20),
-                                                 textField(QStringLiteral("VC_ZQJC"), 100)});
-    result = recordsetToXml(*rs);
+    result = answerRows(q, {textField(QStringLiteral("vc_name"), 100), textField(QStringLiteral("vc_code"), 20),
+                            textField(QStringLiteral("VC_ZQJC"), 100)});
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // The engine's inside, shared by storeengine.cpp (records, lists, views,
 // method dispatch), storeschedules.cpp and storedeclarations.cpp.
 
+#include "sqlrecordset.h"
 #include "storeengine.h"
 
 #include <QVariantList>
@@ -100,7 +101,10 @@ private:
     bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
-    QString selectAnswer(QVector<FieldDef> &fields) const;
+    // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
+    QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
+    bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,
+                         QString &error);
     // otherCount: what the record is when another number of rows is touched
     // ("已存在"); by default it changed under us.
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error,
