@@ -6,7 +6,8 @@
 //     bound values written in) with -json, its output read whole;
 //  2. the list frame's load, from the request to the grid ready.
 // Prints min/median and the ratios. Goals: the load <= 1 s, Gqhq_list <=
-// 1.2 x sqlite3 -json.
+// 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
+// and the statements go to standard error.
 #include "businessstore.h"
 #include "dllinterface.h"
 #include "msgbox.h"
@@ -132,7 +133,10 @@ int main(int argc, char **argv)
         answered = int(result.count(QLatin1String("<z:row")));
     }
     const QByteArray script = g_statements.join(QStringLiteral(";\n")).toUtf8() + ";\n";
-    if (qEnvironmentVariableIsSet("BENCH_KEEP")) { dir.setAutoRemove(false); std::fprintf(stderr, "%s\n%s", qPrintable(db), script.constData()); }
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "%s\n%s", qPrintable(db), script.constData());
+    }
     qint64 peerBytes = 0;
     for (int r = 0; r < runs; ++r) {
         peer.ms.push_back(timed([&] {
