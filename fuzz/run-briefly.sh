@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds the workbook fuzz targets with clang in their own build folder
+# Builds the workbook and rowset fuzz targets with clang in their own build folder
 # ($1, default /work/build-fuzz) and runs each for a short while from the
-# seeds in fuzz/corpus. Exits non-zero when a fuzzer finds a crash.
+# seeds in fuzz/corpus: fuzz_xlsx and fuzz_xls read whole files, fuzz_xls95
+# what the Excel 95 helper writes, fuzz_rowset XML rowsets. Exits non-zero
+# when a fuzzer finds a crash.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-/work/build-fuzz}
@@ -16,10 +18,10 @@ cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || {
   cat "$build.configure.log"; exit 2; }
-cmake --build "$build" --target fuzz_xlsx fuzz_xls
+cmake --build "$build" --target fuzz_xlsx fuzz_xls fuzz_xls95 fuzz_rowset
 
 status=0
-for kind in xlsx xls; do
+for kind in xlsx xls xls95 rowset; do
   work="$build/run-$kind"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
@@ -34,13 +36,6 @@ for kind in xlsx xls; do
     status=1
   else
     tail -3 "$work/log.txt"
-    # Excel 95 files are read by freexl in a child process, which a crafted
-    # file can crash; the child's sanitizer then saves the input here while
-    # the fuzzed process itself carries on unharmed.
-    children=$(ls "$work/artifacts" | wc -l)
-    if [ "$children" -gt 0 ]; then
-      echo "note: $children inputs crashed the isolated Excel 95 reader child (contained; see $work/artifacts)"
-    fi
   fi
 done
 exit $status

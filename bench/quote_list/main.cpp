@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     MsgBoxSeam::setRecording(true);
     QWidget owner;
     owner.resize(1000, 600);
-    TBaseListFrame *frame = CreateGqhqForm(&owner, 1106, 1, [](QString &xml) {
+    TBaseListFrame *frame = qvGqhqForm::Create(&owner, 1106, 1, [](QString &xml) {
         xml = QString::fromLatin1(kList);
         return true;
     });

@@ -9,12 +9,14 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -79,20 +81,27 @@ int main(int argc, char **argv)
             back = recordsetFromXml(xml);
         return 0;
     }
-    double readMs = 1e300;
-    for (int r = 0; r < 3; ++r) {
+    // The read and its peer take turns, so that both see the same state of
+    // the machine; five rounds, min and median of each.
+    std::vector<double> reads, bares;
+    for (int r = 0; r < 5; ++r) {
         back.reset(); // freeing the previous rows is not part of the read
-        readMs = std::min(readMs, best(1, [&] { back = recordsetFromXml(xml); }));
+        reads.push_back(best(1, [&] { back = recordsetFromXml(xml); }));
+        bares.push_back(best(1, [&] {
+            pugi::xml_document doc;
+            doc.load_buffer(xml.constData(), size_t(xml.size()));
+        }));
+        if (!back || back->recordCount() != rows) {
+            std::fprintf(stderr, "read back failed\n");
+            return 1;
+        }
     }
-    if (!back || back->recordCount() != rows) {
-        std::fprintf(stderr, "read back failed\n");
-        return 1;
-    }
-
-    const double bareMs = best(3, [&] {
-        pugi::xml_document doc;
-        doc.load_buffer(xml.constData(), size_t(xml.size()));
-    });
+    const auto minOf = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    const auto medianOf = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double readMs = minOf(reads), bareMs = minOf(bares);
 
     const double sortMs = best(3, [&] { back->setSort(QStringLiteral("VC_ZQDM,D_HQRQ DESC")); });
     const double sortNumMs = best(3, [&] { back->setSort(QStringLiteral("EN_HQJG")); });
@@ -101,9 +110,9 @@ int main(int argc, char **argv)
 
     std::printf("rows %d, fields 10, text %.1f MB\n", rows, xml.size() / 1048576.0);
     std::printf("write          %8.1f ms  %10.0f rows/s\n", writeMs, rows / (writeMs / 1000));
-    std::printf("read           %8.1f ms  %10.0f rows/s\n", readMs, rows / (readMs / 1000));
-    std::printf("bare pugixml   %8.1f ms  (load_buffer, parse_default)\n", bareMs);
-    std::printf("read / bare    %8.2f\n", readMs / bareMs);
+    std::printf("read           %8.1f ms  %10.0f rows/s  (median %.1f ms)\n", readMs, rows / (readMs / 1000), medianOf(reads));
+    std::printf("bare pugixml   %8.1f ms  (load_buffer, parse_default; median %.1f ms)\n", bareMs, medianOf(bares));
+    std::printf("read / bare    %8.2f  (medians %.2f; goal <= 2)\n", readMs / bareMs, medianOf(reads) / medianOf(bares));
     std::printf("sort text,date %8.1f ms\n", sortMs);
     std::printf("sort decimal   %8.1f ms\n", sortNumMs);
     std::printf("filter         %8.1f ms  (%d rows kept)\n", filterMs, back->recordCount());

@@ -65,9 +65,7 @@ QWidget *sheet(const QString &caption, const Factory &make, int rowHeight)
 
 } // namespace
 
-#ifdef WSSGQ_RENDER_SAMPLE_DIALOG
 QString renderSampleDialog(const QString &folder); // sampledialog.cpp
-#endif
 
 int main(int argc, char *argv[])
 {
@@ -151,8 +149,6 @@ int main(int argc, char *argv[])
     box->grab().save(file);
     out << file << Qt::endl;
     delete box;
-#ifdef WSSGQ_RENDER_SAMPLE_DIALOG
     out << renderSampleDialog(folder) << Qt::endl;
-#endif
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "dllinterface.h"
 
+#include "msgbox.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -183,6 +185,16 @@ int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Vari
     const int code = BussinessMethod(QString::fromUtf8(methodName), QString::fromUtf8(params), result, error);
     errorText = error.toUtf8();
     return code;
+}
+
+bool CallOrReport(const QString &Method, const QString &Params, Variant &Result, const QString &Caption, int Flags)
+{
+    QString error;
+    if (BussinessMethod(Method, Params, Result, error) >= 0)
+        return true;
+    if (!error.isEmpty())
+        qvMsgBox(error, Caption, Flags);
+    return false;
 }
 
 void XmlToRecordSet(const QString &xml, RecordsetPtr &rs)

@@ -74,6 +74,11 @@ int BussinessMethod(const QString &methodName, const QString &params, Variant &r
 // 8-bit overload, UTF-8 text; same meaning.
 int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText);
 
+// The call as every handler makes it: true when it succeeded (code >= 0).
+// Otherwise the host's error text, when not empty, is shown with
+// qvMsgBox(error, Caption, Flags) and the answer is false.
+bool CallOrReport(const QString &Method, const QString &Params, Variant &Result, const QString &Caption, int Flags);
+
 // rs is set to nullptr when the text is not a recordset document.
 void XmlToRecordSet(const QString &xml, RecordsetPtr &rs);
 inline RecordsetPtr XmlToRecordSet(const QString &xml) { RecordsetPtr rs; XmlToRecordSet(xml, rs); return rs; }

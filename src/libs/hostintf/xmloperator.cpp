@@ -154,6 +154,11 @@ QString XmlEscape(const QString &text)
 
 QString FormatParam(const QString &templ, std::initializer_list<Variant> args)
 {
+    return FormatParam(templ, QVector<Variant>(args));
+}
+
+QString FormatParam(const QString &templ, const QVector<Variant> &args)
+{
     QVector<Variant> escaped;
     escaped.reserve(qsizetype(args.size()));
     for (const Variant &arg : args) {

@@ -41,3 +41,4 @@ QString XmlEscape(const QString &text);
 // argument's text XML-escaped. Request templates are written in the code
 // exactly as the host expects them and always filled through this.
 QString FormatParam(const QString &templ, std::initializer_list<Variant> args);
+QString FormatParam(const QString &templ, const QVector<Variant> &args);

@@ -62,21 +62,22 @@ void reportError(const QString &text)
     ReportApplicationError(text);
 }
 
-// The dialog of DialogClass, created by its Q_INVOKABLE constructor
-// (QWidget *parent = nullptr); nullptr when the class has none.
-std::unique_ptr<QObject> createDialog(const QMetaObject *DialogClass)
+std::unique_ptr<QObject> createDialog(const TImportDialogFactory &DialogFactory)
 {
-    if (!DialogClass)
-        return nullptr;
-    QObject *obj = DialogClass->newInstance(Q_ARG(QWidget *, nullptr));
-    if (!obj)
-        obj = DialogClass->newInstance();
-    return std::unique_ptr<QObject>(obj);
+    return DialogFactory ? DialogFactory() : nullptr;
+}
+
+// The used range's last row. The automation's loop compared the row number
+// with the range's row count, which loses the last rows of a sheet whose
+// data start below empty rows.
+int lastUsedRow(const Workbook &book)
+{
+    return book.usedRangeFirstRow() + book.usedRangeRowCount() - 1;
 }
 
 int rowsToDo(const Workbook &book, int startRow)
 {
-    return qMax(0, book.usedRangeRowCount() - startRow + 1);
+    return qMax(0, lastUsedRow(book) - startRow + 1);
 }
 
 } // namespace
@@ -103,18 +104,18 @@ QString ImportLogSeam::fallbackFolder()
                : fallbackFolderOverride();
 }
 
-QString TImportControl::invalidTargetMessage(const QMetaObject *DialogClass)
+QString TImportControl::invalidTargetMessage(const QObject *dialog)
 {
-    const QString name = DialogClass ? QString::fromLatin1(DialogClass->className()) : QString();
+    const QString name = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
     return name + QStringLiteral("不是有效的导出接口");
 }
 
-bool TImportControl::Import(const QMetaObject *DialogClass, int Verify)
+bool TImportControl::Import(const TImportDialogFactory &DialogFactory, int Verify)
 {
-    const std::unique_ptr<QObject> dialog = createDialog(DialogClass);
+    const std::unique_ptr<QObject> dialog = createDialog(DialogFactory);
     IImportTarget *target = qobject_cast<IImportTarget *>(dialog.get());
     if (!target) {
-        qvMsgBox(invalidTargetMessage(DialogClass), QString(), MB_ICONWARNING);
+        qvMsgBox(invalidTargetMessage(dialog.get()), QString(), MB_ICONWARNING);
         return false;
     }
     const QString path = FileDialogSeam::getOpenFileName(
@@ -130,13 +131,13 @@ bool TImportControl::Import(const QMetaObject *DialogClass, int Verify)
     return outcome.completed;
 }
 
-ImportOutcome TImportControl::ImportFile(const QMetaObject *DialogClass, int Verify, const QString &path)
+ImportOutcome TImportControl::ImportFile(const TImportDialogFactory &DialogFactory, int Verify, const QString &path)
 {
-    const std::unique_ptr<QObject> dialog = createDialog(DialogClass);
+    const std::unique_ptr<QObject> dialog = createDialog(DialogFactory);
     IImportTarget *target = qobject_cast<IImportTarget *>(dialog.get());
     if (!target) {
         ImportOutcome outcome;
-        outcome.errorText = invalidTargetMessage(DialogClass);
+        outcome.errorText = invalidTargetMessage(dialog.get());
         return outcome;
     }
     return run(target, Verify, path);
@@ -168,14 +169,11 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             outcome.errorText = openError;
         } else {
             outcome.opened = true;
-            // The row number is compared with the used range's row count, as
-            // the automation's loop did: for a used range starting at row 1
-            // (row 1 holds the titles) that is the last used row. The count
-            // is read again before every row.
+            // Every row up to the used range's last, read again before every row.
             Row = target->GetStartRow();
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
-            while (Row <= book->usedRangeRowCount()) {
+            while (Row <= lastUsedRow(*book)) {
                 ++outcome.total;
                 if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
                     batch.accepted(Row);

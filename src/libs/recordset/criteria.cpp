@@ -124,13 +124,13 @@ bool parseDateText(const char *s, qsizetype n, TDateTime &out)
             secs = hh * 3600.0 + mm * 60.0 + ss + std::round(fraction * 1000) / 1000;
         }
         out = composeDate(daysFromCivil(y, m, d), secs);
-        return true;
+        return DateTimeInRange(out); // 9999-12-31T23:59:59.9999 is the next year's
     }
 
     // A day count.
     double v = 0;
     const auto r = std::from_chars(s, s + n, v);
-    if (r.ec == std::errc() && r.ptr == s + n && std::isfinite(v)) {
+    if (r.ec == std::errc() && r.ptr == s + n && DateTimeInRange(v)) {
         out = v;
         return true;
     }
@@ -171,6 +171,23 @@ static bool textToBool(const QString &text, bool &value)
     return false;
 }
 
+// Text that XML can carry: no U+0000 and no unpaired surrogate.
+static bool isWritableText(const QString &s)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *const e = p + s.size();
+    for (; p < e; ++p) {
+        if (*p == 0)
+            return false;
+        if (*p >= 0xD800 && *p <= 0xDFFF) {
+            if (*p >= 0xDC00 || p + 1 == e || p[1] < 0xDC00 || p[1] > 0xDFFF)
+                return false;
+            ++p;
+        }
+    }
+    return true;
+}
+
 bool convertToField(const FieldDef &f, const Variant &v, Variant &out)
 {
     if (v.isEmptyOrNull()) {
@@ -179,7 +196,7 @@ bool convertToField(const FieldDef &f, const Variant &v, Variant &out)
     }
     if (isTextType(f.type)) {
         out = v.type() == Variant::String ? v : Variant(v.toString());
-        return true;
+        return isWritableText(out.toString());
     }
     if (f.type == ftLongVarBinary) {
         if (v.type() == Variant::Bytes)
@@ -290,7 +307,7 @@ bool convertToField(const FieldDef &f, const Variant &v, Variant &out)
                 return false;
         } else {
             t = v.toDouble(&ok);
-            if (!ok)
+            if (!ok || !DateTimeInRange(t))
                 return false;
         }
         out = Variant::fromDate(t);

@@ -174,6 +174,13 @@ bool parseDateText(const QString &s, TDateTime &out);
 qint64 daysFromCivil(int y, int m, int d);
 void civilFromDays(qint64 days, int &y, int &m, int &d);
 
+// The two readers of the XML form behind recordsetFromXml. The fast one reads
+// the rows straight from the text when they have the form the writer gives
+// them, and gives nullptr for anything else (also for every refusal); the
+// DOM reader reads every document, with the same result where both read it.
+RecordsetPtr readRowsetFast(const QByteArray &utf8);
+RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error);
+
 // Order of two values of one field's type; Null lowest. Text by collator.
 int compareFieldValues(const Variant &a, const Variant &b, const QCollator &collator);
 

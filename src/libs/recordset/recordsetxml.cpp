@@ -3,11 +3,18 @@
 
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QSet>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -110,9 +117,11 @@ void writeDate(Out &out, TDateTime t)
         t = 0;
     qint64 days = qint64(std::trunc(t));
     qint64 ms = std::llround(std::fabs(t - double(days)) * 86400000.0);
+    // The time of day counts forward also before the zero date (-1.25 is
+    // 1899-12-29 06:00): a time rounded up to midnight is the next day.
     if (ms >= 86400000) {
         ms -= 86400000;
-        days += t < 0 ? -1 : 1;
+        ++days;
     }
     int y, m, d;
     civilFromDays(days, y, m, d);
@@ -302,6 +311,150 @@ bool attrTrue(const pugi::xml_attribute &a)
     return v[0] == 't' || v[0] == 'T' || v[0] == '1';
 }
 
+bool sameBytes(const char *a, const char *b, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+// As sameBytes, when a and b can both be read for 16 bytes.
+[[gnu::always_inline]] inline bool sameBytes16(const char *a, const char *b, qsizetype n)
+{
+#if defined(__SSE2__)
+    if (n <= 16) {
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a)),
+                                                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)))));
+        const unsigned wanted = n >= 16 ? 0xFFFFu : (1u << n) - 1;
+        return (equal & wanted) == wanted;
+    }
+#endif
+    return sameBytes(a, b, n);
+}
+
+// The texts of one text column read so far, by their raw text, which stays
+// in the caller's buffer: codes and names that come back with other rows
+// between are shared instead of allocated and converted again. A column
+// whose texts seldom come back gives it up.
+class TextTable
+{
+public:
+    explicit TextTable(bool enabled = false) : m_enabled(enabled) {}
+    bool enabled() const { return m_enabled; }
+
+    // text can be read for readable bytes, at least n. nullptr when not
+    // known yet; then insert() takes the value read.
+    [[gnu::always_inline]] const Variant *find(const char *text, qsizetype n, qsizetype readable)
+    {
+        const bool wide = readable >= 16;
+        m_hash = hashOf(text, n, readable);
+        if (m_slots.empty())
+            return nullptr;
+        const quint16 tag = tagOf(m_hash);
+        for (size_t k = m_hash & m_mask;; k = (k + 1) & m_mask) {
+            const Slot slot = m_slots[k];
+            if (!slot.tag)
+                return nullptr;
+            if (slot.tag != tag)
+                continue;
+            const Entry &entry = m_entries[slot.entry];
+            // Short texts are compared with the entry's own copy, not where
+            // they stood in the text, which may be far behind by now.
+            const char *const known = n <= kInline ? entry.bytes : entry.text;
+            if (entry.len == n && (wide && n <= 16 ? sameBytes16(known, text, n) : std::memcmp(known, text, size_t(n)) == 0)) {
+                ++m_hits;
+                return &entry.value;
+            }
+        }
+    }
+
+    void insert(const char *text, qsizetype n, const Variant &value)
+    {
+        if (m_entries.size() >= kMaxEntries) {
+            if (m_hits < m_entries.size()) { // fewer than one cell in two shared
+                m_enabled = false;
+                m_slots = {};
+                m_entries = {};
+            }
+            return;
+        }
+        if (2 * (m_entries.size() + 1) > m_slots.size())
+            grow();
+        place(Slot{tagOf(m_hash), quint16(m_entries.size())}, m_hash);
+        Entry &entry = m_entries.emplace_back(Entry{text, n, m_hash, {}, value});
+        if (n <= kInline)
+            std::memcpy(entry.bytes, text, size_t(n));
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 16384;
+    // Small, so that the slots stay in the cache while the text streams by.
+    struct Slot
+    {
+        quint16 tag = 0; // 0: free
+        quint16 entry = 0;
+    };
+    static quint16 tagOf(quint64 hash) { return quint16(hash >> 48) | 1; }
+    static constexpr qsizetype kInline = 32;
+    struct Entry
+    {
+        const char *text;
+        qsizetype len;
+        quint64 hash;
+        char bytes[kInline + 16]; // the first len bytes of a short text; 16 for sameBytes16
+        Variant value;
+    };
+
+    [[gnu::always_inline]] static quint64 hashOf(const char *text, qsizetype n, qsizetype readable)
+    {
+        constexpr quint64 mul = 0x9E3779B97F4A7C15ULL;
+        quint64 h = quint64(n) * mul;
+        qsizetype k = 0;
+        for (; k + 8 <= n; k += 8) {
+            quint64 w;
+            std::memcpy(&w, text + k, 8);
+            h = (h ^ w) * mul;
+            h ^= h >> 32;
+        }
+        if (k < n) {
+            quint64 w = 0;
+            if (readable - k >= 8) {
+                std::memcpy(&w, text + k, 8);
+                w &= ~quint64(0) >> (8 * (8 - (n - k)));
+            } else {
+                std::memcpy(&w, text + k, size_t(n - k));
+            }
+            h = (h ^ w) * mul;
+            h ^= h >> 32;
+        }
+        return h * mul;
+    }
+
+    void place(Slot slot, quint64 hash)
+    {
+        size_t k = hash & m_mask;
+        while (m_slots[k].tag)
+            k = (k + 1) & m_mask;
+        m_slots[k] = slot;
+    }
+
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), Slot());
+        m_mask = m_slots.size() - 1;
+        for (size_t e = 0; e < m_entries.size(); ++e)
+            place(Slot{tagOf(m_entries[e].hash), quint16(e)}, m_entries[e].hash);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+    size_t m_hits = 0;
+    quint64 m_hash = 0; // of the text find() looked for last
+    bool m_enabled;
+};
+
 struct Column
 {
     QByteArray attrName;
@@ -318,6 +471,7 @@ struct Column
     qsizetype lastLen = 0;
     Variant lastValue;
     int hits = 0, misses = 0;
+    TextTable texts; // of text columns, in the fast row scanner
 };
 
 bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &type)
@@ -346,25 +500,29 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
     return true;
 }
 
-// Exact: digits into value * 10000.
-bool parseCurrency(const char *s, qsizetype n, qint64 &out)
+// Exact: digits into value * 10000. Values beyond the 64 bits of a currency
+// (±922337203685477.5807) are not currencies.
+[[gnu::always_inline]] inline bool parseCurrency(const char *s, qsizetype n, qint64 &out)
 {
     qsizetype i = 0;
     const bool neg = n > 0 && s[0] == '-';
     if (neg || (n > 0 && s[0] == '+'))
         ++i;
-    qint64 whole = 0;
+    constexpr quint64 maxWhole = quint64(std::numeric_limits<qint64>::max()) / 10000 + 1;
+    quint64 whole = 0;
     int digits = 0, fracDigits = 0;
-    qint64 frac = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9' && digits < 15) {
-        whole = whole * 10 + (s[i++] - '0');
+    quint64 frac = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        whole = whole * 10 + quint64(s[i++] - '0');
+        if (whole > maxWhole)
+            return false;
         ++digits;
     }
     bool ok = digits > 0;
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9' && fracDigits < 4) {
-            frac = frac * 10 + (s[i++] - '0');
+            frac = frac * 10 + quint64(s[i++] - '0');
             ++fracDigits;
         }
         ok = ok || fracDigits > 0;
@@ -373,9 +531,64 @@ bool parseCurrency(const char *s, qsizetype n, qint64 &out)
         return false;
     for (int k = fracDigits; k < 4; ++k)
         frac *= 10;
-    const qint64 scaled = whole * 10000 + frac;
-    out = neg ? -scaled : scaled;
+    const quint64 scaled = whole * 10000 + frac;
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (neg ? 1 : 0);
+    if (scaled > limit)
+        return false;
+    out = neg ? qint64(quint64(0) - scaled) : qint64(scaled);
     return true;
+}
+
+// A whole number as std::from_chars reads it; the usual short ones without
+// its call.
+[[gnu::always_inline]] inline bool parseInt64(const char *s, qsizetype n, qint64 &out)
+{
+    const qsizetype sign = n > 0 && s[0] == '-' ? 1 : 0;
+    if (n > sign && n - sign <= 18) {
+        qint64 v = 0;
+        qsizetype k = sign;
+        for (; k < n && unsigned(s[k] - '0') <= 9; ++k)
+            v = v * 10 + (s[k] - '0');
+        if (k == n) {
+            out = sign ? -v : v;
+            return true;
+        }
+    }
+    const auto r = std::from_chars(s, s + n, out);
+    return r.ec == std::errc() && r.ptr == s + n;
+}
+
+// A double as std::from_chars reads it. Plain decimals of at most 15
+// digits are a whole number below 2^53 over an exact power of ten: one
+// correctly rounded division gives the same double.
+[[gnu::always_inline]] inline bool parseDouble(const char *s, qsizetype n, double &out)
+{
+    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const qsizetype sign = n > 0 && s[0] == '-' ? 1 : 0;
+    quint64 m = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    qsizetype k = sign;
+    for (; k < n; ++k) {
+        const unsigned d = unsigned(s[k] - '0');
+        if (d <= 9) {
+            m = m * 10 + d;
+            ++digits;
+            fraction += point;
+        } else if (s[k] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (k == n && digits > 0 && digits <= 15) {
+        const double v = double(m) / tens[fraction];
+        out = sign ? -v : v;
+        return true;
+    }
+    const auto r = std::from_chars(s, s + n, out);
+    return r.ec == std::errc() && r.ptr == s + n;
 }
 
 bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
@@ -385,8 +598,7 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
     case ftInteger:
     case ftBigInt: {
         qint64 i = 0;
-        const auto r = std::from_chars(s, s + n, i);
-        if (r.ec == std::errc() && r.ptr == s + n) {
+        if (parseInt64(s, n, i)) {
             out = Variant(i);
             return true;
         }
@@ -394,8 +606,7 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
     }
     case ftDouble: {
         double x = 0;
-        const auto r = std::from_chars(s, s + n, x);
-        if (r.ec == std::errc() && r.ptr == s + n) {
+        if (parseDouble(s, n, x)) {
             out = Variant(x);
             return true;
         }
@@ -472,6 +683,7 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
     if (!elementType)
         return failed(error, QStringLiteral("no rowset schema"));
 
+    std::unordered_set<std::string_view> names; // into the document
     for (pugi::xml_node a = elementType.first_child(); a; a = a.next_sibling()) {
         if (a.type() != pugi::node_element || !isLocal(a, "AttributeType"))
             continue;
@@ -479,6 +691,10 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
         c.attrName = a.attribute("name").value();
         if (c.attrName.isEmpty())
             return failed(error, QStringLiteral("a schema column without a name"));
+        // Rows name their cells by it: a second column of that name would
+        // leave it to the reader which column a cell goes to.
+        if (!names.insert(a.attribute("name").value()).second)
+            return failed(error, QStringLiteral("schema column %1 given twice").arg(QString::fromUtf8(c.attrName)));
         const pugi::xml_attribute realName = a.attribute("rs:name");
         c.def.name = QString::fromUtf8(realName ? realName.value() : c.attrName.constData());
         c.number = attrLocal(a, "number").as_int(int(cols.size()) + 1);
@@ -498,7 +714,9 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
             || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
         if (text) {
             qint64 len = attrLocal(typeNode, "maxLength").as_llong(0);
-            if (isLong && len >= 1073741823)
+            // The sizes writers give long fields without a bound of their own.
+            const bool longType = c.def.type == ftLongVarChar || c.def.type == ftLongVarWChar || c.def.type == ftLongVarBinary;
+            if (longType && len >= 1073741823)
                 len = 0;
             c.def.maxLength = int(std::clamp<qint64>(len, 0, INT32_MAX));
         }
@@ -515,6 +733,28 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
     std::stable_sort(cols.begin(), cols.end(), [](const Column &x, const Column &y) { return x.number < y.number; });
 
     return true;
+}
+
+// The offset of a U+0000 byte or of a character reference to U+0000, or -1.
+qsizetype nulAt(const QByteArray &utf8)
+{
+    const char *const s = utf8.constData();
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == 0)
+            return i;
+        if (s[i] != '&' || i + 2 >= n || s[i + 1] != '#')
+            continue;
+        qsizetype k = i + 2;
+        if (s[k] == 'x')
+            ++k;
+        const qsizetype digits = k;
+        while (k < n && s[k] == '0')
+            ++k;
+        if (k > digits && k < n && s[k] == ';')
+            return i;
+    }
+    return -1;
 }
 
 RecordsetPtr fail(QString *error, const QString &why)
@@ -551,54 +791,7 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// Decodes the references in [s, e) into out; false on any other use of '&'
-// and on references to code points that are not characters (or to U+0000).
-bool decodeText(const char *s, const char *e, std::string &out)
-{
-    out.clear();
-    while (s < e) {
-        const char *amp = static_cast<const char *>(std::memchr(s, '&', size_t(e - s)));
-        if (!amp) {
-            out.append(s, size_t(e - s));
-            break;
-        }
-        out.append(s, size_t(amp - s));
-        const char *semi = static_cast<const char *>(std::memchr(amp + 1, ';', size_t(e - amp - 1)));
-        if (!semi || !AppendXmlReference(std::string_view(amp + 1, size_t(semi - amp - 1)), out))
-            return false;
-        s = semi + 1;
-    }
-    return true;
-}
-
-bool sameBytes(const char *a, const char *b, qsizetype n)
-{
-    for (qsizetype k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return false;
-    return true;
-}
-
-// As sameBytes, when a and b can both be read for 16 bytes.
-bool sameBytes16(const char *a, const char *b, qsizetype n)
-{
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    if (n <= 16) {
-        quint64 a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&a1, a + 8, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&b1, b + 8, 8);
-        const auto mask = [](qsizetype k) {
-            return k >= 8 ? ~quint64(0) : k <= 0 ? quint64(0) : (quint64(1) << (8 * k)) - 1;
-        };
-        return ((a0 ^ b0) & mask(n)) == 0 && ((a1 ^ b1) & mask(n - 8)) == 0;
-    }
-#endif
-    return sameBytes(a, b, n);
-}
-
-bool digitsAt(const char *s, int n, int &v)
+[[gnu::always_inline]] inline bool digitsAt(const char *s, int n, int &v)
 {
     v = 0;
     for (int k = 0; k < n; ++k) {
@@ -680,16 +873,14 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
     case ftInteger:
     case ftBigInt: {
         qint64 v = 0;
-        const auto r = std::from_chars(s, s + n, v);
-        if (r.ec != std::errc() || r.ptr != s + n)
+        if (!parseInt64(s, n, v))
             return false;
         row.emplace_back(v);
         return true;
     }
     case ftDouble: {
         double v = 0;
-        const auto r = std::from_chars(s, s + n, v);
-        if (r.ec != std::errc() || r.ptr != s + n)
+        if (!parseDouble(s, n, v))
             return false;
         row.emplace_back(v);
         return true;
@@ -723,32 +914,31 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
         const int scale = (f.precision == 0 && f.numericScale == 0) ? -1 : f.numericScale;
         // Plain digits that need no rounding and fit 64 bits, as
         // fromDecimalUtf8 reads them; anything else goes to it.
+        static constexpr quint64 tens[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+                                           100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                           1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+                                           1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                           1000000000000000000ULL};
         qsizetype i = 0;
         const bool neg = s[0] == '-';
         if (neg || s[0] == '+')
             ++i;
+        const qsizetype digitsBegin = i;
         while (i < n && s[i] == '0')
             ++i;
-        const qsizetype intBegin = i;
-        while (i < n && s[i] >= '0' && s[i] <= '9')
-            ++i;
-        const qsizetype intLen = i - intBegin;
-        const bool anyInt = intLen > 0 || (i > 0 && s[i - 1] == '0');
-        qsizetype fracBegin = i, fracLen = 0;
-        if (i < n && s[i] == '.') {
-            fracBegin = ++i;
-            while (i < n && s[i] >= '0' && s[i] <= '9')
-                ++i;
-            fracLen = i - fracBegin;
-        }
+        const bool leadingZero = i > digitsBegin;
+        // Wrapping is harmless: a value of more than 18 digits is not taken.
+        quint64 m = 0;
+        qsizetype intLen = 0, fracLen = 0;
+        for (; i < n && unsigned(s[i] - '0') <= 9; ++i, ++intLen)
+            m = m * 10 + unsigned(s[i] - '0');
+        if (i < n && s[i] == '.')
+            for (++i; i < n && unsigned(s[i] - '0') <= 9; ++i, ++fracLen)
+                m = m * 10 + unsigned(s[i] - '0');
         const int target = int(std::min<qsizetype>(scale >= 0 ? scale : std::min<qsizetype>(fracLen, 29), 28));
-        if (i == n && (anyInt || fracLen > 0) && fracLen <= target && intLen + target <= 18) {
-            qint64 m = 0;
-            for (qsizetype k = 0; k < intLen; ++k)
-                m = m * 10 + (s[intBegin + k] - '0');
-            for (int k = 0; k < target; ++k)
-                m = m * 10 + (k < fracLen ? s[fracBegin + k] - '0' : 0);
-            row.emplace_made([m, neg, target] { return Variant::fromDecimalScaled(neg ? -m : m, target); });
+        if (i == n && (intLen > 0 || leadingZero || fracLen > 0) && fracLen <= target && intLen + target <= 18) {
+            const qint64 mantissa = qint64(m * tens[target - fracLen]);
+            row.emplace_made([mantissa, neg, target] { return Variant::fromDecimalScaled(neg ? -mantissa : mantissa, target); });
             return true;
         }
         row.emplace_made([s, n, scale] { return Variant::fromDecimalUtf8(s, n, scale); });
@@ -774,8 +964,9 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
     return readValue(f, s, n, row.back());
 }
 
-// nullptr: not read here, the DOM reader decides.
-RecordsetPtr readFast(const QByteArray &utf8)
+} // namespace
+
+RecordsetPtr readRowsetFast(const QByteArray &utf8)
 {
     static constexpr char open[] = "<rs:data>";
     static constexpr char close[] = "</rs:data>";
@@ -808,6 +999,8 @@ RecordsetPtr readFast(const QByteArray &utf8)
         c.nameIs = c.attrName + '=';
         c.nameIsLen = c.nameIs.size();
         c.nameIs.append(16, '\0');
+        const int t = c.def.type;
+        c.texts = TextTable(t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar);
     }
 
     QVector<FieldDef> defs;
@@ -823,11 +1016,10 @@ RecordsetPtr readFast(const QByteArray &utf8)
     const char *const e = text + endAt;
     const char *const textEnd = text + utf8.size();
     unsigned char stopApos[256] = {}, stopQuot[256] = {};
-    for (unsigned char *t : {stopApos, stopQuot}) {
-        t[0] = t['&'] = t['<'] = 1;
-    }
-    stopApos['\''] = 1;
-    stopQuot['"'] = 1;
+    for (const unsigned char c : {'\0', '&', '<'})
+        stopApos[c] = stopQuot[c] = 1;
+    stopApos[static_cast<unsigned char>('\'')] = 1;
+    stopQuot[static_cast<unsigned char>('"')] = 1;
     for (;;) {
         while (p < e && isSpace(*p))
             ++p;
@@ -891,34 +1083,33 @@ RecordsetPtr readFast(const QByteArray &utf8)
             const unsigned char *const stops = quote == '\'' ? stopApos : stopQuot;
             const char *const value = p;
             bool special = false;
-            quint64 high = 0; // the bytes before the stop, or-ed: ASCII when no bit 7
+            unsigned high = 0; // non-zero when a byte before the stop has bit 7
             // The text ends with the '<' of </rs:data>, so the table stops
             // every scan by then.
             for (;;) {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-                // Eight bytes at a time while they can be read.
-                while (textEnd - p >= 8) {
-                    constexpr quint64 ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-                    const auto zeroByte = [](quint64 v) { return (v - ones) & ~v & tops; };
-                    quint64 w;
-                    std::memcpy(&w, p, 8);
-                    const quint64 m = zeroByte(w ^ (ones * static_cast<unsigned char>(quote))) | zeroByte(w ^ (ones * '&'))
-                        | zeroByte(w ^ (ones * '<')) | zeroByte(w);
+#if defined(__SSE2__)
+                // Sixteen bytes at a time while they can be read.
+                if (textEnd - p >= 16) {
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                    const __m128i stop = _mm_or_si128(
+                        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(quote)), _mm_cmpeq_epi8(w, _mm_set1_epi8('&'))),
+                        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('<')), _mm_cmpeq_epi8(w, _mm_setzero_si128())));
+                    const unsigned m = unsigned(_mm_movemask_epi8(stop));
+                    const unsigned top = unsigned(_mm_movemask_epi8(w));
                     if (!m) {
-                        high |= w;
-                        p += 8;
+                        high |= top;
+                        p += 16;
                         continue;
                     }
-                    // The lowest flagged byte is the first stop; flags above it may be false.
-                    const int k = __builtin_ctzll(m) / 8;
-                    if (k)
-                        high |= w & ((quint64(1) << (8 * k)) - 1);
+                    const int k = __builtin_ctz(m);
+                    high |= top & ((1u << k) - 1);
                     p += k;
-                    break;
-                }
+                } else
 #endif
-                while (!stops[static_cast<unsigned char>(*p)])
-                    high |= static_cast<unsigned char>(*p++);
+                {
+                    while (!stops[static_cast<unsigned char>(*p)])
+                        high |= static_cast<unsigned char>(*p++) & 0x80;
+                }
                 if (*p == quote)
                     break;
                 if (p == e)
@@ -944,12 +1135,19 @@ RecordsetPtr readFast(const QByteArray &utf8)
                 row.emplace_back(col.lastValue);
                 continue;
             }
+            const bool tabled = col.texts.enabled();
+            if (tabled) {
+                if (const Variant *known = col.texts.find(value, rawLen, textEnd - value)) {
+                    row.emplace_back(*known);
+                    continue;
+                }
+            }
             const char *s = value;
             qsizetype n = rawLen;
-            bool ascii = !(high & 0x8080808080808080ULL);
+            bool ascii = !high;
             // Booleans are compared as terminated text.
             if (special || type == ftBoolean) {
-                if (!decodeText(value, valueEnd, decoded) || std::memchr(decoded.data(), 0, decoded.size()))
+                if (!DecodeXmlText(std::string_view(value, size_t(valueEnd - value)), decoded) || std::memchr(decoded.data(), 0, decoded.size()))
                     return nullptr;
                 s = decoded.c_str();
                 n = qsizetype(decoded.size());
@@ -957,6 +1155,8 @@ RecordsetPtr readFast(const QByteArray &utf8)
             }
             if (!appendValue(col.def, s, n, ascii, row))
                 return nullptr;
+            if (tabled)
+                col.texts.insert(value, rawLen, row.back());
             if (col.cached) {
                 // A column whose value changes from row to row is not worth
                 // the copies; only the sharing of equal values is lost.
@@ -984,7 +1184,6 @@ RecordsetPtr readFast(const QByteArray &utf8)
     return rs;
 }
 
-} // namespace
 
 struct RowsetXmlWriter::Private
 {
@@ -1134,10 +1333,19 @@ RecordsetPtr recordsetFromXml(const QString &xml, QString *error)
 
 RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
 {
+    if (RecordsetPtr rs = readRowsetFast(utf8))
+        return rs;
+    return readRowsetDom(utf8, error);
+}
+
+RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error)
+{
     if (utf8.trimmed().isEmpty())
         return fail(error, QStringLiteral("empty text"));
-    if (RecordsetPtr rs = readFast(utf8))
-        return rs;
+    // pugixml would end a value at a U+0000, raw or referred to: refused as
+    // XML refuses it, not read as a shorter value.
+    if (const qsizetype at = nulAt(utf8); at >= 0)
+        return fail(error, QStringLiteral("not XML: U+0000 at offset %1").arg(at));
     // pugixml parses in place and keeps pointers into this buffer.
     QByteArray buffer(utf8.constData(), utf8.size());
     pugi::xml_document doc;
@@ -1223,15 +1431,13 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error)
                 const int type = col.def.type;
                 if (type == ftSmallInt || type == ftInteger || type == ftBigInt) {
                     qint64 v = 0;
-                    const auto r = std::from_chars(text, text + n, v);
-                    if (r.ec == std::errc() && r.ptr == text + n)
+                    if (parseInt64(text, n, v))
                         row.emplace_back(v);
                     else
                         ok = false;
                 } else if (type == ftDouble) {
                     double v = 0;
-                    const auto r = std::from_chars(text, text + n, v);
-                    if (r.ec == std::errc() && r.ptr == text + n)
+                    if (parseDouble(text, n, v))
                         row.emplace_back(v);
                     else
                         ok = false;

@@ -5,9 +5,16 @@
 
 #include <algorithm>
 
+namespace {
+// l_kind of the "Get_UserBooks" rows: 0 the public entry, 1 an ordinary
+// book, 2 a book group.
+constexpr int kOrdinaryBook = 1;
+} // namespace
+
 bool BookList::load(const QString &bookType, QString *error)
 {
     m_entries.clear();
+    m_hostGrants.clear();
     if (error)
         error->clear();
     Variant result;
@@ -24,10 +31,15 @@ bool BookList::load(const QString &bookType, QString *error)
             *error = QStringLiteral("获取账套信息失败");
         return false;
     }
+    const bool kinds = rs->fieldIndex(QStringLiteral("l_kind")) >= 0;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        m_entries.append(BookEntry{rs->value(QStringLiteral("l_id")).toString(),
-                                   rs->value(QStringLiteral("vc_name")).toString(),
-                                   rs->value(QStringLiteral("l_grant")).toInt()});
+        const QString id = rs->value(QStringLiteral("l_id")).toString();
+        const int grant = rs->value(QStringLiteral("l_grant")).toInt();
+        const Variant kind = kinds ? rs->value(QStringLiteral("l_kind")) : Variant::null();
+        if (kind.isEmptyOrNull() || kind.toInt() == kOrdinaryBook)
+            m_entries.append(BookEntry{id, rs->value(QStringLiteral("vc_name")).toString(), grant});
+        else
+            m_hostGrants.insert(id, grant);
     }
     return true;
 }

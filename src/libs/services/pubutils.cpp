@@ -24,12 +24,8 @@ bool isBookDictionary(const QString &name)
 RecordsetPtr readBookGroups()
 {
     Variant result;
-    QString error;
-    if (BussinessMethod(QStringLiteral("Get_Ztz"), QString(), result, error) < 0) {
-        if (!error.isEmpty())
-            qvMsgBox(error, QStringLiteral("获取账套组信息"), MB_ICONWARNING);
+    if (!CallOrReport(QStringLiteral("Get_Ztz"), QString(), result, QStringLiteral("获取账套组信息"), MB_ICONWARNING))
         return nullptr;
-    }
     return XmlToRecordSet(result.toString());
 }
 
@@ -38,13 +34,9 @@ RecordsetPtr readBookGroups()
 QString ReadSysParam(int fundId, const QString &name, const QString &defaultValue)
 {
     Variant result;
-    QString error;
     const QString params = FormatParam(QStringLiteral("<Param FundID=\"%d\" Param=\"%s\"/>"), {fundId, name.toUpper()});
-    if (BussinessMethod(QStringLiteral("Get_SysParam"), params, result, error) < 0) {
-        if (!error.isEmpty())
-            qvMsgBox(error, QStringLiteral("获取参数"), MB_ICONWARNING);
+    if (!CallOrReport(QStringLiteral("Get_SysParam"), params, result, QStringLiteral("获取参数"), MB_ICONWARNING))
         return defaultValue;
-    }
     return result.toString();
 }
 
@@ -80,15 +72,20 @@ TDateTime GetWorkingDate()
 
 void AddBookGroups(BookList &books)
 {
-    books.insert(0, BookEntry{kPublicCode, kPublicName, kAllRights});
+    // The host's own mask for the public entry and each group where it gave
+    // one, so the window offers only what the host will accept.
+    const int hostPublic = books.HostGrant(kPublicCode);
+    books.insert(0, BookEntry{kPublicCode, kPublicName, hostPublic >= 0 ? hostPublic : kAllRights});
     const RecordsetPtr rs = readBookGroups();
     if (!rs)
         return;
     const int publicGrant = books.grant(kPublicCode);
     int position = 1;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        books.insert(position++, BookEntry{rs->value(QStringLiteral("l_id")).toString(),
-                                           rs->value(QStringLiteral("vc_name")).toString(), publicGrant});
+        const QString id = rs->value(QStringLiteral("l_id")).toString();
+        const int hostGrant = books.HostGrant(id);
+        books.insert(position++, BookEntry{id, rs->value(QStringLiteral("vc_name")).toString(),
+                                           hostGrant >= 0 ? hostGrant : publicGrant});
     }
 }
 

@@ -26,8 +26,10 @@ TDateTime GetWorkingDate();
 // the local clock when that function is missing.
 TDateTime DatabaseDate();
 
-// Puts the public entry "<公共>" (code 0, all rights) and the account-book
-// groups of "Get_Ztz" at the head of a selector's book list.
+// Puts the public entry "<公共>" (code 0) and the account-book groups of
+// "Get_Ztz" at the head of a selector's book list. Each gets the mask the
+// host gave for it in the book list's answer (BookList::HostGrant); without
+// one the public entry has all rights (63) and a group the public entry's.
 void AddBookGroups(BookList &books);
 // Appends "0" / "0_<公共>" and every group (l_id, l_id + "_" + vc_name) to a
 // grid column's key and pick lists.

@@ -1,5 +1,7 @@
 #include "storecategories.h"
 
+#include "storetrades.h"
+
 namespace {
 
 // An instrument's name for a quote: among the verified instruments of the
@@ -73,6 +75,88 @@ CategoryColumn debtCredibility(const char *attribute, int key)
             .size = 100, .key = key, .optional = true, .defaultValue = ""};
 }
 
+// Equity and debt trades: one shape, the debt trade with its interest.
+// Quantity, amount, fee (and interest) are stored once and answered under
+// the direction's names; the book must be one book, the item one it offers.
+#define TRADE_NAMES(instruments, contracts)                                                                            \
+    "(SELECT MIN(e.vc_zqjc) FROM " instruments " e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"                     \
+    " AND e.vc_zqdm = t.vc_zqdm)",                                                                                     \
+    "COALESCE((SELECT h.vc_hymc FROM " contracts " h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"                   \
+    " (SELECT e.vc_zqjc FROM " instruments " e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))"
+
+struct TradeNames
+{
+    const char *market;   // the instrument's name
+    const char *contract; // the contract's name, or the instrument's
+};
+
+CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, TradeNames names, bool interest,
+                          RecordCheck check, CategoryMethod items)
+{
+    const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale) {
+        return CategoryColumn{.column = column, .attribute = attribute, .field = field, .caption = caption,
+                              .fieldType = ftNumeric, .size = 24, .scale = scale};
+    };
+    const auto byDirection = [](const char *field, int buy, const char *expression) {
+        return CategoryColumn{.field = field, .fieldType = ftNumeric, .size = 24, .scale = buy, .expression = expression};
+    };
+    QVector<CategoryColumn> columns{
+        {.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
+        {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
+         .emptyText = "账套不能为空"},
+        {.column = "l_zqnm", .attribute = "zqnm", .field = "l_zqnm", .caption = "合约", .fieldType = ftInteger,
+         .emptyText = "合约代码不能为空"},
+        {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20,
+         .emptyText = "合约代码不能为空"},
+        {.field = "vc_zqjc", .size = 100, .expression = names.market},
+        {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .size = 20,
+         .emptyText = "合约代码不能为空"},
+        {.field = "VC_HYMC", .size = 100, .expression = names.contract},
+        {.column = "d_rq", .attribute = "rq", .field = "D_RQ", .caption = "日期", .fieldType = ftDate},
+        figure("en_jg", "jg", "EN_JG", "价格", 8),
+        figure("l_sl", "sl", "L_SL", "数量", 4),
+        figure("en_je", "je", "EN_JE", "金额", 2),
+        figure("en_fy", "fy", "EN_FY", "费用", 2),
+    };
+    if (interest)
+        columns << figure("en_lx", "lx", "EN_LX", "利息", 2);
+    columns << byDirection("L_MRSL", 4, "CASE WHEN t.l_mmfx = 1 THEN t.l_sl END")
+            << byDirection("EN_MRJE", 2, "CASE WHEN t.l_mmfx = 1 THEN t.en_je END")
+            << byDirection("EN_MRSXF", 2, "CASE WHEN t.l_mmfx = 1 THEN t.en_fy END")
+            << byDirection("L_MCSL", 4, "CASE WHEN t.l_mmfx = 0 THEN t.l_sl END")
+            << byDirection("EN_MCJE", 2, "CASE WHEN t.l_mmfx = 0 THEN t.en_je END")
+            << byDirection("EN_MCSXF", 2, "CASE WHEN t.l_mmfx = 0 THEN t.en_fy END");
+    if (interest)
+        columns << byDirection("EN_MRLX", 2, "CASE WHEN t.l_mmfx = 1 THEN t.en_lx END")
+                << byDirection("EN_MCLX", 2, "CASE WHEN t.l_mmfx = 0 THEN t.en_lx END");
+    columns << CategoryColumn{.column = "l_tzlx", .attribute = "tzlx", .field = "L_TZLX", .caption = "投资类型",
+                              .fieldType = ftInteger, .emptyText = "投资类型不能为空"}
+            << CategoryColumn{.column = "vc_jsbz", .attribute = "Jsbz", .field = "vc_jsbz", .caption = "结算币种",
+                              .size = 10, .optional = true}
+            << CategoryColumn{.column = "l_mmfx", .attribute = "mmfx", .field = "l_mmfx", .caption = "买卖方向",
+                              .fieldType = ftInteger, .fixedAfterAdd = true}
+            << CategoryColumn{.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger,
+                              .defaultValue = "1"};
+    return CategoryDef{
+        .ywlb = ywlb,
+        .methodPrefix = prefix,
+        .table = table,
+        .recordName = "买卖记录",
+        .columns = columns,
+        .bookColumn = "l_ztbh",
+        .numbering = Numbering::Assigned,
+        .viewStyle = ViewStyle::Always,
+        .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                    {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_rq"},
+                    {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_rq"},
+                    {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
+                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market},
+                    {.kind = ListFilter::Equals, .attribute = "mmfx", .expression = "t.l_mmfx", .required = true}},
+        .methods = {items},
+        .check = check,
+    };
+}
+
 QVector<CategoryDef> makeCategories()
 {
     QVector<CategoryDef> list;
@@ -129,6 +213,15 @@ QVector<CategoryDef> makeCategories()
         .instrument = {.table = debts.table, .column = debts.column, .missingText = debts.missingText},
         .ops = {{"Zdgqhq_Item", CategoryOp::View}, {"Zdgqhq_Add", CategoryOp::Add}},
     };
+    // Trades (1102 buys and 1103 sells in one table, 11102/11103 likewise).
+    list << tradeCategory(1102, "Gqmm", "t_gqmm", {TRADE_NAMES("t_gqjbxx", "t_gqhy")}, false, checkEquityTrade,
+                          {"Hydm_Wss_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
+                               return contractItemList(ctx, equityContracts(), p, result, error);
+                           }});
+    list << tradeCategory(11102, "Zqmm", "t_zqmm", {TRADE_NAMES("t_zqjbxx", "t_zqhy")}, true, checkDebtTrade,
+                          {"Hydm_Zq_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
+                               return contractItemList(ctx, debtContracts(), p, result, error);
+                           }});
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include "recordset.h"
 #include "storemethods.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -158,6 +159,11 @@ enum class Numbering {
 // Action) gives both whenever there are two.
 enum class ViewStyle { ByAction, Always };
 
+// A category's own check of a record about to be added or edited, run after
+// the declared ones inside the change's transaction: the record's stored
+// columns (key and values) by column name. false refuses the change with error.
+using RecordCheck = bool (*)(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error);
+
 struct CategoryDef
 {
     int ywlb = 0;                     // category code of the navigation tree (1106)
@@ -181,6 +187,7 @@ struct CategoryDef
     // categories: the request must then name a record of exactly one.
     QVector<OpMethod> ops{};
     QVector<CategoryMethod> methods{};
+    RecordCheck check = nullptr;
 };
 
 // The production categories.

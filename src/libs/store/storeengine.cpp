@@ -443,7 +443,13 @@ bool Engine::checkReadable(const QVariant &book, QString &error)
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
 {
     QSqlQuery q(ctx.db);
+    // Past the numbers taken without the sequence (the demo's own above it).
     if (!ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = l_last + 1 WHERE l_id = ?"), {1}, &error)
+        || !ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = (SELECT MIN(n.l_bh) FROM t_record_numbers n"
+                                       " WHERE n.l_bh >= t_record_sequence.l_last AND NOT EXISTS (SELECT 1 FROM"
+                                       " t_record_numbers m WHERE m.l_bh = n.l_bh + 1)) + 1 WHERE l_id = ? AND EXISTS"
+                                       " (SELECT 1 FROM t_record_numbers k WHERE k.l_bh = t_record_sequence.l_last)"),
+                     {1}, &error)
         || !ctx.exec(q, QStringLiteral("SELECT l_last FROM t_record_sequence WHERE l_id = ?"), {1}, &error))
         return false;
     if (!q.next()) {
@@ -635,6 +641,18 @@ bool Engine::checkInstrument(const QVariantList &key, const QVariantList &values
         return false;
     }
     return true;
+}
+
+bool Engine::checkOwn(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    if (!m_def.check)
+        return true;
+    QHash<QString, QVariant> record;
+    for (int i = 0; i < m_keys.size(); ++i)
+        record.insert(QString::fromLatin1(m_keys[i]->column), key.value(i));
+    for (int i = 0; i < m_values.size(); ++i)
+        record.insert(QString::fromLatin1(m_values[i]->column), values.value(i));
+    return m_def.check(m_ctx, record, error);
 }
 
 // A record that children or references point at stays.
@@ -1029,7 +1047,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         }
     }
     if ((op == CategoryOp::Add || op == CategoryOp::Edit)
-        && (!checkReferences(key, values, error) || !checkInstrument(key, values, error)))
+        && (!checkReferences(key, values, error) || !checkInstrument(key, values, error) || !checkOwn(key, values, error)))
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;

@@ -101,6 +101,7 @@ private:
     bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
+    bool checkOwn(const QVariantList &key, const QVariantList &values, QString &error);
     // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
     QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
     bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,

@@ -1,8 +1,36 @@
 #include "storeparams.h"
 
+#include "xmltext.h"
+
 #include <pugixml.hpp>
 
 #include <limits>
+#include <string>
+
+namespace {
+
+// A control character other than tab, CR and LF: C0, DEL or C1.
+bool holdsControl(const std::string &utf8)
+{
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+            && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+bool refuse(QString *error, const QString &why)
+{
+    if (error)
+        *error = QStringLiteral("参数文档不是有效的XML：%1").arg(why);
+    return false;
+}
+
+} // namespace
 
 bool ParamDoc::parse(const QString &text, QString *error)
 {
@@ -12,17 +40,39 @@ bool ParamDoc::parse(const QString &text, QString *error)
         return true;
     const QByteArray utf8 = text.toUtf8();
     pugi::xml_document doc;
+    // References are decoded here, not by the parser, which would cut a value
+    // at "&#0;". As a fragment the parser keeps what stands beside the root.
     const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), size_t(utf8.size()),
-                                                     pugi::parse_default, pugi::encoding_utf8);
-    const pugi::xml_node root = doc.document_element();
-    if (!r || !root) {
-        if (error)
-            *error = QStringLiteral("参数文档不是有效的XML：%1")
-                         .arg(r ? QStringLiteral("没有元素") : QString::fromUtf8(r.description()));
-        return false;
+                                                     (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_fragment,
+                                                     pugi::encoding_utf8);
+    if (!r)
+        return refuse(error, QString::fromUtf8(r.description()));
+    pugi::xml_node root;
+    for (const pugi::xml_node &n : doc.children()) {
+        if (n.type() == pugi::node_element && !root)
+            root = n;
+        else if (n.type() == pugi::node_element)
+            return refuse(error, QStringLiteral("有多个根元素"));
+        else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            return refuse(error, QStringLiteral("根元素之外有文本"));
     }
-    for (const pugi::xml_attribute &a : root.attributes())
-        m_values.insert(QString::fromUtf8(a.name()).toLower(), QString::fromUtf8(a.value()));
+    if (!root)
+        return refuse(error, QStringLiteral("没有元素"));
+    std::string value;
+    for (const pugi::xml_attribute &a : root.attributes()) {
+        const QString name = QString::fromUtf8(a.name());
+        // A '&' that starts no reference, "&#0;", or a control character.
+        if (!DecodeXmlText(a.value(), value) || holdsControl(value)) {
+            m_values.clear();
+            return refuse(error, QStringLiteral("参数%1的值含有不允许的字符").arg(name));
+        }
+        const QString key = name.toLower();
+        if (m_values.contains(key)) {
+            m_values.clear();
+            return refuse(error, QStringLiteral("参数%1重复").arg(name));
+        }
+        m_values.insert(key, QString::fromStdString(value));
+    }
     return true;
 }
 

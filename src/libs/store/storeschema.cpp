@@ -118,6 +118,56 @@ const QVector<Migration> &migrations()
             "CREATE TABLE t_pending_schedules (vc_table VARCHAR(64) NOT NULL, l_parent INTEGER NOT NULL,"
             " PRIMARY KEY (vc_table, l_parent))",
         }},
+        {6, {
+            // The contracts of equities and of debts, one shape for both
+            // kinds: numbered from the shared sequence, l_glbh the number of
+            // the instrument they belong to, whose book and currency they
+            // take. Contract codes are unique in a book without regard to case.
+            "CREATE TABLE t_gqhy (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_glbh INTEGER NOT NULL, l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_hydm VARCHAR(20) NOT NULL, vc_hymc VARCHAR(100) NOT NULL, vc_kmxfbm VARCHAR(6),"
+            " vc_jsbz VARCHAR(10), l_jtbz INTEGER, en_jtbl {DECIMAL(24,8)}, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_gqhy_parent ON t_gqhy (l_glbh)",
+            "CREATE INDEX i_gqhy_book ON t_gqhy (l_ztbh, vc_hydm)",
+            "CREATE TABLE t_zqhy (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_glbh INTEGER NOT NULL, l_ztbh INTEGER NOT NULL REFERENCES books (l_id),"
+            " vc_hydm VARCHAR(20) NOT NULL, vc_hymc VARCHAR(100) NOT NULL, vc_kmxfbm VARCHAR(6),"
+            " vc_jsbz VARCHAR(10), l_jtbz INTEGER, en_jtbl {DECIMAL(24,8)}, l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_zqhy_parent ON t_zqhy (l_glbh)",
+            "CREATE INDEX i_zqhy_book ON t_zqhy (l_ztbh, vc_hydm)",
+        }},
+        {8, {
+            // Equity and debt trades, one shape (a debt trade adds its
+            // interest): numbered from the shared sequence; l_zqnm the item
+            // traded (a contract's number, or an instrument's where the
+            // instruments are traded themselves); l_mmfx 1 buy, 0 sell.
+            "CREATE TABLE t_gqmm (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id), l_zqnm INTEGER NOT NULL,"
+            " vc_zqdm VARCHAR(20) NOT NULL, vc_hydm VARCHAR(20) NOT NULL, d_rq VARCHAR(10) NOT NULL,"
+            " en_jg {DECIMAL(24,8)} NOT NULL, l_sl {DECIMAL(24,4)} NOT NULL, en_je {DECIMAL(24,2)} NOT NULL,"
+            " en_fy {DECIMAL(24,2)} NOT NULL, l_tzlx INTEGER NOT NULL, vc_jsbz VARCHAR(10),"
+            " l_mmfx INTEGER NOT NULL CHECK (l_mmfx IN (0, 1)), l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_gqmm_book ON t_gqmm (l_ztbh, d_rq)",
+            "CREATE TABLE t_zqmm (l_bh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " l_ztbh INTEGER NOT NULL REFERENCES books (l_id), l_zqnm INTEGER NOT NULL,"
+            " vc_zqdm VARCHAR(20) NOT NULL, vc_hydm VARCHAR(20) NOT NULL, d_rq VARCHAR(10) NOT NULL,"
+            " en_jg {DECIMAL(24,8)} NOT NULL, l_sl {DECIMAL(24,4)} NOT NULL, en_je {DECIMAL(24,2)} NOT NULL,"
+            " en_fy {DECIMAL(24,2)} NOT NULL, en_lx {DECIMAL(24,2)} NOT NULL, l_tzlx INTEGER NOT NULL, vc_jsbz VARCHAR(10),"
+            " l_mmfx INTEGER NOT NULL CHECK (l_mmfx IN (0, 1)), l_clbz INTEGER NOT NULL DEFAULT 1,"
+            " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20),"
+            " PRIMARY KEY (l_bh, l_version))",
+            "CREATE INDEX i_zqmm_book ON t_zqmm (l_ztbh, d_rq)",
+        }},
     };
     return list;
 }

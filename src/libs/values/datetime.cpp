@@ -88,6 +88,14 @@ QDateTime DateTimeToQDateTime(TDateTime t)
     return QDateTime(QDate::fromJulianDay(zeroJulianDay() + day), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
+bool DateTimeInRange(TDateTime t)
+{
+    // 0001-01-01 and 9999-12-31 as days since the zero date.
+    constexpr qint64 FirstDay = -693593, LastDay = 2958465;
+    qint64 day, ms;
+    return split(t, day, ms) && day >= FirstDay && day <= LastDay;
+}
+
 TDateTime Now()
 {
     return QDateTimeToDateTime(QDateTime::currentDateTime());

@@ -13,6 +13,9 @@ TDateTime DateToDateTime(const QDate &d);
 TDateTime QDateTimeToDateTime(const QDateTime &dt);
 QDate DateTimeToDate(TDateTime t);
 QDateTime DateTimeToQDateTime(TDateTime t);
+// Whether t names a moment of the years 1 to 9999 (after its time of day is
+// rounded to the millisecond): a date written as yyyy-MM-dd can hold it.
+bool DateTimeInRange(TDateTime t);
 TDateTime Now();
 TDateTime Date();               // today, no time
 int Trunc(TDateTime t);         // the day number (toward zero)

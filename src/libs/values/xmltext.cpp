@@ -56,3 +56,19 @@ bool AppendXmlReference(std::string_view ref, std::string &out)
     appendUtf8(out, cp);
     return true;
 }
+
+bool DecodeXmlText(std::string_view text, std::string &out)
+{
+    out.clear();
+    while (!text.empty()) {
+        const size_t amp = text.find('&');
+        out.append(text.substr(0, amp));
+        if (amp == std::string_view::npos)
+            break;
+        const size_t semi = text.find(';', amp + 1);
+        if (semi == std::string_view::npos || !AppendXmlReference(text.substr(amp + 1, semi - amp - 1), out))
+            return false;
+        text.remove_prefix(semi + 1);
+    }
+    return true;
+}

@@ -9,3 +9,8 @@
 // surrogate, at most U+10FFFF) are read; anything else gives false and
 // leaves out unchanged.
 bool AppendXmlReference(std::string_view ref, std::string &out);
+
+// Decodes every reference in text, appending the result to out (which is
+// cleared first). False, with out undefined, when a '&' does not begin a
+// reference AppendXmlReference reads.
+bool DecodeXmlText(std::string_view text, std::string &out);

@@ -1,7 +1,6 @@
 #include "cfb_p.h"
 #include "readers_p.h"
 
-#include <QHash>
 
 #include <cstring>
 #include <unordered_map>
@@ -220,11 +219,11 @@ private:
 class BiffReader
 {
 public:
-    BiffReader(const QByteArray &stream, SheetData &data, QString &reason)
-        : m_stream(stream), m_data(data), m_reason(reason)
+    BiffReader(const QByteArray &stream, SheetData &data, QString &reason, bool biff5)
+        : m_stream(stream), m_data(data), m_reason(reason), m_biff5(biff5)
     {
     }
-    bool read(bool &olderFormat);
+    bool read() { return readGlobals() && readSheet(); }
 
 private:
     bool fail(const QString &detail)
@@ -235,21 +234,42 @@ private:
     bool readGlobals();
     bool readSheet();
     SegmentReader withContinues(RecordReader &records, const Record &first);
-    bool addCell(quint16 row, quint16 column, Cell cell);
-    std::uint32_t addText(const QString &text);
-    CellKind numberKind(quint16 xf) const
+    bool checkColumn(quint16 column);
+    bool added(bool ok)
     {
-        return xf < m_dateXf.size() && m_dateXf[xf] ? CellKind::DateNumber : CellKind::Number;
+        if (!ok)
+            m_reason = m_data.budgetReason();
+        return ok;
+    }
+    bool addNumber(quint16 row, quint16 column, quint16 xf, double value)
+    {
+        return checkColumn(column)
+            && added(m_data.addNumber(row + 1, column + 1, value, xf < m_dateXf.size() && m_dateXf[xf]));
+    }
+    bool addText(quint16 row, quint16 column, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return checkColumn(column)
+            && added(m_data.addText(row + 1, column + 1, std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+    }
+    bool addShared(quint16 row, quint16 column, std::uint32_t index)
+    {
+        return checkColumn(column) && added(m_data.addShared(row + 1, column + 1, index));
+    }
+    bool addBoolean(quint16 row, quint16 column, bool value)
+    {
+        return checkColumn(column) && added(m_data.addBoolean(row + 1, column + 1, value));
     }
 
     const QByteArray &m_stream;
     SheetData &m_data;
     QString &m_reason;
+    // BIFF5 (Excel 5 and 95) keeps its texts in the workbook's code page;
+    // they are left to the Excel 95 reader (readXls), everything else is read here.
+    const bool m_biff5;
     quint32 m_sheetOffset = 0;
     bool m_haveSheet = false;
     std::vector<bool> m_dateXf;
-    std::size_t m_sstBase = 0, m_sstCount = 0;
-    QHash<QString, std::uint32_t> m_textIndex;
 };
 
 SegmentReader BiffReader::withContinues(RecordReader &records, const Record &first)
@@ -263,32 +283,12 @@ SegmentReader BiffReader::withContinues(RecordReader &records, const Record &fir
     return segments;
 }
 
-std::uint32_t BiffReader::addText(const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    auto it = m_textIndex.constFind(text);
-    if (it != m_textIndex.constEnd())
-        return *it;
-    const auto index = std::uint32_t(m_data.strings.size());
-    m_data.strings.push_back(text);
-    m_textIndex.insert(text, index);
-    return index;
-}
-
-bool BiffReader::addCell(quint16 row, quint16 column, Cell cell)
+bool BiffReader::checkColumn(quint16 column)
 {
     if (int(column) + 1 > MaxColumns) {
         m_reason = QStringLiteral("单元格位置超出Excel工作表的范围（第%1列）").arg(int(column) + 1);
         return false;
     }
-    if (m_data.cells.size() >= MaxCells) {
-        m_reason = QStringLiteral("工作表的单元格过多（超过%1个）").arg(MaxCells);
-        return false;
-    }
-    cell.row = int(row) + 1;
-    cell.column = std::uint16_t(column + 1);
-    m_data.cells.push_back(cell);
     return true;
 }
 
@@ -296,9 +296,10 @@ bool BiffReader::readGlobals()
 {
     RecordReader records(m_stream, 0);
     Record r;
-    records.next(r);   // BOF, checked by read()
+    records.next(r);   // BOF, checked by the caller
     std::unordered_map<int, bool> customDate;
     std::vector<quint16> xfFormats;
+    BudgetAccount account(m_data.budget);
     bool ended = false;
     while (!ended && records.next(r)) {
         switch (r.type) {
@@ -315,6 +316,13 @@ bool BiffReader::readGlobals()
         case RecFormat: {
             if (r.size < 2)
                 return fail(QStringLiteral("数字格式记录损坏"));
+            if (m_biff5) {
+                // A byte string; what marks a date is plain ASCII in any code page.
+                if (r.size < 3 || r.size < 3 + quint8(r.data[2]))
+                    return fail(QStringLiteral("数字格式记录损坏"));
+                customDate[u16(r.data)] = isDateFormatCode(std::string_view(r.data + 3, quint8(r.data[2])));
+                break;
+            }
             SegmentReader s;
             s.add(r.data + 2, r.size - 2);
             QString code;
@@ -330,19 +338,25 @@ bool BiffReader::readGlobals()
             xfFormats.push_back(u16(r.data + 2));
             break;
         case RecSst: {
+            if (m_biff5)
+                break;
             if (r.size < 8)
                 return fail(QStringLiteral("共享字符串表损坏"));
             const quint32 unique = u32(r.data + 4);
             SegmentReader s = withContinues(records, r);
             s.skip(8);
-            m_sstBase = m_data.strings.size();
             QString text;
             for (quint32 i = 0; i < unique; ++i) {
                 if (!s.string(text))
                     return fail(QStringLiteral("共享字符串表损坏"));
-                m_data.strings.push_back(text);
+                const QByteArray utf8 = text.toUtf8();
+                const std::string_view view(utf8.constData(), std::size_t(utf8.size()));
+                m_data.shared.add(view);
+                if (!account.charge(1, TextTable::cost(view))) {
+                    m_reason = account.reason();
+                    return false;
+                }
             }
-            m_sstCount = m_data.strings.size() - m_sstBase;
             break;
         }
         case RecBoundSheet:
@@ -366,6 +380,10 @@ bool BiffReader::readGlobals()
             break;
         }
     }
+    if (!account.flush()) {
+        m_reason = account.reason();
+        return false;
+    }
     if (!ended)
         return fail(QStringLiteral("工作簿记录不完整"));
     if (!m_haveSheet)
@@ -387,8 +405,8 @@ bool BiffReader::readSheet()
     if (!records.next(r) || r.type != RecBof)
         return fail(QStringLiteral("找不到第一个工作表"));
     int nested = 0;   // charts and other substreams inside the sheet
+    // A formula's text result follows in a STRING record.
     bool pendingString = false;
-    Cell pending{};
     quint16 pendingRow = 0, pendingColumn = 0;
     while (records.next(r)) {
         if (r.type == RecBof) {
@@ -397,7 +415,7 @@ bool BiffReader::readSheet()
         }
         if (r.type == RecEof) {
             if (nested == 0)
-                return !pendingString || addCell(pendingRow, pendingColumn, pending);
+                return !pendingString || addText(pendingRow, pendingColumn, QString());
             --nested;
             continue;
         }
@@ -405,26 +423,21 @@ bool BiffReader::readSheet()
             continue;
         if (pendingString && r.type != RecString && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236) {
             // A string result without its STRING record: an empty text.
-            if (!addCell(pendingRow, pendingColumn, pending))
+            if (!addText(pendingRow, pendingColumn, QString()))
                 return false;
             pendingString = false;
         }
-        Cell cell{};
         switch (r.type) {
         case RecNumber:
             if (r.size < 14)
                 return fail(QStringLiteral("数值单元格记录损坏"));
-            cell.kind = numberKind(u16(r.data + 4));
-            cell.number = f64(r.data + 6);
-            if (!addCell(u16(r.data), u16(r.data + 2), cell))
+            if (!addNumber(u16(r.data), u16(r.data + 2), u16(r.data + 4), f64(r.data + 6)))
                 return false;
             break;
         case RecRk:
             if (r.size < 10)
                 return fail(QStringLiteral("数值单元格记录损坏"));
-            cell.kind = numberKind(u16(r.data + 4));
-            cell.number = rkValue(u32(r.data + 6));
-            if (!addCell(u16(r.data), u16(r.data + 2), cell))
+            if (!addNumber(u16(r.data), u16(r.data + 2), u16(r.data + 4), rkValue(u32(r.data + 6))))
                 return false;
             break;
         case RecMulRk: {
@@ -435,29 +448,29 @@ bool BiffReader::readSheet()
             const qsizetype count = (r.size - 6) / 6;
             for (qsizetype i = 0; i < count; ++i) {
                 const char *e = r.data + 4 + 6 * i;
-                cell.kind = numberKind(u16(e));
-                cell.number = rkValue(u32(e + 2));
-                if (int(first) + i > 0xFFFF || !addCell(row, quint16(first + i), cell))
-                    return m_reason.isEmpty() ? fail(QStringLiteral("数值单元格记录损坏")) : false;
+                if (int(first) + i > 0xFFFF)
+                    return fail(QStringLiteral("数值单元格记录损坏"));
+                if (!addNumber(row, quint16(first + i), u16(e), rkValue(u32(e + 2))))
+                    return false;
             }
             break;
         }
         case RecLabelSst: {
+            if (m_biff5)
+                break;
             if (r.size < 10)
                 return fail(QStringLiteral("文本单元格记录损坏"));
             const quint32 index = u32(r.data + 6);
-            if (index >= m_sstCount)
+            if (index >= m_data.shared.size())
                 return fail(QStringLiteral("单元格引用了不存在的共享字符串"));
-            cell.kind = CellKind::Text;
-            cell.text = std::uint32_t(m_sstBase + index);
-            if (m_data.strings[cell.text].isEmpty())
-                cell.text = 0;
-            if (!addCell(u16(r.data), u16(r.data + 2), cell))
+            if (!addShared(u16(r.data), u16(r.data + 2), index))
                 return false;
             break;
         }
         case RecLabel:
         case RecRString: {
+            if (m_biff5)
+                break;
             if (r.size < 6)
                 return fail(QStringLiteral("文本单元格记录损坏"));
             SegmentReader s = withContinues(records, r);
@@ -465,23 +478,15 @@ bool BiffReader::readSheet()
             QString text;
             if (!s.string(text))
                 return fail(QStringLiteral("文本单元格记录损坏"));
-            cell.kind = CellKind::Text;
-            cell.text = addText(text);
-            if (!addCell(u16(r.data), u16(r.data + 2), cell))
+            if (!addText(u16(r.data), u16(r.data + 2), text))
                 return false;
             break;
         }
         case RecBoolErr:
             if (r.size < 8)
                 return fail(QStringLiteral("逻辑值单元格记录损坏"));
-            if (r.data[7]) {
-                cell.kind = CellKind::Text;
-                cell.text = addText(errorText(quint8(r.data[6])));
-            } else {
-                cell.kind = CellKind::Boolean;
-                cell.number = r.data[6] ? 1 : 0;
-            }
-            if (!addCell(u16(r.data), u16(r.data + 2), cell))
+            if (!(r.data[7] ? addText(u16(r.data), u16(r.data + 2), errorText(quint8(r.data[6])))
+                            : addBoolean(u16(r.data), u16(r.data + 2), r.data[6] != 0)))
                 return false;
             break;
         case RecFormula: {
@@ -489,46 +494,41 @@ bool BiffReader::readSheet()
                 return fail(QStringLiteral("公式单元格记录损坏"));
             const char *value = r.data + 6;
             const quint16 row = u16(r.data), column = u16(r.data + 2);
+            bool ok = true;
             if (u16(value + 6) == 0xFFFF) {
                 switch (quint8(value[0])) {
                 case 0:   // text, in the STRING record that follows
                     pendingString = true;
-                    pending = Cell{};
-                    pending.kind = CellKind::Text;
-                    pending.text = 0;
                     pendingRow = row;
                     pendingColumn = column;
                     continue;
                 case 1:
-                    cell.kind = CellKind::Boolean;
-                    cell.number = value[2] ? 1 : 0;
+                    ok = addBoolean(row, column, value[2] != 0);
                     break;
                 case 2:
-                    cell.kind = CellKind::Text;
-                    cell.text = addText(errorText(quint8(value[2])));
+                    ok = addText(row, column, errorText(quint8(value[2])));
                     break;
                 default:
-                    cell.kind = CellKind::Text;
-                    cell.text = 0;
+                    ok = addText(row, column, QString());
                 }
             } else {
-                cell.kind = numberKind(u16(r.data + 4));
-                cell.number = f64(value);
+                ok = addNumber(row, column, u16(r.data + 4), f64(value));
             }
-            if (!addCell(row, column, cell))
+            if (!ok)
                 return false;
             break;
         }
         case RecString: {
             if (!pendingString)
                 break;
-            SegmentReader s = withContinues(records, r);
-            QString text;
-            if (!s.string(text))
-                return fail(QStringLiteral("公式结果记录损坏"));
-            pending.text = addText(text);
             pendingString = false;
-            if (!addCell(pendingRow, pendingColumn, pending))
+            QString text;
+            if (!m_biff5) {   // BIFF5: a code-page text the Excel 95 reader does not give
+                SegmentReader s = withContinues(records, r);
+                if (!s.string(text))
+                    return fail(QStringLiteral("公式结果记录损坏"));
+            }
+            if (!addText(pendingRow, pendingColumn, text))
                 return false;
             break;
         }
@@ -539,27 +539,11 @@ bool BiffReader::readSheet()
     return fail(QStringLiteral("工作表记录不完整"));
 }
 
-bool BiffReader::read(bool &olderFormat)
-{
-    olderFormat = false;
-    RecordReader records(m_stream, 0);
-    Record bof;
-    if (!records.next(bof) || bof.size < 4)
-        return fail(QStringLiteral("工作簿流损坏"));
-    if (bof.type != RecBof || u16(bof.data) != 0x0600) {
-        // BIFF2-5 (Excel 95 and older) open with other BOF records or versions.
-        olderFormat = bof.type == 0x0009 || bof.type == 0x0209 || bof.type == 0x0409
-            || (bof.type == RecBof && u16(bof.data) == 0x0500);
-        return fail(QStringLiteral("工作簿流损坏"));
-    }
-    return readGlobals() && readSheet();
-}
-
 } // namespace
 
-bool readBiff8(const QByteArray &file, SheetData &data, QString &reason, bool &olderFormat)
+bool readBiff(const QByteArray &file, SheetData &data, QString &reason, bool &textsMissing)
 {
-    olderFormat = false;
+    textsMissing = false;
     CompoundFile cfb(file);
     if (!cfb.open(reason))
         return false;
@@ -567,17 +551,34 @@ bool readBiff8(const QByteArray &file, SheetData &data, QString &reason, bool &o
         reason = QStringLiteral("文件受密码保护，请先在Excel中取消密码后再导入");
         return false;
     }
-    QByteArray stream;
-    if (!cfb.hasStream(QStringLiteral("Workbook"))) {
-        // Excel 5 and 95 name the stream "Book".
-        olderFormat = cfb.hasStream(QStringLiteral("Book"));
+    // Excel 5 and 95 name the stream "Book".
+    const QString name = cfb.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+    if (!cfb.hasStream(name)) {
         reason = corruptReason(QStringLiteral("文件中没有工作簿"));
         return false;
     }
-    if (!cfb.readStream(QStringLiteral("Workbook"), stream, reason))
+    QByteArray stream;
+    if (!cfb.readStream(name, stream, reason))
         return false;
-    BiffReader reader(stream, data, reason);
-    return reader.read(olderFormat);
+    RecordReader records(stream, 0);
+    Record bof;
+    if (!records.next(bof) || bof.size < 4 || bof.type != RecBof) {
+        // BIFF2-4 (before Excel 5) open with other BOF records.
+        if (bof.type == 0x0009 || bof.type == 0x0209 || bof.type == 0x0409) {
+            reason = QStringLiteral("不支持Excel 5.0以前版本的文件，请在Excel中另存为.xls或.xlsx后再导入");
+            return false;
+        }
+        reason = corruptReason(QStringLiteral("工作簿流损坏"));
+        return false;
+    }
+    const quint16 version = u16(bof.data);
+    if (version != 0x0600 && version != 0x0500) {
+        reason = corruptReason(QStringLiteral("工作簿流损坏"));
+        return false;
+    }
+    textsMissing = version == 0x0500;
+    BiffReader reader(stream, data, reason, textsMissing);
+    return reader.read();
 }
 
 } // namespace wssgq::workbook

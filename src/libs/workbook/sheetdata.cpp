@@ -1,84 +1,566 @@
 #include "sheetdata_p.h"
 
+#include "readers_p.h"
+
 #include <QDate>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <new>
 
 namespace wssgq::workbook {
 
-void SheetData::finish()
-{
-    auto before = [](const Cell &a, const Cell &b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    };
-    if (!std::is_sorted(cells.begin(), cells.end(), before)) {
-        std::stable_sort(cells.begin(), cells.end(), before);
-    }
-    // Keep the last of cells written twice at one position.
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (out > 0 && cells[out - 1].row == cells[i].row && cells[out - 1].column == cells[i].column)
-            cells[out - 1] = cells[i];
-        else
-            cells[out++] = cells[i];
-    }
-    cells.resize(out);
-    cells.shrink_to_fit();
+namespace {
 
-    if (cells.empty()) {
+constexpr std::uint32_t NoRow = 0xFFFFFFFFu;
+
+inline std::size_t varintSize(std::uint64_t v)
+{
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+inline char *putVarint(char *p, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        *p++ = char(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    return p;
+}
+
+inline void appendVarint(std::string &out, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        out += char(v | 0x80);
+        v >>= 7;
+    }
+    out += char(v);
+}
+
+// Only for bytes this file wrote itself.
+inline std::uint64_t getVarint(const char *&p)
+{
+    std::uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = std::uint8_t(*p++);
+        v |= std::uint64_t(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return v;
+    }
+}
+
+inline std::uint16_t get16(const char *p)
+{
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline std::uint32_t get32(const char *p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+} // namespace
+
+// ---- budget
+
+bool SheetBudget::add(std::size_t entries, std::size_t bytes)
+{
+    const std::size_t e = m_entries.fetch_add(entries, std::memory_order_relaxed) + entries;
+    const std::size_t b = m_bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    return e <= MaxEntries && b <= MaxStoredBytes;
+}
+
+QString SheetBudget::reason() const
+{
+    if (m_entries.load(std::memory_order_relaxed) > MaxEntries)
+        return QStringLiteral("工作表的单元格和共享字符串过多（超过%1个），可能是恶意构造的文件").arg(MaxEntries);
+    return QStringLiteral("工作表的单元格和共享字符串过大（超过%1MB），可能是恶意构造的文件").arg(MaxStoredBytes >> 20);
+}
+
+bool BudgetAccount::flush()
+{
+    const bool ok = m_budget.add(m_entries, m_bytes);
+    m_entries = m_bytes = 0;
+    return ok;
+}
+
+// ---- blocks
+
+char *ByteBlocks::append(std::size_t n, std::uint32_t &location)
+{
+    if (!m_blocks.empty() && m_used + n <= m_size) {
+        location = std::uint32_t((m_blocks.size() - 1) << BlockBits) | std::uint32_t(m_used);
+        char *p = m_blocks.back().get() + m_used;
+        m_used += n;
+        return p;
+    }
+    // A text longer than a block gets a block of its own, covering as many
+    // slots of the location space; nothing else goes into it.
+    const std::size_t size = std::max(BlockSize, n);
+    const std::size_t slotCount = (size + BlockSize - 1) / BlockSize;
+    if (m_blocks.size() + slotCount > (std::size_t(1) << (32 - BlockBits)))
+        throw std::bad_alloc();
+    const std::size_t first = m_blocks.size();
+    m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));   // not zeroed: pages are touched as they fill
+    for (std::size_t i = 1; i < slotCount; ++i)
+        m_blocks.emplace_back();
+    location = std::uint32_t(first << BlockBits);
+    m_used = size > BlockSize ? 0 : n;
+    m_size = size > BlockSize ? 0 : size;
+    return m_blocks[first].get();
+}
+
+void ByteBlocks::releaseBefore(std::uint32_t location)
+{
+    const std::size_t block = location >> BlockBits;
+    for (std::size_t i = 0; i < block && i < m_blocks.size(); ++i)
+        m_blocks[i].reset();
+}
+
+// ---- texts
+
+TextTable::TextTable(bool startsWithEmpty)
+    : m_startsWithEmpty(startsWithEmpty)
+{
+    if (startsWithEmpty)
+        add(std::string_view());
+}
+
+std::uint32_t TextTable::add(std::string_view utf8)
+{
+    if (m_count == 0xFFFFFFFEu)
+        throw std::bad_alloc();
+    if ((m_count >> ChunkBits) == m_locations.size())
+        m_locations.push_back(std::unique_ptr<std::uint32_t[]>(new std::uint32_t[std::size_t(1) << ChunkBits]));
+    std::uint32_t at = EmptyText;
+    if (!utf8.empty()) {
+        char *p = m_bytes.append(varintSize(utf8.size()) + utf8.size(), at);
+        p = putVarint(p, utf8.size());
+        std::memcpy(p, utf8.data(), utf8.size());
+    }
+    location(m_count) = at;
+    return m_count++;
+}
+
+std::string_view TextTable::text(std::uint32_t index) const
+{
+    const std::uint32_t at = location(index);
+    if (at == EmptyText)
+        return {};
+    const char *p = m_bytes.at(at);
+    const std::size_t n = std::size_t(getVarint(p));
+    return {p, n};
+}
+
+void TextTable::rehash(std::size_t slotCount)
+{
+    std::vector<std::uint32_t> fresh(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
+    for (const std::uint32_t entry : m_slots) {
+        if (!entry)
+            continue;
+        std::size_t h = std::hash<std::string_view>()(text(entry - 1)) & mask;
+        while (fresh[h])
+            h = (h + 1) & mask;
+        fresh[h] = entry;
+    }
+    m_slots = std::move(fresh);
+}
+
+std::uint32_t TextTable::intern(std::string_view utf8)
+{
+    if (utf8.empty() && m_startsWithEmpty)
+        return 0;
+    // At most 4 Mi slots (16 MiB): past two million distinct texts, new
+    // ones are stored without looking for an equal one.
+    constexpr std::size_t MaxSlots = std::size_t(1) << 22;
+    if (m_slots.empty())
+        rehash(1024);
+    else if (m_interned * 2 >= m_slots.size() && m_slots.size() < MaxSlots)
+        rehash(m_slots.size() * 2);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t h = std::hash<std::string_view>()(utf8) & mask;
+    while (const std::uint32_t entry = m_slots[h]) {
+        if (text(entry - 1) == utf8)
+            return entry - 1;
+        h = (h + 1) & mask;
+    }
+    const std::uint32_t index = add(utf8);
+    if (m_interned * 2 < m_slots.size()) {
+        m_slots[h] = index + 1;
+        ++m_interned;
+    }
+    return index;
+}
+
+// ---- cells
+//
+// A row: the number of its cells (varint); when there are more than
+// Checkpoint, the start of every group after the first (column u16, offset
+// u32 from the first cell); then the cells. A cell: one byte holding the
+// kind (3 bits) and the column's distance from the previous cell of its
+// group (5 bits, 0 when it follows as a varint; the first cell of a group
+// counts from column 0), then the value: a zigzag varint for integers, 8
+// bytes for other numbers, a varint for texts (index * 2, + 1 for a shared
+// string), nothing for booleans.
+
+struct SheetData::Pending {
+    std::int32_t row;
+    std::uint16_t column;
+    CellKind kind;
+    std::uint64_t bits;
+};
+
+SheetData::RowCursor::RowCursor(const char *row)
+{
+    const char *p = row;
+    m_count = m_remaining = std::uint32_t(getVarint(p));
+    m_groups = m_remaining > Checkpoint ? (m_remaining - 1) / Checkpoint : 0;
+    m_table = p;
+    m_cells = m_p = p + 6 * std::size_t(m_groups);
+}
+
+void SheetData::RowCursor::seek(int column)
+{
+    // The last group starting at or before column.
+    std::uint32_t lo = 0, hi = m_groups;
+    while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (get16(m_table + 6 * std::size_t(mid)) <= column)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0)
+        return;
+    const std::uint32_t group = lo;   // groups after the first are numbered from 1
+    m_p = m_cells + get32(m_table + 6 * std::size_t(group - 1) + 2);
+    m_remaining = m_count - group * Checkpoint;
+    m_column = 0;
+    m_inGroup = 0;
+}
+
+bool SheetData::RowCursor::next(int &column, Payload &payload)
+{
+    if (m_remaining == 0)
+        return false;
+    if (m_inGroup == Checkpoint) {
+        m_inGroup = 0;
+        m_column = 0;
+    }
+    --m_remaining;
+    ++m_inGroup;
+    const auto head = std::uint8_t(*m_p++);
+    payload.kind = CellKind(head & 7);
+    const unsigned delta = head >> 3;
+    m_column += delta ? int(delta) : int(getVarint(m_p));
+    column = m_column;
+    switch (payload.kind) {
+    case CellKind::Integer:
+    case CellKind::IntegerDate:
+    case CellKind::Text:
+        payload.bits = getVarint(m_p);
+        break;
+    case CellKind::Double:
+    case CellKind::DoubleDate:
+        std::memcpy(&payload.bits, m_p, 8);
+        m_p += 8;
+        break;
+    default:
+        payload.bits = 0;
+    }
+    return true;
+}
+
+SheetData::SheetData()
+    : texts(true), m_account(budget)
+{
+}
+
+SheetData::~SheetData() = default;
+
+bool SheetData::addNumber(int row, int column, double value, bool date)
+{
+    Payload payload;
+    // Whole numbers within 2^53 are exact as integers.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        const auto v = static_cast<std::int64_t>(value);
+        payload.kind = date ? CellKind::IntegerDate : CellKind::Integer;
+        payload.bits = (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63);
+    } else {
+        payload.kind = date ? CellKind::DoubleDate : CellKind::Double;
+        std::memcpy(&payload.bits, &value, 8);
+    }
+    return add(row, column, payload);
+}
+
+bool SheetData::addBoolean(int row, int column, bool value)
+{
+    return add(row, column, {value ? CellKind::True : CellKind::False, 0});
+}
+
+bool SheetData::addText(int row, int column, std::string_view utf8)
+{
+    const std::uint32_t before = texts.size();
+    const std::uint32_t index = texts.intern(utf8);
+    if (texts.size() != before && !m_account.charge(0, TextTable::cost(utf8)))
+        return false;
+    return addTextIndex(row, column, index);
+}
+
+bool SheetData::addTextIndex(int row, int column, std::uint32_t textIndex)
+{
+    return add(row, column, {CellKind::Text, std::uint64_t(textIndex) << 1});
+}
+
+bool SheetData::addShared(int row, int column, std::uint32_t sharedIndex)
+{
+    if (std::int64_t(sharedIndex) > m_maxShared) {
+        m_maxShared = sharedIndex;
+        m_maxSharedRow = row;
+        m_maxSharedColumn = column;
+    }
+    return add(row, column, {CellKind::Text, (std::uint64_t(sharedIndex) << 1) | 1});
+}
+
+bool SheetData::add(int row, int column, Payload payload)
+{
+    m_minColumn = std::min(m_minColumn, column);
+    m_maxColumn = std::max(m_maxColumn, column);
+    if (row < m_row || (row == m_row && column <= m_lastColumn)) {
+        // Sorted with a buffer as large again by finish().
+        m_pending.push_back({row, std::uint16_t(column), payload.kind, payload.bits});
+        return m_account.charge(1, 2 * sizeof(Pending));
+    }
+    if (row != m_row) {
+        flushRow();
+        m_row = row;
+    }
+    m_lastColumn = column;
+    const std::size_t before = m_rowBytes.size();
+    encode(column, payload);
+    return m_account.charge(1, m_rowBytes.size() - before);
+}
+
+void SheetData::encode(int column, Payload payload)
+{
+    if (m_rowCells % RowCursor::Checkpoint == 0) {
+        if (m_rowCells > 0)
+            m_checkpoints.emplace_back(std::uint16_t(column), std::uint32_t(m_rowBytes.size()));
+        m_groupColumn = 0;
+    }
+    ++m_rowCells;
+    const unsigned delta = unsigned(column - m_groupColumn);
+    m_groupColumn = column;
+    m_rowBytes += char(unsigned(payload.kind) | (delta < 32 ? delta << 3 : 0));
+    if (delta >= 32)
+        appendVarint(m_rowBytes, delta);
+    switch (payload.kind) {
+    case CellKind::Integer:
+    case CellKind::IntegerDate:
+    case CellKind::Text:
+        appendVarint(m_rowBytes, payload.bits);
+        break;
+    case CellKind::Double:
+    case CellKind::DoubleDate:
+        m_rowBytes.append(reinterpret_cast<const char *>(&payload.bits), 8);
+        break;
+    default:
+        break;
+    }
+}
+
+void SheetData::flushRow()
+{
+    if (m_rowCells == 0)
+        return;
+    const std::size_t head = varintSize(m_rowCells) + 6 * m_checkpoints.size();
+    std::uint32_t at = 0;
+    char *p = m_stream.append(head + m_rowBytes.size(), at);
+    p = putVarint(p, m_rowCells);
+    for (const auto &[column, offset] : m_checkpoints) {
+        std::memcpy(p, &column, 2);
+        std::memcpy(p + 2, &offset, 4);
+        p += 6;
+    }
+    std::memcpy(p, m_rowBytes.data(), m_rowBytes.size());
+    if (m_rows.empty())
+        m_firstRow = m_row;
+    const std::size_t index = std::size_t(m_row - m_firstRow);
+    m_rows.resize(index + 1, NoRow);
+    m_rows[index] = at;
+    m_account.charge(0, 6 * m_checkpoints.size());
+    m_rowCells = 0;
+    m_rowBytes.clear();
+    m_checkpoints.clear();
+}
+
+// Re-encodes the stream with the cells set aside merged in, freeing the old
+// stream as it goes.
+void SheetData::mergePending()
+{
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    ByteBlocks old = std::move(m_stream);
+    m_stream = ByteBlocks();
+    const std::vector<std::uint32_t> oldRows = std::move(m_rows);
+    m_rows.clear();
+    const int oldFirst = m_firstRow;
+    m_row = 0;
+
+    std::vector<std::pair<int, Payload>> cells, merged;
+    std::size_t next = 0;   // into m_pending
+    std::size_t oldIndex = 0;
+    for (;;) {
+        while (oldIndex < oldRows.size() && oldRows[oldIndex] == NoRow)
+            ++oldIndex;
+        const bool haveOld = oldIndex < oldRows.size();
+        const bool havePending = next < m_pending.size();
+        if (!haveOld && !havePending)
+            break;
+        const int oldRow = haveOld ? oldFirst + int(oldIndex) : MaxRows + 1;
+        const int row = havePending ? std::min(oldRow, int(m_pending[next].row)) : oldRow;
+        cells.clear();
+        if (row == oldRow) {
+            RowCursor cursor(old.at(oldRows[oldIndex]));
+            int column = 0;
+            Payload payload;
+            while (cursor.next(column, payload))
+                cells.emplace_back(column, payload);
+            old.releaseBefore(oldRows[oldIndex]);
+            ++oldIndex;
+        }
+        // The row's cells set aside, in order; each wins over the stream's
+        // and over those before it at its position.
+        std::size_t at = 0;
+        merged.clear();
+        for (; next < m_pending.size() && m_pending[next].row == row; ++next) {
+            const Pending &p = m_pending[next];
+            while (at < cells.size() && cells[at].first < p.column)
+                merged.push_back(cells[at++]);
+            if (at < cells.size() && cells[at].first == p.column)
+                ++at;
+            const Payload payload{p.kind, p.bits};
+            if (!merged.empty() && merged.back().first == p.column)
+                merged.back().second = payload;
+            else
+                merged.emplace_back(p.column, payload);
+        }
+        merged.insert(merged.end(), cells.begin() + std::ptrdiff_t(at), cells.end());
+        m_row = row;
+        for (const auto &[column, payload] : merged)
+            encode(column, payload);
+        flushRow();
+    }
+    std::vector<Pending>().swap(m_pending);
+}
+
+bool SheetData::finish(QString &reason)
+{
+    flushRow();
+    if (!m_pending.empty())
+        mergePending();
+    if (!m_account.flush()) {
+        reason = m_account.reason();
+        return false;
+    }
+    if (m_maxShared >= std::int64_t(shared.size())) {
+        reason = corruptReason(QStringLiteral("单元格%1引用了不存在的共享字符串").arg(cellName(m_maxSharedRow, m_maxSharedColumn)));
+        return false;
+    }
+    m_rows.shrink_to_fit();
+    if (m_rows.empty()) {
         firstRow = firstColumn = 1;
         lastRow = lastColumn = 0;
-        return;
+        return true;
     }
-    firstRow = cells.front().row;
-    lastRow = cells.back().row;
-    int minColumn = MaxColumns, maxColumn = 0;
-    for (const Cell &c : cells) {
-        minColumn = std::min<int>(minColumn, c.column);
-        maxColumn = std::max<int>(maxColumn, c.column);
-    }
-    firstColumn = minColumn;
-    lastColumn = maxColumn;
-
-    // One entry a row of the used range (not a cell grid): at most a
-    // million rows, 4 MB.
-    rowStart.assign(std::size_t(lastRow - firstRow) + 2, 0);
-    std::size_t i = 0;
-    for (int r = firstRow; r <= lastRow + 1; ++r) {
-        while (i < cells.size() && cells[i].row < r)
-            ++i;
-        rowStart[std::size_t(r - firstRow)] = std::uint32_t(i);
-    }
+    firstRow = m_firstRow;
+    lastRow = m_firstRow + int(m_rows.size()) - 1;
+    firstColumn = m_minColumn;
+    lastColumn = m_maxColumn;
+    return true;
 }
 
-const Cell *SheetData::find(int row, int column) const
+std::uint32_t SheetData::rowLocation(int row) const
 {
     if (row < firstRow || row > lastRow)
-        return nullptr;
-    const std::size_t index = std::size_t(row - firstRow);
-    const auto begin = cells.begin() + rowStart[index];
-    const auto end = cells.begin() + rowStart[index + 1];
-    auto it = std::lower_bound(begin, end, column, [](const Cell &c, int col) { return c.column < col; });
-    if (it == end || it->column != column)
-        return nullptr;
-    return &*it;
+        return NoRow;
+    return m_rows[std::size_t(row - firstRow)];
 }
 
-QString SheetData::cellText(const Cell &cell) const
+CellValue SheetData::value(const Payload &payload) const
 {
-    switch (cell.kind) {
-    case CellKind::Number:
-        return numberText(cell.number);
-    case CellKind::DateNumber: {
-        const QString date = serialDateText(cell.number, date1904);
-        return date.isNull() ? numberText(cell.number) : date;
+    CellValue value;
+    value.kind = payload.kind;
+    switch (payload.kind) {
+    case CellKind::Integer:
+    case CellKind::IntegerDate:
+        value.number = double(std::int64_t(payload.bits >> 1) ^ -std::int64_t(payload.bits & 1));
+        break;
+    case CellKind::Double:
+    case CellKind::DoubleDate:
+        std::memcpy(&value.number, &payload.bits, 8);
+        break;
+    case CellKind::Text:
+        value.text = (payload.bits & 1) ? shared.text(std::uint32_t(payload.bits >> 1))
+                                        : texts.text(std::uint32_t(payload.bits >> 1));
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+bool SheetData::find(int row, int column, CellValue &found) const
+{
+    const std::uint32_t at = rowLocation(row);
+    if (at == NoRow)
+        return false;
+    RowCursor cursor(m_stream.at(at));
+    cursor.seek(column);
+    int c = 0;
+    Payload payload;
+    while (cursor.next(c, payload)) {
+        if (c == column) {
+            found = value(payload);
+            return true;
+        }
+        if (c > column)
+            return false;
+    }
+    return false;
+}
+
+QString SheetData::cellText(const CellValue &value) const
+{
+    switch (value.kind) {
+    case CellKind::Integer:
+    case CellKind::Double:
+        return numberText(value.number);
+    case CellKind::IntegerDate:
+    case CellKind::DoubleDate: {
+        const QString date = serialDateText(value.number, date1904);
+        return date.isNull() ? numberText(value.number) : date;
     }
     case CellKind::Text:
-        return strings[cell.text];
-    case CellKind::Boolean:
-        return cell.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        return QString::fromUtf8(value.text.data(), qsizetype(value.text.size()));
+    case CellKind::False:
+        return QStringLiteral("False");
+    case CellKind::True:
+        return QStringLiteral("True");
     }
     return QString();
 }

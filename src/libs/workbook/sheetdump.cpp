@@ -33,17 +33,22 @@ int printSheet(const QString &path, QTextStream &out, QTextStream &err)
         return 1;
     }
     const int rows = book->usedRangeRowCount();
-    // The engine reads columns from 1 whatever column the used range starts at.
-    const int columns = book->usedRangeFirstColumn() + book->usedRangeColumnCount() - 1;
     const int first = book->usedRangeFirstRow();
     out << rows << '\n';
+    // Columns count from 1 whatever column the used range starts at, as the
+    // engine reads them; a row ends at its last cell that is not empty.
+    QString line;
     for (int row = first; row < first + rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            if (column > 1)
-                out << '\t';
-            out << escaped(book->cells(row, column));
-        }
-        out << '\n';
+        line.clear();
+        int column = 1;
+        book->forEachCell(row, [&](int at, const QString &text) {
+            if (text.isEmpty())
+                return;
+            line += QString(at - column, QLatin1Char('\t'));
+            line += escaped(text);
+            column = at;
+        });
+        out << line << '\n';
     }
     out.flush();
     return 0;

@@ -17,6 +17,14 @@ QString corruptReason(const QString &detail)
     return detail.isEmpty() ? base : base + QStringLiteral("（") + detail + QStringLiteral("）");
 }
 
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(char16_t('A' + (c - 1) % 26)));
+    return letters + QString::number(row);
+}
+
 } // namespace wssgq::workbook
 
 Workbook::Workbook(std::unique_ptr<SheetData> data)
@@ -62,9 +70,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error)
         } else {
             reason = corruptReason(QString());
         }
-        if (!ok)
+        if (!ok || !data->finish(reason))
             return failWith(reason);
-        data->finish();
     } catch (const std::bad_alloc &) {
         return failWith(QStringLiteral("内存不足，文件过大"));
     }
@@ -95,8 +102,13 @@ QString Workbook::cells(int row, int column) const
 {
     if (row < 1 || column < 1 || row > MaxRows || column > MaxColumns)
         return QString();
-    const Cell *cell = d->find(row, column);
-    return cell ? d->cellText(*cell) : QString();
+    CellValue value;
+    return d->find(row, column, value) ? d->cellText(value) : QString();
+}
+
+void Workbook::forEachCell(int row, const std::function<void(int column, const QString &text)> &visit) const
+{
+    d->forEachCell(row, [&](int column, const CellValue &value) { visit(column, d->cellText(value)); });
 }
 
 QString Workbook::fileName() const

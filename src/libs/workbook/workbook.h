@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTextStream;
 
 namespace wssgq::workbook {
-struct SheetData;
+class SheetData;
 }
 
 // Sheet 1 of an Excel workbook read from its file, standing in for the
@@ -31,8 +32,10 @@ struct SheetData;
 //   joined without their phonetic guides;
 // - formulas by their cached value; none cached gives "".
 //
-// A Workbook holds the whole sheet in memory, sparsely; it is immutable after
-// open() and may be read from any thread.
+// A Workbook holds the whole sheet in memory, sparsely and compactly (cell
+// texts as UTF-8 in one arena, a few bytes a cell); it is immutable after
+// open() and may be read from any thread. A sheet whose cells and shared
+// strings together pass 20 million entries or 128 MB is refused.
 class Workbook
 {
 public:
@@ -58,6 +61,9 @@ public:
     // The cell's value as text; "" for empty cells, outside the used range
     // and for row or column below 1.
     QString cells(int row, int column) const;
+    // Calls visit(column, text) for each cell of the row that holds a value,
+    // in column order: the work follows the cells present, not the range.
+    void forEachCell(int row, const std::function<void(int column, const QString &text)> &visit) const;
 
     QString fileName() const;           // the file's name without its folder
     QString filePath() const;           // the path given to open()

@@ -1,273 +1,223 @@
+#include "excel95helper.h"
+#include "excel95protocol_p.h"
 #include "readers_p.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
-#include <freexl.h>
-
-#include <cerrno>
-#include <cstring>
-#include <string>
-#include <sys/wait.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
-#include <unordered_map>
+
+#include <cstring>
 
 namespace wssgq::workbook {
 
 namespace {
 
-struct FreeXlHandle {
-    const void *handle = nullptr;
-    ~FreeXlHandle()
-    {
-        // freexl wants a close also after a failed open.
-        if (handle)
-            freexl_close(handle);
-    }
-};
+// What the helper may use before it is stopped.
+constexpr rlim_t HelperAddressSpace = rlim_t(1) << 30;
+constexpr rlim_t HelperCpuSeconds = 20;
+constexpr int DefaultHelperTimeout = 30000;   // ms, wall clock
+constexpr qsizetype MaxHelperOutput = qsizetype(64) << 20;
 
-QString openFailure(int rc)
+QString &programOverride()
 {
-    switch (rc) {
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("内存不足");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("文件已损坏或不是有效的Excel文件（文件中没有工作簿）");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER:
-        return QStringLiteral("文件已损坏或不是有效的Excel文件（文字编码无法识别）");
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("文件已损坏或不是有效的Excel文件（文件结构异常，可能是恶意构造的文件）");
-    default:
-        return QStringLiteral("文件已损坏或不是有效的Excel文件");
-    }
+    static QString program;
+    return program;
 }
 
-bool readWithFreeXl(const QString &path, SheetData &data, QString &reason)
+int &timeoutOverride()
 {
-    FreeXlHandle xl;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &xl.handle);
-    if (rc != FREEXL_OK) {
-        reason = openFailure(rc);
+    static int milliseconds = 0;
+    return milliseconds;
+}
+
+// The helper beside this library: <prefix>/libexec/wssgq-xls95 for the
+// library in <prefix>/lib, else beside the program.
+QString helperProgram()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    const QString name = QStringLiteral("wssgq-xls95");
+    QStringList folders;
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void *>(&readXls), &info) && info.dli_fname) {
+        const QDir lib = QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir();
+        folders << lib.filePath(QStringLiteral("../libexec")) << lib.path();
+    }
+    if (QCoreApplication::instance()) {
+        const QDir app(QCoreApplication::applicationDirPath());
+        folders << app.filePath(QStringLiteral("../libexec")) << app.path();
+    }
+    for (const QString &folder : folders) {
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.canonicalFilePath();
+    }
+    return QString();
+}
+
+QString excel95Failure(const QString &detail)
+{
+    return corruptReason(QStringLiteral("无法读取Excel 95或更早版本文件的文字：%1").arg(detail));
+}
+
+QString failureText(excel95::Failure why, quint32 first, quint32 second)
+{
+    using excel95::Failure;
+    switch (why) {
+    case Failure::OutOfMemory:
+        return QStringLiteral("内存不足，文件过大");
+    case Failure::NoWorkbook:
+        return corruptReason(QStringLiteral("文件中没有工作簿"));
+    case Failure::Charset:
+        return corruptReason(QStringLiteral("文字编码无法识别"));
+    case Failure::Crafted:
+        return corruptReason(QStringLiteral("文件结构异常，可能是恶意构造的文件"));
+    case Failure::NoSheet:
+        return corruptReason(QStringLiteral("工作簿中没有工作表"));
+    case Failure::SheetUnreadable:
+        return corruptReason(QStringLiteral("无法读取第一个工作表"));
+    case Failure::CellUnreadable:
+        return corruptReason(QStringLiteral("第%1行第%2列无法读取").arg(first).arg(second));
+    case Failure::Unreadable:
+        break;
+    }
+    return corruptReason(QString());
+}
+
+// Runs the helper on path within its limits and gives its whole output, or
+// false with reason set.
+bool runHelper(const QString &path, QByteArray &output, QString &reason)
+{
+    const QString program = helperProgram();
+    if (program.isEmpty()) {
+        reason = excel95Failure(QStringLiteral("找不到读取程序wssgq-xls95，请检查安装"));
         return false;
     }
-    unsigned int info = 0;
-    if (freexl_get_info(xl.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
-        reason = QStringLiteral("文件受密码保护，请先在Excel中取消密码后再导入");
-        return false;
-    }
-    if (freexl_get_info(xl.handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
-        data.date1904 = info == FREEXL_BIFF_DATEMODE_1904;
-    if (freexl_get_info(xl.handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) {
-        reason = QStringLiteral("文件已损坏或不是有效的Excel文件（工作簿中没有工作表）");
-        return false;
-    }
-    if (freexl_select_active_worksheet(xl.handle, 0) != FREEXL_OK) {
-        reason = QStringLiteral("文件已损坏或不是有效的Excel文件（无法读取第一个工作表）");
-        return false;
-    }
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(xl.handle, &rows, &columns) != FREEXL_OK) {
-        reason = QStringLiteral("文件已损坏或不是有效的Excel文件（无法读取第一个工作表）");
-        return false;
-    }
-    if (rows > unsigned(MaxRows) || columns > MaxColumns) {
-        reason = QStringLiteral("单元格位置超出Excel工作表的范围（%1行、%2列）").arg(rows).arg(columns);
-        return false;
-    }
-    std::unordered_map<std::string, std::uint32_t> textIndex;
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(xl.handle, r, c, &value) != FREEXL_OK) {
-                reason = QStringLiteral("文件已损坏或不是有效的Excel文件（第%1行第%2列无法读取）").arg(r + 1).arg(c + 1);
-                return false;
+    QProcess helper;
+    helper.setProgram(program);
+    helper.setArguments({path});
+    helper.setStandardInputFile(QProcess::nullDevice());
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.setChildProcessModifier([] {
+        // Between fork and exec: only async-signal-safe calls.
+        const rlimit space{HelperAddressSpace, HelperAddressSpace};
+        const rlimit cpu{HelperCpuSeconds, HelperCpuSeconds + 1};
+        const rlimit core{0, 0};
+        ::setrlimit(RLIMIT_AS, &space);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::setrlimit(RLIMIT_CORE, &core);
+        // Nothing of ours crosses exec but the three standard channels.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            const int last = int(std::min<rlim_t>(files.rlim_cur, 65536));
+            for (int fd = 3; fd < last; ++fd) {
+                const int flags = ::fcntl(fd, F_GETFD);
+                if (flags >= 0 && !(flags & FD_CLOEXEC))
+                    ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
             }
-            Cell cell;
-            cell.row = int(r + 1);
-            cell.column = std::uint16_t(c + 1);
-            switch (value.type) {
-            case FREEXL_CELL_NULL:
-                continue;
-            case FREEXL_CELL_INT:
-                cell.kind = CellKind::Number;
-                cell.number = value.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = CellKind::Number;
-                cell.number = value.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                cell.kind = CellKind::Text;
-                const std::string text = value.value.text_value ? value.value.text_value : "";
-                if (text.empty()) {
-                    cell.text = 0;
-                    break;
-                }
-                const auto [it, added] = textIndex.try_emplace(text, std::uint32_t(data.strings.size()));
-                if (added)
-                    data.strings.push_back(QString::fromUtf8(text.data(), qsizetype(text.size())));
-                cell.text = it->second;
-                break;
-            }
-            default:
-                continue;
-            }
-            data.cells.push_back(cell);
         }
-    }
-    return true;
-}
-
-
-// The result of a child process, in one buffer: status, then either the
-// reason or date system, strings and cells.
-void appendBytes(QByteArray &out, const void *p, qsizetype n)
-{
-    out.append(static_cast<const char *>(p), n);
-}
-
-QByteArray serialize(bool ok, const SheetData &data, const QString &reason)
-{
-    QByteArray out;
-    const char status = ok ? 1 : 0;
-    appendBytes(out, &status, 1);
-    auto text = [&](const QString &s) {
-        const QByteArray utf8 = s.toUtf8();
-        const quint32 n = quint32(utf8.size());
-        appendBytes(out, &n, 4);
-        out += utf8;
-    };
-    if (!ok) {
-        text(reason);
-        return out;
-    }
-    const char date1904 = data.date1904 ? 1 : 0;
-    appendBytes(out, &date1904, 1);
-    const quint32 strings = quint32(data.strings.size());
-    appendBytes(out, &strings, 4);
-    for (const QString &s : data.strings)
-        text(s);
-    const quint32 cells = quint32(data.cells.size());
-    appendBytes(out, &cells, 4);
-    appendBytes(out, data.cells.data(), qsizetype(data.cells.size() * sizeof(Cell)));
-    return out;
-}
-
-bool deserialize(const QByteArray &in, SheetData &data, QString &reason)
-{
-    qsizetype pos = 0;
-    auto take = [&](void *p, qsizetype n) {
-        if (pos + n > in.size())
-            return false;
-        std::memcpy(p, in.constData() + pos, size_t(n));
-        pos += n;
-        return true;
-    };
-    auto text = [&](QString &s) {
-        quint32 n = 0;
-        if (!take(&n, 4) || pos + qsizetype(n) > in.size())
-            return false;
-        s = QString::fromUtf8(in.constData() + pos, qsizetype(n));
-        pos += n;
-        return true;
-    };
-    char status = 0;
-    if (!take(&status, 1))
-        return false;
-    if (!status) {
-        text(reason);   // the child's reason; the caller has a fallback
+    });
+    const int timeout = timeoutOverride() > 0 ? timeoutOverride() : DefaultHelperTimeout;
+    QElapsedTimer clock;
+    clock.start();
+    helper.start(QIODevice::ReadOnly);
+    if (!helper.waitForStarted(timeout)) {
+        reason = excel95Failure(QStringLiteral("读取程序无法启动（%1）").arg(helper.errorString()));
         return false;
     }
-    char date1904 = 0;
-    quint32 strings = 0, cells = 0;
-    if (!take(&date1904, 1) || !take(&strings, 4))
-        return false;
-    data.date1904 = date1904;
-    data.strings.clear();
-    for (quint32 i = 0; i < strings; ++i) {
-        QString s;
-        if (!text(s))
-            return false;
-        data.strings.push_back(std::move(s));
-    }
-    if (data.strings.empty() || !take(&cells, 4) || pos + qsizetype(cells) * qsizetype(sizeof(Cell)) != in.size())
-        return false;
-    data.cells.resize(cells);
-    std::memcpy(data.cells.data(), in.constData() + pos, cells * sizeof(Cell));
-    for (const Cell &c : data.cells) {
-        if (c.kind > CellKind::Boolean || (c.kind == CellKind::Text && c.text >= data.strings.size()))
-            return false;
-    }
-    return true;
-}
-
-// Excel 95 and older files go to freexl, which is not safe against crafted
-// files (it overruns a stack buffer on some); it runs in a child process so
-// that whatever it does to its memory ends with the child.
-bool readOlderXls(const QString &path, SheetData &data, QString &reason)
-{
-    const QString failed = corruptReason(QStringLiteral("无法解析Excel 95或更早版本的文件"));
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        reason = failed;
-        return false;
-    }
-    const QByteArray nativePath = QFile::encodeName(path);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        reason = failed;
-        return false;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        SheetData child;
-        QString why;
-        const bool ok = readWithFreeXl(QFile::decodeName(nativePath), child, why);
-        const QByteArray bytes = serialize(ok, child, why);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fds[1], bytes.constData() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray result;
-    char buf[65536];
+    output.clear();
     for (;;) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const qint64 left = timeout - clock.elapsed();
+        if (left <= 0) {
+            helper.kill();
+            helper.waitForFinished(-1);
+            reason = excel95Failure(QStringLiteral("读取超时（超过%1秒），已停止读取，可能是恶意构造的文件").arg(timeout / 1000.0));
+            return false;
+        }
+        helper.waitForReadyRead(int(std::min<qint64>(left, 100)));
+        output += helper.readAllStandardOutput();
+        if (output.size() > MaxHelperOutput) {
+            helper.kill();
+            helper.waitForFinished(-1);
+            reason = excel95Failure(QStringLiteral("文字过多（超过%1MB）").arg(MaxHelperOutput >> 20));
+            return false;
+        }
+        if (helper.state() == QProcess::NotRunning)
             break;
-        result.append(buf, n);
     }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        reason = failed;
-        return false;
-    }
-    QString childReason;
-    if (!deserialize(result, data, childReason)) {
-        reason = childReason.isEmpty() ? failed : childReason;
+    output += helper.readAllStandardOutput();
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+        // A crash, a limit reached or a refusal of its own: whatever it
+        // wrote is not trusted.
+        reason = excel95Failure(QStringLiteral("读取程序异常终止，文件可能已损坏或是恶意构造的文件"));
         return false;
     }
     return true;
 }
 
 } // namespace
+
+bool decodeExcel95Output(const QByteArray &output, SheetData &data, QString &reason)
+{
+    const char *p = output.constData();
+    const char *const end = p + output.size();
+    auto take = [&](void *to, std::size_t n) {
+        if (std::size_t(end - p) < n)
+            return false;
+        std::memcpy(to, p, n);
+        p += n;
+        return true;
+    };
+    const QString broken = excel95Failure(QStringLiteral("读取程序的输出不完整"));
+    char magic[sizeof excel95::Magic];
+    quint8 status = 0;
+    if (!take(magic, sizeof magic) || std::memcmp(magic, excel95::Magic, sizeof magic) != 0 || !take(&status, 1)) {
+        reason = broken;
+        return false;
+    }
+    if (status != 1) {
+        quint8 why = 0;
+        quint32 first = 0, second = 0;
+        if (status != 0 || !take(&why, 1) || !take(&first, 4) || !take(&second, 4) || p != end)
+            reason = broken;
+        else
+            reason = failureText(excel95::Failure(why), first, second);
+        return false;
+    }
+    for (;;) {
+        quint8 tag = 0;
+        if (!take(&tag, 1))
+            break;
+        if (tag == excel95::End) {
+            if (p == end)
+                return true;
+            break;
+        }
+        quint32 row = 0, length = 0;
+        quint16 column = 0;
+        if (tag != excel95::TextCell || !take(&row, 4) || !take(&column, 2) || !take(&length, 4))
+            break;
+        if (row < 1 || row > quint32(MaxRows) || column < 1 || column > MaxColumns || length > MaxTextBytes
+            || std::size_t(end - p) < length)
+            break;
+        if (!data.addText(int(row), int(column), std::string_view(p, length))) {
+            reason = data.budgetReason();
+            return false;
+        }
+        p += length;
+    }
+    reason = broken;
+    return false;
+}
 
 bool readXls(const QString &path, SheetData &data, QString &reason)
 {
@@ -281,14 +231,27 @@ bool readXls(const QString &path, SheetData &data, QString &reason)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    bool olderFormat = false;
-    if (readBiff8(bytes, data, reason, olderFormat))
-        return true;
-    if (!olderFormat)
+    file.close();
+    bool textsMissing = false;
+    if (!readBiff(bytes, data, reason, textsMissing))
         return false;
-    data.cells.clear();
-    data.strings.assign(1, QString());
-    return readOlderXls(path, data, reason);
+    if (!textsMissing)
+        return true;
+    // Excel 5 and 95 texts are in the workbook's code page; freexl converts
+    // them, in a process of its own.
+    QByteArray output;
+    return runHelper(path, output, reason) && decodeExcel95Output(output, data, reason);
 }
 
 } // namespace wssgq::workbook
+
+void Excel95HelperSeam::setProgram(const QString &path)
+{
+    wssgq::workbook::programOverride() = path;
+}
+
+void Excel95HelperSeam::setTimeout(int milliseconds)
+{
+    wssgq::workbook::timeoutOverride() = milliseconds;
+}
+

@@ -4,10 +4,15 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <string>
@@ -24,28 +29,65 @@ QString fromUtf8(std::string_view s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-// Text in workbook parts writes characters XML cannot hold as _xHHHH_.
-QString decodeOoxmlEscapes(std::string_view utf8)
+inline int hexDigit(char c)
 {
-    QString s = fromUtf8(utf8);
-    if (utf8.find("_x") == std::string_view::npos)
-        return s;
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x')
-            && s[i + 6] == QLatin1Char('_')) {
-            bool ok = false;
-            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                out += QChar(char16_t(code));
-                i += 6;
-                continue;
-            }
-        }
-        out += s[i];
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The UTF-16 code unit written as _xHHHH_ at pos.
+bool escapeAt(std::string_view s, std::size_t pos, unsigned &unit)
+{
+    if (pos + 7 > s.size() || s[pos] != '_' || s[pos + 1] != 'x' || s[pos + 6] != '_')
+        return false;
+    unit = 0;
+    for (std::size_t k = 2; k < 6; ++k) {
+        const int h = hexDigit(s[pos + k]);
+        if (h < 0)
+            return false;
+        unit = unit * 16 + unsigned(h);
     }
-    return out;
+    return true;
+}
+
+// Text in workbook parts writes characters XML cannot hold as _xHHHH_ (a
+// UTF-16 code unit; "_x005F_" is the underscore itself). Returns utf8 itself
+// when it holds none, else the decoded text in buf. A surrogate without its
+// partner becomes U+FFFD.
+std::string_view decodeOoxmlEscapes(std::string_view utf8, std::string &buf)
+{
+    std::size_t i = utf8.find("_x");
+    if (i == std::string_view::npos)
+        return utf8;
+    buf.assign(utf8.substr(0, i));
+    while (i < utf8.size()) {
+        unsigned unit = 0;
+        if (utf8[i] != '_' || !escapeAt(utf8, i, unit)) {
+            buf += utf8[i++];
+            continue;
+        }
+        i += 7;
+        char32_t c = unit;
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            unsigned low = 0;
+            if (escapeAt(utf8, i, low) && low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 7;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (unit >= 0xDC00 && unit < 0xE000) {
+            c = 0xFFFD;
+        }
+        const QByteArray encoded = QString::fromUcs4(&c, 1).toUtf8();
+        buf.append(encoded.constData(), std::size_t(encoded.size()));
+    }
+    return buf;
 }
 
 bool isTrue(std::string_view v)
@@ -111,13 +153,9 @@ RefResult parseCellRef(std::string_view ref, int &row, int &column)
     return RefResult::Ok;
 }
 
-// "A1" style name of a position, for messages.
-QString cellName(int row, int column)
+QString tooLong(const QString &what)
 {
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(char16_t('A' + (c - 1) % 26)));
-    return letters + QString::number(row);
+    return QStringLiteral("%1的文字过长（超过%2MB），可能是恶意构造的文件").arg(what).arg(MaxTextBytes >> 20);
 }
 
 QString outOfRange(std::string_view what)
@@ -126,14 +164,87 @@ QString outOfRange(std::string_view what)
         .arg(fromUtf8(what)).arg(MaxRows).arg(MaxColumns);
 }
 
+// The file under a package handle, read through a source of our own that
+// counts the compressed bytes each part costs, so the ratio of a part can be
+// checked while it inflates.
+struct CountingFile {
+    int fd = -1;
+    zip_uint64_t size = 0;
+    zip_uint64_t offset = 0;
+    std::uint64_t bytesRead = 0;
+    zip_error_t error;
+};
+
+zip_int64_t countingSource(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *f = static_cast<CountingFile *>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        f->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        ssize_t n;
+        do {
+            n = ::pread(f->fd, data, std::size_t(length), off_t(f->offset));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&f->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        f->offset += zip_uint64_t(n);
+        f->bytesRead += std::uint64_t(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:   // the Package owns the file
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&f->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->size = f->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&f->error, data, length);
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = zip_source_seek_compute_offset(f->offset, f->size, data, length, &f->error);
+        if (at < 0)
+            return -1;
+        f->offset = zip_uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return zip_int64_t(f->offset);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        zip_error_set(&f->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 struct Package {
     zip_t *zip = nullptr;
+    CountingFile file;
     std::atomic<qint64> *inflatedTotal = nullptr;   // shared by all handles on one file
+    Package() { zip_error_init(&file.error); }
     ~Package()
     {
         if (zip)
             zip_discard(zip);
+        if (file.fd >= 0)
+            ::close(file.fd);
+        zip_error_fini(&file.error);
     }
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
     zip_int64_t locate(const std::string &name) const
     {
         return zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
@@ -207,7 +318,6 @@ private:
     bool readWorkbook(const std::string &part, std::string &sheetRelId);
     bool readStyles(const std::string &part);
     bool readSheet(const std::string &part);
-    bool resolveSharedStrings(SheetData &shared);
     bool fail(const QString &reason)
     {
         m_reason = reason;
@@ -219,12 +329,6 @@ private:
     Package m_package;
     std::vector<bool> m_dateStyles;   // per cellXfs index
 };
-
-// Shared-string cells are read before the table they point into (it is read
-// at the same time on another thread); until then their index carries this
-// bit. Inline texts stay below it (MaxCells).
-constexpr std::uint32_t SharedStringFlag = 0x80000000u;
-static_assert(MaxCells < SharedStringFlag);
 
 template<typename Handler>
 bool XlsxReader::parsePart(const std::string &name, bool *found, Handler &&handler)
@@ -241,6 +345,7 @@ bool XlsxReader::parsePart(const std::string &name, bool *found, Handler &&handl
         return fail(corruptReason(QStringLiteral("无法读取部件%1").arg(partName)));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         return fail(QStringLiteral("文件受密码保护，请先在Excel中取消密码后再导入"));
+    const std::uint64_t readBefore = m_package.file.bytesRead;
     zip_file_t *file = zip_fopen_index(m_package.zip, zip_uint64_t(index), 0);
     if (!file) {
         const int code = zip_error_code_zip(zip_get_error(m_package.zip));
@@ -248,7 +353,6 @@ bool XlsxReader::parsePart(const std::string &name, bool *found, Handler &&handl
             return fail(corruptReason(QStringLiteral("部件%1的压缩方式不受支持").arg(partName)));
         return fail(corruptReason(QStringLiteral("无法读取部件%1").arg(partName)));
     }
-    const qint64 compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
     qint64 inflated = 0;
     QString streamFailure;
     auto source = [&](char *buf, std::size_t size) -> std::ptrdiff_t {
@@ -259,6 +363,9 @@ bool XlsxReader::parsePart(const std::string &name, bool *found, Handler &&handl
         }
         inflated += n;
         const qint64 total = m_package.inflatedTotal->fetch_add(n) + n;
+        // The ratio is the part's inflated bytes over the compressed bytes
+        // read for it so far, not over the size the directory claims.
+        const auto compressed = qint64(m_package.file.bytesRead - readBefore);
         if (total > MaxInflatedTotal
             || (inflated > RatioCheckFrom && inflated > MaxRatio * std::max<qint64>(compressed, 1))) {
             streamFailure = QStringLiteral("文件解压后过大（超过%1MB或压缩比超过%2:1），可能是恶意构造的压缩文件")
@@ -389,11 +496,13 @@ bool XlsxReader::readStyles(const std::string &part)
 
 bool XlsxReader::readSharedStrings(const std::string &part)
 {
-    std::string text;
+    // The table counts against the sheet's budget like its cells.
+    BudgetAccount account(m_data.budget);
+    std::string text, decoded;
     bool inSi = false;
     int tDepth = 0, rPhDepth = 0;
     bool found = false;
-    return parsePart(part, &found, [&](XmlReader &x, Token t) {
+    const bool ok = parsePart(part, &found, [&](XmlReader &x, Token t) {
         const std::string_view name = t == Token::Text ? std::string_view() : x.name();
         if (t == Token::StartElement) {
             if (name == "si") {
@@ -408,7 +517,12 @@ bool XlsxReader::readSharedStrings(const std::string &part)
         } else if (t == Token::EndElement) {
             if (name == "si") {
                 inSi = false;
-                m_data.strings.push_back(decodeOoxmlEscapes(text));
+                const std::string_view s = decodeOoxmlEscapes(text, decoded);
+                m_data.shared.add(s);
+                if (!account.charge(1, TextTable::cost(s))) {
+                    m_reason = account.reason();
+                    return false;
+                }
             } else if (name == "t") {
                 --tDepth;
             } else if (name == "rPh") {
@@ -419,9 +533,18 @@ bool XlsxReader::readSharedStrings(const std::string &part)
             if (!x.text(s))
                 return false;
             text += s;
+            if (text.size() > MaxTextBytes) {
+                m_reason = tooLong(QStringLiteral("第%1个共享字符串").arg(m_data.shared.size() + 1));
+                return false;
+            }
         }
         return true;
     });
+    if (ok && !account.flush()) {
+        m_reason = account.reason();
+        return false;
+    }
+    return ok;
 }
 
 bool XlsxReader::readSheet(const std::string &part)
@@ -437,57 +560,55 @@ bool XlsxReader::readSheet(const std::string &part)
     std::string value, inlineText;
     auto refText = [&] { return cellName(cellRow, cellColumn); };
 
-    auto addText = [&](QString s) {
-        if (s.isEmpty())
-            return std::uint32_t(0);
-        m_data.strings.push_back(std::move(s));
-        return std::uint32_t(m_data.strings.size() - 1);
-    };
+    std::string decoded;
     auto finishCell = [&]() -> bool {
-        Cell cell;
-        cell.row = cellRow;
-        cell.column = std::uint16_t(cellColumn);
-        cell.kind = CellKind::Text;
-        cell.text = 0;
+        bool ok = true;
         switch (type) {
         case Type::Shared: {
             if (!hasV)
                 return true;
             std::uint32_t index = 0;
-            if (!parseInt(value, index) || index >= SharedStringFlag) {
+            if (!parseInt(value, index) || index >= 0x7FFFFFFFu) {
                 m_reason = corruptReason(QStringLiteral("单元格%1引用了不存在的共享字符串").arg(refText()));
                 return false;
             }
-            cell.text = SharedStringFlag | index;
+            ok = m_data.addShared(cellRow, cellColumn, index);
             break;
         }
         case Type::InlineString:
             if (hasIs)
-                cell.text = addText(decodeOoxmlEscapes(inlineText));
+                ok = m_data.addText(cellRow, cellColumn, decodeOoxmlEscapes(inlineText, decoded));
             else if (hasV)
-                cell.text = addText(decodeOoxmlEscapes(value));
-            else if (!hasF)
+                ok = m_data.addText(cellRow, cellColumn, decodeOoxmlEscapes(value, decoded));
+            else if (hasF)
+                ok = m_data.addTextIndex(cellRow, cellColumn, 0);
+            else
                 return true;
             break;
         case Type::FormulaString:
+            if (!hasV && !hasF)
+                return true;
+            ok = m_data.addText(cellRow, cellColumn, decodeOoxmlEscapes(value, decoded));
+            break;
         case Type::Error:
             if (!hasV && !hasF)
                 return true;
-            cell.text = addText(fromUtf8(value));
+            ok = m_data.addText(cellRow, cellColumn, value);
             break;
         case Type::Boolean:
             if (!hasV) {
                 if (!hasF)
                     return true;
+                ok = m_data.addTextIndex(cellRow, cellColumn, 0);
                 break;
             }
-            cell.kind = CellKind::Boolean;
-            cell.number = isTrue(value) ? 1 : 0;
+            ok = m_data.addBoolean(cellRow, cellColumn, isTrue(value));
             break;
         case Type::IsoDate: {
             if (!hasV) {
                 if (!hasF)
                     return true;
+                ok = m_data.addTextIndex(cellRow, cellColumn, 0);
                 break;
             }
             const QString iso = fromUtf8(value).trimmed();
@@ -501,30 +622,30 @@ bool XlsxReader::readSheet(const std::string &part)
                 shown = tm.toString(QStringLiteral("hh:mm:ss"));
             else
                 shown = iso;
-            cell.text = addText(shown);
+            const QByteArray utf8 = shown.toUtf8();
+            ok = m_data.addText(cellRow, cellColumn, std::string_view(utf8.constData(), std::size_t(utf8.size())));
             break;
         }
-        case Type::Number:
+        case Type::Number: {
             if (!hasV || value.empty()) {
                 if (!hasF)
                     return true;   // formatting only
+                ok = m_data.addTextIndex(cellRow, cellColumn, 0);
                 break;
             }
-            if (!parseDouble(value, cell.number)) {
+            double number = 0;
+            if (!parseDouble(value, number)) {
                 m_reason = corruptReason(QStringLiteral("单元格%1的数值无效").arg(refText()));
                 return false;
             }
-            cell.kind = style >= 0 && std::size_t(style) < m_dateStyles.size() && m_dateStyles[std::size_t(style)]
-                ? CellKind::DateNumber
-                : CellKind::Number;
+            const bool date = style >= 0 && std::size_t(style) < m_dateStyles.size() && m_dateStyles[std::size_t(style)];
+            ok = m_data.addNumber(cellRow, cellColumn, number, date);
             break;
         }
-        if (m_data.cells.size() >= MaxCells) {
-            m_reason = QStringLiteral("工作表的单元格过多（超过%1个）").arg(MaxCells);
-            return false;
         }
-        m_data.cells.push_back(cell);
-        return true;
+        if (!ok)
+            m_reason = m_data.budgetReason();
+        return ok;
     };
 
     return parsePart(part, nullptr, [&](XmlReader &x, Token t) {
@@ -533,7 +654,12 @@ bool XlsxReader::readSheet(const std::string &part)
                 std::string_view s;
                 if (!x.text(s))
                     return false;
-                (inV ? value : inlineText) += s;
+                std::string &into = inV ? value : inlineText;
+                into += s;
+                if (into.size() > MaxTextBytes) {
+                    m_reason = tooLong(QStringLiteral("单元格%1").arg(refText()));
+                    return false;
+                }
             }
             return true;
         }
@@ -657,27 +783,23 @@ bool XlsxReader::readSheet(const std::string &part)
 
 bool XlsxReader::openPackage(const QString &path)
 {
-    int zipError = 0;
-    m_package.zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError);
+    CountingFile &f = m_package.file;
+    f.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0)
+        return fail(QStringLiteral("无法打开文件（%1）").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    f.size = zip_uint64_t(st.st_size);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_function_create(countingSource, &f, &error);
+    if (source) {
+        m_package.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_package.zip)
+            zip_source_free(source);
+    }
+    zip_error_fini(&error);
     if (!m_package.zip)
         return fail(corruptReason(QStringLiteral("压缩包已损坏")));
-    return true;
-}
-
-bool XlsxReader::resolveSharedStrings(SheetData &shared)
-{
-    const std::size_t base = m_data.strings.size();
-    const std::size_t count = shared.strings.size() - 1;   // shared.strings[0] is ""
-    m_data.strings.insert(m_data.strings.end(), std::make_move_iterator(shared.strings.begin() + 1),
-                          std::make_move_iterator(shared.strings.end()));
-    for (Cell &cell : m_data.cells) {
-        if (cell.kind != CellKind::Text || !(cell.text & SharedStringFlag))
-            continue;
-        const std::uint32_t index = cell.text & ~SharedStringFlag;
-        if (index >= count)
-            return fail(corruptReason(QStringLiteral("单元格%1引用了不存在的共享字符串").arg(cellName(cell.row, cell.column))));
-        cell.text = m_data.strings[base + index].isEmpty() ? 0 : std::uint32_t(base + index);
-    }
     return true;
 }
 
@@ -731,14 +853,13 @@ bool XlsxReader::read(const QString &path)
 
     // The shared strings and the sheet inflate and parse side by side, the
     // strings through a second handle on the file (libzip handles are not
-    // shared between threads).
-    SheetData shared;
+    // shared between threads) into the table of their own.
     QString sharedReason;
     bool sharedOk = false;
     std::atomic<qint64> &budget = *m_package.inflatedTotal;
     std::thread worker([&] {
         try {
-            XlsxReader strings(shared, sharedReason, budget);
+            XlsxReader strings(m_data, sharedReason, budget);
             sharedOk = strings.openPackage(path) && strings.readSharedStrings(sharedPart);
         } catch (const std::bad_alloc &) {
             sharedReason = QStringLiteral("内存不足，文件过大");
@@ -753,9 +874,11 @@ bool XlsxReader::read(const QString &path)
         Joiner joiner{worker};
         sheetOk = readSheet(sheetRel->second.target);
     }
+    if (!sheetOk)
+        return false;
     if (!sharedOk)
         return fail(sharedReason);
-    return sheetOk && resolveSharedStrings(shared);
+    return true;
 }
 
 } // namespace

@@ -9,6 +9,9 @@ namespace wssgq::workbook {
 namespace {
 
 constexpr std::size_t ChunkSize = 256 * 1024;
+// The buffer grows only for one piece of markup (a tag, comment or CDATA
+// section) longer than a chunk, and up to this; texts come in pieces.
+constexpr std::size_t MaxBuffer = 8 * 1024 * 1024;
 
 inline bool isSpace(char c)
 {
@@ -51,8 +54,13 @@ bool XmlReader::fill()
         m_end -= m_pos;
         m_pos = 0;
     }
-    if (m_end == m_buf.size())
+    if (m_end == m_buf.size()) {
+        if (m_buf.size() >= MaxBuffer) {
+            fail("XML格式错误：标记过长");
+            return false;
+        }
         m_buf.resize(m_buf.empty() ? ChunkSize : m_buf.size() * 2);
+    }
     const std::ptrdiff_t n = m_source(m_buf.data() + m_end, m_buf.size() - m_end);
     if (n < 0) {
         m_sourceFailed = true;
@@ -109,12 +117,23 @@ XmlReader::Token XmlReader::next()
             continue;
         }
         const void *lt = std::memchr(base + m_pos, '<', m_end - m_pos);
+        std::size_t stop = lt ? std::size_t(static_cast<const char *>(lt) - base) : m_end;
         if (!lt && !m_eof) {
-            if (!fill())
-                return Error;
-            continue;
+            if (m_pos > 0 || m_end < m_buf.size()) {
+                if (!fill())
+                    return Error;
+                continue;
+            }
+            // A text filling the whole buffer goes out in pieces, cut where
+            // no reference or CR LF pair is split.
+            const std::size_t window = std::min<std::size_t>(stop, 16);
+            const std::string_view tail(base + stop - window, window);
+            const auto amp = tail.rfind('&');
+            if (amp != std::string_view::npos && tail.find(';', amp) == std::string_view::npos)
+                stop -= window - amp;
+            if (stop > 0 && base[stop - 1] == '\r')
+                --stop;
         }
-        const std::size_t stop = lt ? std::size_t(static_cast<const char *>(lt) - base) : m_end;
         std::string_view raw(base + m_pos, stop - m_pos);
         const bool atStart = m_pos == 0 && !m_rootSeen && m_depth == 0;
         m_pos = stop;

@@ -12,7 +12,9 @@ namespace wssgq::workbook {
 
 // Forward-only pull reader for the machine-written XML of workbook parts.
 // It reads its input in chunks from a source, so a large sheet never sits in
-// memory whole. Supports elements, attributes, text, the five named entities,
+// memory whole: a long text comes as several Text tokens in a row (to be
+// joined), and one tag, comment or CDATA section of more than 8 MiB is an
+// error. Supports elements, attributes, text, the five named entities,
 // character references, comments, processing instructions and CDATA; a DTD
 // is refused (no entity expansion of any kind). Checks that tags nest and
 // that the document is complete.

@@ -8,6 +8,7 @@
 #include "dllinterface.h"
 #include "pubutils.h"
 #include "qvcontrols.h"
+#include "reportactions.h"
 #include "repexport.h"
 #include "textutil.h"
 #include "xmloperator.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -172,8 +174,9 @@ QModelIndex TYwlbTree::moveCursor(CursorAction cursorAction, Qt::KeyboardModifie
     return next.isValid() ? next : currentIndex();
 }
 
-TWssgq::TWssgq(QWidget *parent)
+TWssgq::TWssgq(TCategoryRegistry categories, QWidget *parent)
     : QWidget(parent)
+    , m_categories(std::move(categories))
 {
     setObjectName(QStringLiteral("Wssgq"));
     setWindowTitle(QStringLiteral("非标证券化投资"));
@@ -192,26 +195,11 @@ TWssgq::TWssgq(QWidget *parent)
     dtpJsrq->SetDateTime(dtpKsrq->DateTime());
 
     // 3., 4. The window's own report actions.
-    actReportPrint = new TRepPrintAction(this);
-    actReportPrint->setObjectName(QStringLiteral("actReportPrint"));
-    actReportPrint->setText(QStringLiteral("打印"));
-    actReportPrint->setToolTip(QStringLiteral("打印"));
-    actReportPrint->setStatusTip(QStringLiteral("打印预览"));
-    actReportPrint->setIcon(FrameImages::icon(0));
-    actReportPrint->setProperty("ImageIndex", 0);
-    actReportPrint->SetShowTitle(true);
+    const TReportActions report = CreateReportActions(this, "actReportPrint", "actExportExcel");
+    actReportPrint = report.print;
+    actExportExcel = report.exportExcel;
     connectReportLine(actReportPrint);
     bindButton(btnPrint, actReportPrint);
-
-    actExportExcel = new TRepExportExcel(this);
-    actExportExcel->setObjectName(QStringLiteral("actExportExcel"));
-    actExportExcel->setText(QStringLiteral("导出"));
-    actExportExcel->setToolTip(QStringLiteral("导出"));
-    actExportExcel->setStatusTip(QStringLiteral("导出到Excel文件"));
-    actExportExcel->setIcon(FrameImages::icon(22));
-    actExportExcel->setProperty("ImageIndex", 22);
-    actExportExcel->SetShowTitle(true);
-    actExportExcel->SetOpenAfterExport(true);
     bindButton(btnExport, actExportExcel);
 
     // The report actions are plain actions: their update runs from one
@@ -253,6 +241,8 @@ TWssgq::TWssgq(QWidget *parent)
         runFrameCommand([](IFrameCommands *c) { c->ImportData(); return true; });
     };
     acImport->OnUpdate = [this](TAction *a) { applyRule(CurrentFrame(), a, Rule::Import); };
+
+    installFrameShortcuts();
 
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
@@ -371,39 +361,45 @@ void TWssgq::buildLayout()
     acImport->SetHint(QStringLiteral("导入"));
     bindButton(btnImport, acImport);
 
-    // The filter bar.
+    // The filter bar: two lines in one panel.
+    pnlFilter = new QWidget(this);
+    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
+    auto *filterLines = new QVBoxLayout(pnlFilter);
+    filterLines->setContentsMargins(0, 0, 0, 0);
+    filterLines->setSpacing(right->spacing());
     auto *filter = new QHBoxLayout;
     filter->setContentsMargins(4, 0, 4, 0);
     filter->setSpacing(4);
-    auto label = [this, filter](const QString &text) {
-        auto *l = new TLabel(text, this);
+    QWidget *const bar_ = pnlFilter;
+    auto label = [bar_, filter](const QString &text) {
+        auto *l = new TLabel(text, bar_);
         filter->addWidget(l);
         return l;
     };
     label(QStringLiteral("账套"));
-    cbbZT = new TqvComboBook(this);
+    cbbZT = new TqvComboBook(pnlFilter);
     cbbZT->setObjectName(QStringLiteral("cbbZT"));
     cbbZT->SetMultiSelect(true);
     cbbZT->setFixedWidth(150);
     filter->addWidget(cbbZT);
-    cbbHQZT = new TqvComboBook(this);
+    cbbHQZT = new TqvComboBook(pnlFilter);
     cbbHQZT->setObjectName(QStringLiteral("cbbHQZT"));
     cbbHQZT->SetMultiSelect(true);
     cbbHQZT->setFixedWidth(150);
     filter->addWidget(cbbHQZT);
     label(QStringLiteral("开始日期"));
-    dtpKsrq = new TDateTimePicker(this);
+    dtpKsrq = new TDateTimePicker(pnlFilter);
     dtpKsrq->setObjectName(QStringLiteral("dtpKsrq"));
     dtpKsrq->setCalendarPopup(true);
     filter->addWidget(dtpKsrq);
     label(QStringLiteral("结束日期"));
-    dtpJsrq = new TDateTimePicker(this);
+    dtpJsrq = new TDateTimePicker(pnlFilter);
     dtpJsrq->setObjectName(QStringLiteral("dtpJsrq"));
     dtpJsrq->setCalendarPopup(true);
     filter->addWidget(dtpJsrq);
     lblGqdm = label(QStringLiteral("股权市场代码"));
     lblGqdm->setObjectName(QStringLiteral("lblGqdm"));
-    edtGqdm = new TEdit(this);
+    edtGqdm = new TEdit(pnlFilter);
     edtGqdm->setObjectName(QStringLiteral("edtGqdm"));
     edtGqdm->setMinimumWidth(60);
     edtGqdm->setMaximumWidth(100);
@@ -411,14 +407,14 @@ void TWssgq::buildLayout()
     filter->addWidget(edtGqdm, 1);
     lblGqmc = label(QStringLiteral("股权市场名称"));
     lblGqmc->setObjectName(QStringLiteral("lblGqmc"));
-    edtGqmc = new TEdit(this);
+    edtGqmc = new TEdit(pnlFilter);
     edtGqmc->setObjectName(QStringLiteral("edtGqmc"));
     edtGqmc->setMinimumWidth(60);
     edtGqmc->setMaximumWidth(120);
     edtGqmc->installEventFilter(this);
     filter->addWidget(edtGqmc, 1);
     filter->addStretch(1);
-    lblImportHelp = new TLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000FF; text-decoration:underline\">导入说明</a>"), this);
+    lblImportHelp = new TLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000FF; text-decoration:underline\">导入说明</a>"), pnlFilter);
     lblImportHelp->setObjectName(QStringLiteral("lblImportHelp"));
     lblImportHelp->setTextFormat(Qt::RichText);
     lblImportHelp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -427,23 +423,27 @@ void TWssgq::buildLayout()
         runFrameCommand([](IFrameCommands *c) { c->ShowImportInstructions(); return true; });
     });
     filter->addWidget(lblImportHelp);
-    right->addLayout(filter);
+    filterLines->addLayout(filter);
 
     // The quote check boxes (债权行情 only) have a line of their own: the
     // first line is full, and the window keeps its width in every category.
     auto *quotes = new QHBoxLayout;
     quotes->setContentsMargins(4, 0, 4, 0);
     quotes->setSpacing(12);
-    cbxZddrhq = new TCheckBox(QStringLiteral("显示自动导入行情"), this);
+    // Both start checked: the first list of 债权行情 shows both kinds.
+    cbxZddrhq = new TCheckBox(QStringLiteral("显示自动导入行情"), pnlFilter);
     cbxZddrhq->setObjectName(QStringLiteral("cbxZddrhq"));
+    cbxZddrhq->setChecked(true);
     cbxZddrhq->hide();
     quotes->addWidget(cbxZddrhq);
-    cbxsghq = new TCheckBox(QStringLiteral("显示手工行情"), this);
+    cbxsghq = new TCheckBox(QStringLiteral("显示手工行情"), pnlFilter);
     cbxsghq->setObjectName(QStringLiteral("cbxsghq"));
+    cbxsghq->setChecked(true);
     cbxsghq->hide();
     quotes->addWidget(cbxsghq);
     quotes->addStretch(1);
-    right->addLayout(quotes);
+    filterLines->addLayout(quotes);
+    right->addWidget(pnlFilter);
 
     pnlClient = new QStackedWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
@@ -480,14 +480,10 @@ void TWssgq::InitializeTree()
     TYwlbNode *first = nullptr;
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
-    int count = 0;
-    const TCategory *categories = Categories(&count);
-    for (int i = 0; i < count; ++i) {
-        const TCategory &category = categories[i];
-        TFrameFactory factory = FrameFactoryFor(category.Ywlb);
-        if (!factory)
+    for (const TCategory &category : m_categories.Categories()) {
+        if (!category.Frame)
             continue;
-        const QString path = QString::fromUtf8(category.GroupPath).trimmed();
+        const QString path = category.GroupPath.trimmed();
         QTreeWidgetItem *parent = nullptr;
         if (!path.isEmpty()) {
             for (const QString &segment : path.split(QLatin1Char('|'))) {
@@ -512,9 +508,10 @@ void TWssgq::InitializeTree()
             }
         }
         auto *node = new TYwlbNode;
-        node->setText(0, QString::fromUtf8(category.Caption));
+        node->setText(0, category.Caption);
         node->Ywlb = category.Ywlb;
-        node->Factory = std::move(factory);
+        node->Flags = category.Flags;
+        node->Factory = category.Frame;
         setNodeImages(node, 2, 3);
         if (parent)
             parent->addChild(node);
@@ -538,16 +535,6 @@ TBaseListFrame *TWssgq::CurrentFrame() const
 {
     TYwlbNode *node = SelectedNode();
     return node ? node->Frame.data() : nullptr;
-}
-
-bool TWssgq::usesQuoteSelector(int Ywlb)
-{
-    return Ywlb == 1101 || Ywlb == 1106 || Ywlb == 11101 || Ywlb == 11106;
-}
-
-bool TWssgq::isDebtCategory(int Ywlb)
-{
-    return (Ywlb >= 2322 && Ywlb <= 2325) || (Ywlb >= 11101 && Ywlb <= 11103) || Ywlb == 11106;
 }
 
 void TWssgq::treeChanged(TYwlbNode *node)
@@ -576,7 +563,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
         m_switching = true;
         struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_switching};
         const QString remembered = ActiveBookSelector->GetCodes();
-        TqvComboBook *next = usesQuoteSelector(node->Ywlb) ? cbbHQZT : cbbZT;
+        TqvComboBook *next = node->Flags.testFlag(cfQuoteSelector) ? cbbHQZT : cbbZT;
         TqvComboBook *other = next == cbbZT ? cbbHQZT : cbbZT;
         other->hide();
         next->show();
@@ -584,18 +571,14 @@ void TWssgq::treeChanged(TYwlbNode *node)
         next->SelectCodes(PublicSelected ? QStringLiteral("0,") + remembered : remembered);
     }
     // 3.4
-    cbxZddrhq->setVisible(node->Ywlb == 11106);
-    cbxsghq->setVisible(node->Ywlb == 11106);
+    cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
+    cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     // 3.5
     frame->RefreshList();
     pnlClient->setCurrentWidget(frame);
     frame->BringToFront();
     // 3.6
-    actReportPrint->SetTarget(frame);
-    actReportPrint->SetTitle(node->text(0));
-    actExportExcel->SetTarget(frame);
-    actExportExcel->SetTitle(node->text(0));
-    actExportExcel->SetSheetName(node->text(0));
+    TReportActions{actReportPrint, actExportExcel}.SetTarget(frame, node->text(0));
     // 3.7
     bindButton(btnOpen, frame->acOpen);
     bindButton(btnAdd, frame->acAdd);
@@ -624,7 +607,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     bindButton(btnVerify, frame->acVerify);
     bindButton(btnUndo, frame->acUndo);
     // 3.10
-    const bool debt = isDebtCategory(node->Ywlb);
+    const bool debt = node->Flags.testFlag(cfDebtCaptions);
     lblGqdm->setText(debt ? QStringLiteral("债权市场代码") : QStringLiteral("股权市场代码"));
     lblGqmc->setText(debt ? QStringLiteral("债权市场名称") : QStringLiteral("股权市场名称"));
 }
@@ -641,6 +624,26 @@ void TWssgq::installUpdateHandlers(TBaseListFrame *frame)
     install(frame->acDel, Rule::Del);
     install(frame->acUndo, Rule::Undo);
     install(frame->acVerify, Rule::Verify);
+}
+
+void TWssgq::installFrameShortcuts()
+{
+    // Where the focus is outside every frame, the keys go to the current one.
+    const std::pair<QKeySequence, TAction *TBaseListFrame::*> keys[] = {
+        {QKeySequence(Qt::Key_Insert), &TBaseListFrame::acAdd},
+        {QKeySequence(Qt::Key_F5), &TBaseListFrame::acRefresh},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &TBaseListFrame::acFind},
+    };
+    for (QWidget *area : {static_cast<QWidget *>(Panel1), pnlFilter}) {
+        for (const auto &[key, member] : keys) {
+            auto *shortcut = new QShortcut(key, area);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, member = member] {
+                if (TBaseListFrame *frame = CurrentFrame())
+                    (frame->*member)->Execute();
+            });
+        }
+    }
 }
 
 bool TWssgq::rowReady(TBaseListFrame *frame, TAction *action) const
@@ -673,7 +676,19 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
     // In 债权行情 the rows that came in automatically are fixed.
     auto quoteLocked = [frame, node] {
         Variant v;
-        return node && node->Ywlb == 11106 && fieldValue(frame->DataSet(), "l_hqly", v) && !v.isNull() && v.toInt() == 1;
+        return node && node->Flags.testFlag(cfAutoQuotesFixed) && fieldValue(frame->DataSet(), "l_hqly", v)
+               && !v.isNull() && v.toInt() == 1;
+    };
+    // 复核 and 撤销 of a row in its state: with the workflow off the frame
+    // hides both, yet a record left pending when the workflow was switched
+    // off still offers them (and only such a record), so nothing is stuck.
+    auto pendingRule = [&](bool &pending) {
+        if (!rowReady(frame, action))
+            return false;
+        bool present = false;
+        const int s = xgbz(present);
+        pending = present && s > 0;
+        return frame->VerifyEnabled() ? (!present || s != 0) : pending;
     };
     bool present = false;
     switch (rule) {
@@ -705,20 +720,21 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
         }
         break;
     case Rule::Undo:
-        if (rowReady(frame, action)) {
-            const int s = xgbz(present);
-            on = (!present || s != 0) && (rowRights(frame) & 1);
-        }
-        break;
-    case Rule::Verify:
-        if (rowReady(frame, action)) {
-            const int s = xgbz(present);
+    case Rule::Verify: {
+        bool pending = false;
+        on = pendingRule(pending);
+        if (on && rule == Rule::Undo) {
+            on = rowRights(frame) & 1;
+        } else if (on) {
             Variant maker;
             fieldValue(frame->DataSet(), "vc_maker", maker);
             const bool mine = !maker.isNull() && maker.toString().trimmed() == QString::number(CurrentUserID());
-            on = (!present || s != 0) && !mine && (rowRights(frame) & 4);
+            on = !mine && (rowRights(frame) & 4);
         }
+        if (frame && !frame->VerifyEnabled())
+            action->setVisible(pending && current);
         break;
+    }
     }
     action->setEnabled(on);
 }
@@ -799,11 +815,12 @@ void TWssgq::StartDateChange()
 {
     if (m_destroying || m_syncingDates)
         return;
+    // The end date follows a start date moved past it; the list is then
+    // loaded once, for the range the filter bar shows.
     if (dtpJsrq->DateTime() < dtpKsrq->DateTime()) {
         m_syncingDates = true;
         dtpJsrq->SetDateTime(dtpKsrq->DateTime());
         m_syncingDates = false;
-        return;
     }
     refreshCurrent();
 }
@@ -816,7 +833,6 @@ void TWssgq::EndDateChange()
         m_syncingDates = true;
         dtpKsrq->SetDateTime(dtpJsrq->DateTime());
         m_syncingDates = false;
-        return;
     }
     refreshCurrent();
 }

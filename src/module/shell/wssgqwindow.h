@@ -1,5 +1,6 @@
 #pragma once
 
+#include "categoryregistry.h"
 #include "framecommands.h"
 #include "moduleintf.h"
 
@@ -22,6 +23,7 @@ class TPanel;
 class TRepExportExcel;
 class TRepPrintAction;
 class TqvComboBook;
+class QShortcut;
 
 // A node of the navigation tree: a group (no factory) or a category.
 // The node does not own its frame: the window does.
@@ -29,6 +31,7 @@ class TYwlbNode : public QTreeWidgetItem
 {
 public:
     int Ywlb = 0;
+    TCategoryFlags Flags;
     TFrameFactory Factory;              // empty on group nodes
     QPointer<TBaseListFrame> Frame;     // made on first selection
     bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
@@ -52,19 +55,25 @@ protected:
 // The module's main window: the category tree on the left, a toolbar bound
 // to the current frame's actions, the filter bar every frame reads through
 // GetQueryParams, and the frames in the client area. Made by Wssgq without
-// a parent; the host shows and deletes it. Owns every frame.
+// a parent from the module's categories; the host shows and deletes it.
+// Owns every frame.
+//
+// Ins, F5 and Ctrl+F reach the current frame also from the tree and the
+// filter bar (the frame's own shortcuts fire where the frame has the focus);
+// Del stays with the frame, so a Del typed into a filter box deletes nothing.
 class TWssgq : public QWidget, public IModuleWindow
 {
     Q_OBJECT
     Q_INTERFACES(IModuleWindow)
 public:
-    explicit TWssgq(QWidget *parent = nullptr);
+    explicit TWssgq(TCategoryRegistry categories, QWidget *parent = nullptr);
     ~TWssgq() override;
 
     // Components, owned by the window.
     TPanel *Panel1;                 // navigation panel
     TLabel *lblTitle;
     TYwlbTree *TreeView1;
+    QWidget *pnlFilter;             // the filter bar
     QStackedWidget *pnlClient;      // the frames
     QStatusBar *StatusBar1;         // the status line
     TqvComboBook *cbbZT;
@@ -106,8 +115,7 @@ public:
     void EndDateChange();
     void QuoteCheckClick();
 
-    static bool usesQuoteSelector(int Ywlb);
-    static bool isDebtCategory(int Ywlb);
+    const TCategoryRegistry &Categories() const { return m_categories; }
 
 protected:
     bool event(QEvent *e) override;
@@ -120,6 +128,7 @@ private:
     void connectReportLine(TRepPrintAction *print);
     void treeChanged(TYwlbNode *node);
     void installUpdateHandlers(TBaseListFrame *frame);
+    void installFrameShortcuts();
     void refreshCurrent();
     void updatePublicSelected();
     void runFrameCommand(const std::function<bool(IFrameCommands *)> &command);
@@ -130,6 +139,7 @@ private:
     enum class Rule { Open, Add, Edit, Del, Undo, Verify, Copy, Import };
     void applyRule(TBaseListFrame *frame, TAction *action, Rule rule);
 
+    TCategoryRegistry m_categories;
     QHash<QToolButton *, QMetaObject::Connection> m_bindings;
     TAction *m_reportUpdate;          // idle-time update of the report actions
     bool m_destroying = false;

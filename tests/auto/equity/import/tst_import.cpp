@@ -1,6 +1,6 @@
 // Importing quotes from a workbook into the real store: valid rows are
 // added, every failing row gives its one line.
-#include "../storehost.h"
+#include "storehost.h"
 
 #include "GqhqSet.h"
 
@@ -10,32 +10,16 @@
 
 #include <QtTest>
 
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 namespace {
 
-// A cell is a number when it reads as one, else text; "" leaves it empty.
+// Rows under the titles; a cell is a number when it reads as one, the date
+// column excepted.
 bool writeWorkbook(const QString &path, const QList<QStringList> &rows)
 {
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    const QStringList titles = {"账套编号", "股权代码", "行情日期", "行情价格"};
-    for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString text = rows[r][c];
-            bool number = false;
-            const double value = text.toDouble(&number);
-            if (text.isEmpty())
-                continue;
-            if (number && c != 2)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
-        }
-    }
-    return workbook_close(book) == LXW_NO_ERROR;
+    return WriteSheet(path, QList<QStringList>{{"账套编号", "股权代码", "行情日期", "行情价格"}} + rows,
+                      {.numbers = true, .textColumns = {2}});
 }
 
 } // namespace
@@ -65,7 +49,7 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
         {"2001", "GQ0003", "27.12.2019", "2.125"},
         {"1000", "GQ0001", "20200110", "1.5"},
     }));
-    const ImportOutcome outcome = TImportControl::ImportFile(&TGqhqSetFrm::staticMetaObject, 1, file);
+    const ImportOutcome outcome = TImportControl::ImportFile(ImportDialogOf<TGqhqSetFrm>(), 1, file);
     MsgBoxSeam::setRecording(false);
     // The host's own words for the duplicate of row 2.
     QString duplicate;

@@ -13,8 +13,10 @@
 #include "modalseam.h"
 #include "msgbox.h"
 #include "qvcontrols.h"
-#include "scriptedtransport.h"
-#include "transportscope.h"
+#include "dialogdriver.h"
+#include "framedriver.h"
+#include "msgboxrecording.h"
+#include "scriptedhost.h"
 
 #include <QtTest>
 
@@ -49,28 +51,12 @@ Variant quoteKey(const char *code = "GQ0001")
     return Variant({Variant(1000), Variant::fromDate(EncodeDate(2019, 12, 27)), Variant(code)});
 }
 
-// A host with two books, two market codes (one with characters that must be
-// escaped) and one verified quote.
-struct ScriptedHost
+// The scripted host with two books, two market codes (one with characters
+// that must be escaped) and one verified quote.
+struct QuoteHost : ScriptedHost
 {
-    ScriptedTransport transport;
-    TransportScope scope{&transport};
-
-    ScriptedHost()
+    QuoteHost()
     {
-        transport.answer(QStringLiteral("Get_UserBooks"),
-                         ScriptedTransport::recordsetXml({{QStringLiteral("l_id"), ftInteger},
-                                                          {QStringLiteral("vc_name"), ftVarWChar, 100},
-                                                          {QStringLiteral("l_grant"), ftInteger}},
-                                                         {{1000, "测试账套一", 7}, {2001, "测试", 7}}));
-        transport.answer(QStringLiteral("Get_Dictionary"),
-                         ScriptedTransport::recordsetXml({{QStringLiteral("vc_code"), ftVarWChar, 20},
-                                                          {QStringLiteral("vc_name"), ftVarWChar, 100}},
-                                                         {{"1000", "测试账套一"}, {"2001", "测试"}}));
-        transport.answer(QStringLiteral("Get_Ztz"),
-                         ScriptedTransport::recordsetXml({{QStringLiteral("l_id"), ftInteger},
-                                                          {QStringLiteral("vc_name"), ftVarWChar, 100}},
-                                                         {}));
         transport.answer(QStringLiteral("Gqhq_GetGqdm"),
                          ScriptedTransport::recordsetXml({{QStringLiteral("vc_name"), ftVarWChar, 100},
                                                           {QStringLiteral("vc_code"), ftVarWChar, 20},
@@ -84,64 +70,28 @@ struct ScriptedHost
     }
 };
 
-struct Recording
-{
-    Recording()
-    {
-        MsgBoxSeam::clearAnswers();
-        MsgBoxSeam::clearShown();
-        MsgBoxSeam::setRecording(true);
-    }
-    ~Recording()
-    {
-        MsgBoxSeam::setRecording(false);
-        MsgBoxSeam::clearAnswers();
-    }
-};
+using Recording = MsgBoxSeam::ScopedRecording;
+using Fill = DialogDriver::Fill<TGqhqSetFrm>;
+using DialogDriver::pressOK;
 
-TGqhqSetFrm *asQuoteDialog(QDialog *d)
-{
-    auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
-    Q_ASSERT(dialog);
-    return dialog;
-}
-
-// Runs an entry point with the dialog answered by fill (which may press OK
-// itself); returns the entry point's answer.
-using Fill = std::function<int(TGqhqSetFrm *)>;
-
-// A dialog handler that only looks (QCOMPARE may return early) and cancels.
 Fill inspect(std::function<void(TGqhqSetFrm *)> look)
 {
-    return [look](TGqhqSetFrm *d) {
-        look(d);
-        return int(mrCancel);
-    };
-}
-
-int pressOK(TGqhqSetFrm *d)
-{
-    d->BBtnOK->click();
-    return ModalSeam::dialogResult(d);
+    return DialogDriver::inspect<TGqhqSetFrm>(std::move(look));
 }
 
 bool runAdd(const Fill &fill)
 {
-    ModalSeam::ScopedHandler seam([&](QDialog *d) { return fill(asQuoteDialog(d)); });
-    return AddRecord(1);
+    return DialogDriver::run<TGqhqSetFrm>([] { return GqhqSet::AddRecord(1); }, fill);
 }
 
 bool runOpen(int mode, const Fill &fill, const Variant &key = quoteKey())
 {
-    ModalSeam::ScopedHandler seam([&](QDialog *d) { return fill(asQuoteDialog(d)); });
-    return OpenRecord(1, key, mode);
+    return DialogDriver::run<TGqhqSetFrm>([&] { return GqhqSet::OpenRecord(1, key, mode); }, fill);
 }
 
 TgqhqForm *makeFrame(QWidget *owner)
 {
-    auto *frame = static_cast<TgqhqForm *>(
-        CreateGqhqForm(owner, 1106, 1, [](QString &xml) { xml = kBookDoc; return true; }));
-    return frame;
+    return FrameDriver::Make<TgqhqForm>(qvGqhqForm::Create, owner, 1106, 1, kBookDoc);
 }
 
 } // namespace
@@ -213,7 +163,7 @@ void tst_EquityTemplates::everyRequestIsSentAsTheHostWritesIt()
     QFETCH(QString, method);
     QFETCH(QString, expected);
 
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     SetCurrentAccountBook(QStringLiteral("1000"));
     QWidget owner;
@@ -283,7 +233,7 @@ void tst_EquityTemplates::openRecordPreparesEachMode()
     QFETCH(QString, cancelText);
     QFETCH(QString, readOnly);
 
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     host.transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote("1.5", state)}));
     runOpen(mode, inspect([&](TGqhqSetFrm *d) {
@@ -311,7 +261,7 @@ void tst_EquityTemplates::openRecordPreparesEachMode()
 
 void tst_EquityTemplates::pendingEditShowsBothVersionsWithThePriceMarked()
 {
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     host.transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote("1.5", 0), quote("2.75", 2)}));
     runOpen(3, inspect([&](TGqhqSetFrm *d) {
@@ -357,7 +307,7 @@ void tst_EquityTemplates::hostFailuresAreReportedWithTheirTitleAndFlag()
     QFETCH(QString, caption);
     QFETCH(int, flags);
 
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     SetCurrentAccountBook(QStringLiteral("1000"));
     host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
@@ -415,7 +365,7 @@ void tst_EquityTemplates::inputChecksStopOkInOrder()
     QFETCH(QString, message);
     QFETCH(QString, focused);
 
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     SetCurrentAccountBook(QStringLiteral("1000"));
     runAdd(inspect([&](TGqhqSetFrm *d) {
@@ -435,7 +385,7 @@ void tst_EquityTemplates::inputChecksStopOkInOrder()
 
 void tst_EquityTemplates::failedViewOpensTheDialogWithItsDefaults()
 {
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     host.transport.fail(QStringLiteral("Gqhq_View"), -1, QStringLiteral("读取失败"));
     int shown = 0;
@@ -449,7 +399,7 @@ void tst_EquityTemplates::failedViewOpensTheDialogWithItsDefaults()
 
 void tst_EquityTemplates::viewAnswerWithoutRecordsetDoesNotShowTheDialog()
 {
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     host.transport.answer(QStringLiteral("Gqhq_View"), QStringLiteral("not a recordset"));
     int shown = 0;
@@ -459,7 +409,7 @@ void tst_EquityTemplates::viewAnswerWithoutRecordsetDoesNotShowTheDialog()
 
 void tst_EquityTemplates::deleteNeedsTheConfirmation()
 {
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     QWidget owner;
     TgqhqForm *frame = makeFrame(&owner);
@@ -473,7 +423,7 @@ void tst_EquityTemplates::deleteNeedsTheConfirmation()
 
 void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
 {
-    ScriptedHost host;
+    QuoteHost host;
     Recording boxes;
     host.transport.answer(QStringLiteral("Gqhq_list"), quoteRows({quote("1234.12345678", 0)}));
     QWidget owner;
@@ -482,11 +432,8 @@ void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
 
     DataSetModel *model = frame->DBGridEh1->dataModel();
     QCOMPARE(model->rowCount(), 1);
-    QStringList titles;
-    for (int c = 0; c < model->columnCount(); ++c)
-        titles << model->headerData(c, Qt::Horizontal).toString();
     // The workflow puts the state first and the maker and checker last.
-    QCOMPARE(titles.join('|'), QStringLiteral("状态|账套|股权市场代码|股权市场名称|行情日期|行情价格|修改人|复核人"));
+    QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("状态|账套|股权市场代码|股权市场名称|行情日期|行情价格|修改人|复核人"));
     QCOMPARE(model->displayText(0, 1), QStringLiteral("1000_测试账套一"));
     QCOMPARE(model->displayText(0, 5), QStringLiteral("1,234.12345678"));
     QCOMPARE(frame->LookField(), QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM"));
@@ -500,18 +447,13 @@ void tst_EquityTemplates::frameShowsBooksByCaptionAndPricesWithEightDecimals()
 
 void tst_EquityTemplates::importInstructionsListEveryColumn()
 {
-    int shown = 0;
-    QStringList lines;
-    ModalSeam::ScopedHandler seam([&](QDialog *d) {
-        ++shown;
-        lines = qobject_cast<TInterfaceFrom *>(d)->RichEdit1->Lines()->lines();
-        return int(mrCancel);
-    });
     QWidget owner;
-    ScriptedHost host;
-    makeFrame(&owner)->ShowImportInstructions();
+    QuoteHost host;
+    TgqhqForm *frame = makeFrame(&owner);
+    int shown = 0;
+    const QStringList lines = FrameDriver::ImportInstructions(frame, &shown);
     QCOMPARE(shown, 1);
-    QCOMPARE(lines, TgqhqForm::ImportInstructions());
+    QCOMPARE(lines, frame->Decl().instructions);
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.value(5), QStringLiteral("第二字段：股权代码，格式如：GQ0001， 不可为空"));
 }

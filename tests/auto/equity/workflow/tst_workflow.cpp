@@ -1,10 +1,15 @@
 // The equity quotes end to end: the navigation window, the quote frame and
 // dialog, and the real store with its maker/checker workflow.
-#include "../storehost.h"
+#include "storehost.h"
 
 #include "GqhqSet.h"
 #include "qvGqhqForm.h"
+#include "wssgqcategories.h"
 #include "wssgqwindow.h"
+
+#include "dialogdriver.h"
+#include "windowdriver.h"
+#include "msgboxrecording.h"
 
 #include "adodataset.h"
 #include "combobook.h"
@@ -27,52 +32,19 @@ namespace {
 
 enum User { Maker = 1, Checker = 2 };
 
-struct Boxes
-{
-    Boxes()
-    {
-        MsgBoxSeam::clearAnswers();
-        MsgBoxSeam::clearShown();
-        MsgBoxSeam::setRecording(true);
-    }
-    ~Boxes() { MsgBoxSeam::setRecording(false); }
-};
+using Boxes = MsgBoxSeam::ScopedRecording;
 
 // The window as the host makes it for a user, on the quote category.
-struct Session
+struct Session : WindowSession<TgqhqForm>
 {
-    std::unique_ptr<TWssgq> window;
-    TgqhqForm *frame = nullptr;
+    explicit Session(int user) : WindowSession(user, 1106) {}
 
-    explicit Session(int user)
-    {
-        SetCurrentUserID(user);
-        SetCurrentAccountBook(QStringLiteral("1000"));
-        window = std::make_unique<TWssgq>();
-        window->InitializeTree();
-        frame = qobject_cast<TgqhqForm *>(window->CurrentFrame());
-        // What the host's message 1594 does with its FundID setting.
-        window->ActiveBookSelector->SelectCodes(QStringLiteral("1000"));
-    }
-
-    // Makes the row of a market code current; its view row, -1 when absent.
-    int locate(const QString &code) const
-    {
-        if (!frame->DataSet()->Locate(QStringLiteral("VC_ZQDM"), Variant(code), true))
-            return -1;
-        return frame->DataSet()->RecNo() - 1;
-    }
     int state() const { return frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(); }
     double price() const { return frame->DataSet()->FindField(QStringLiteral("EN_HQJG"))->AsFloat(); }
     QColor textColor(int row) const
     {
         DataSetModel *model = frame->DBGridEh1->dataModel();
         return model->data(model->index(row, 1), Qt::ForegroundRole).value<QColor>();
-    }
-    bool enabled(TAction *action) const
-    {
-        action->Update();
-        return action->isEnabled();
     }
 };
 
@@ -91,17 +63,7 @@ using Fill = std::function<void(TGqhqSetFrm *)>;
 // dialog's result is reported through result.
 bool withDialog(const std::function<bool()> &command, const Fill &fill, int *result = nullptr)
 {
-    ModalSeam::ScopedHandler seam([&](QDialog *d) {
-        auto *dialog = qobject_cast<TGqhqSetFrm *>(d);
-        fill(dialog);
-        if (ModalSeam::dialogResult(d) == mrNone) // unless fill closed it
-            dialog->BBtnOK->click();
-        const int r = ModalSeam::dialogResult(d);
-        if (result)
-            *result = r;
-        return r == mrNone ? int(mrCancel) : r;
-    });
-    return command();
+    return DialogDriver::run<TGqhqSetFrm>(command, DialogDriver::confirm<TGqhqSetFrm>(fill, result));
 }
 
 QString today()
@@ -173,7 +135,7 @@ void tst_EquityWorkflow::makersAddStaysPendingUntilAnotherUserVerifiesIt()
         QCOMPARE(maker.enabled(maker.frame->acVerify), false);
         QCOMPARE(maker.enabled(maker.frame->acUndo), true);
         QCOMPARE(maker.enabled(maker.frame->acDel), false);
-        QCOMPARE(withDialog([&] { return OpenRecord(1, maker.frame->GetCurrentKey(), 3); }, [](TGqhqSetFrm *) {}), false);
+        QCOMPARE(withDialog([&] { return GqhqSet::OpenRecord(1, maker.frame->GetCurrentKey(), 3); }, [](TGqhqSetFrm *) {}), false);
         QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("复核失败"));
         QVERIFY(!MsgBoxSeam::last().text.isEmpty());
     }

@@ -1,4 +1,4 @@
-#include <xlsxwriter.h>
+#include "sheetwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,23 +219,7 @@ namespace {
 // written as one, except in the date column.
 bool writeWorkbook(const QString &path, const QStringList &titles, const QList<QStringList> &rows, int dateColumn)
 {
-    lxw_workbook *book = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    for (int c = 0; c < titles.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString text = rows[r][c];
-            bool number = false;
-            const double value = text.toDouble(&number);
-            if (text.isEmpty())
-                continue;
-            if (number && c != dateColumn)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
-        }
-    return workbook_close(book) == LXW_NO_ERROR;
+    return WriteSheet(path, QList<QStringList>{titles} + rows, {.numbers = true, .textColumns = {dateColumn}});
 }
 
 } // namespace
@@ -304,29 +288,44 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot()
 
 void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
 {
+    QTest::addColumn<QString>("category");
     QTest::addColumn<QList<QStringList>>("rows"); // none: the file is not there
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
-    QTest::newRow("everyRow") << QList<QStringList>{{"1000", "GQ0001", "20200105", "1.5"}} << 0
+    QTest::newRow("everyRow") << "1106" << QList<QStringList>{{"1000", "GQ0001", "20200105", "1.5"}} << 0
                               << QStringLiteral("文件中共有1条记录，成功导入1条\n");
-    QTest::newRow("aRowFailed") << QList<QStringList>{{"1000", "GQ0001", "20200106", "1.5"}, {"1000", "GQ0001", "20200106", "0"}}
+    QTest::newRow("aRowFailed") << "1106"
+                                << QList<QStringList>{{"1000", "GQ0001", "20200106", "1.5"}, {"1000", "GQ0001", "20200106", "0"}}
                                 << 1
                                 << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
                                                   "读取数据第3行出错：行情价格不能为0\n");
     // The summary, then the reason the file could not be read.
-    QTest::newRow("unreadableFile") << QList<QStringList>{} << 1 << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件");
+    QTest::newRow("unreadableFile") << "1106" << QList<QStringList>{} << 1
+                                    << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件");
+    // Trades import in the direction of their category.
+    QTest::newRow("equityBuys") << "1102" << QList<QStringList>{{"1000", "HY0002", "20200105", "2.5", "100", "0", "交易性金融资产"}}
+                                << 0 << QStringLiteral("文件中共有1条记录，成功导入1条\n");
+    QTest::newRow("equitySells") << "1103" << QList<QStringList>{{"1000", "HY0001", "20200105", "2.5", "100", "0", ""}} << 1
+                                 << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
+                                                   "读取数据第2行出错：卖出投资类型不能为空\n");
+    QTest::newRow("debtBuys") << "11102"
+                              << QList<QStringList>{{"1000", "ZHY0001", "20200105", "100", "10", "0", "3.5", "持有金融资产"}}
+                              << 0 << QStringLiteral("文件中共有1条记录，成功导入1条\n");
+    QTest::newRow("debtSells") << "11103"
+                               << QList<QStringList>{{"1000", "ZHY0002", "20200105", "100", "10", "0", "", "持有金融资产"}}
+                               << 0 << QStringLiteral("文件中共有1条记录，成功导入1条\n");
 }
 
 void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn()
 {
+    QFETCH(QString, category);
     QFETCH(QList<QStringList>, rows);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     const QString file = m_dir.filePath(QStringLiteral("import_%1.xlsx").arg(QTest::currentDataTag()));
     if (!rows.isEmpty())
-        QVERIFY(writeWorkbook(file, {"账套编号", "股权代码", "行情日期", "行情价格"}, rows, 2));
-    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("import"), QStringLiteral("--category"),
-                       QStringLiteral("1106"), file});
+        QVERIFY(writeWorkbook(file, {"账套编号", "代码", "日期", "价格"}, rows, 2));
+    const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("import"), QStringLiteral("--category"), category, file});
     QCOMPARE(r.exitCode, exitCode);
     if (rows.isEmpty())
         QVERIFY2(r.out.startsWith(out) && r.out.contains(QFileInfo(file).fileName()), qPrintable(r.out));

@@ -126,6 +126,47 @@ private slots:
         QCOMPARE(errorText, error);
     }
 
+    void callOrReportShowsTheHostTextUnderTheCaller_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("boxes");
+
+        QTest::newRow("success shows nothing") << 0 << QString() << true << 0;
+        QTest::newRow("a positive code is a success") << 3 << QString() << true << 0;
+        QTest::newRow("failure shows the host's text") << -1 << QStringLiteral("主机拒绝") << false << 1;
+        QTest::newRow("failure without text shows nothing") << -2 << QString() << false << 0;
+    }
+
+    void callOrReportShowsTheHostTextUnderTheCaller()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        QFETCH(bool, answer);
+        QFETCH(int, boxes);
+
+        ScriptedTransport transport;
+        TransportScope scope(&transport);
+        if (code < 0)
+            transport.fail(QStringLiteral("Gqhq_Del"), code, error);
+        else
+            transport.answer(QStringLiteral("Gqhq_Del"), QStringLiteral("done"));
+        MsgBoxSeam::setRecording(true);
+        Variant result;
+        QCOMPARE(CallOrReport(QStringLiteral("Gqhq_Del"), QStringLiteral("<Param/>"), result, QStringLiteral("删除失败"), 48),
+                 answer);
+        MsgBoxSeam::setRecording(false);
+        QCOMPARE(transport.lastParams(QStringLiteral("Gqhq_Del")), QStringLiteral("<Param/>"));
+        QCOMPARE(result.toString(), answer ? QStringLiteral("done") : QString());
+        QCOMPARE(int(MsgBoxSeam::shown().size()), boxes);
+        if (boxes) {
+            QCOMPARE(MsgBoxSeam::last().text, error);
+            QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("删除失败"));
+            QCOMPARE(MsgBoxSeam::last().flags, 48);
+        }
+    }
+
     void transportScopeRestoresThePreviousTransport()
     {
         ScriptedTransport outer;

@@ -1,5 +1,5 @@
 #include "Base_DlgForm.h"
-#include "importregistry.h"
+#include "categoryregistry.h"
 #include "msgbox.h"
 #include "filedialogseam.h"
 #include "qvDataImportControl.h"
@@ -40,7 +40,7 @@ class TTestImportDlg : public TBaseDialogForm, public IImportTarget
     Q_OBJECT
     Q_INTERFACES(IImportTarget)
 public:
-    Q_INVOKABLE explicit TTestImportDlg(QWidget *parent = nullptr) : TBaseDialogForm(parent) { ++trace.created; }
+    explicit TTestImportDlg(QWidget *parent = nullptr) : TBaseDialogForm(parent) { ++trace.created; }
     ~TTestImportDlg() override { ++trace.destroyed; }
 
     void SetImportMode(int Verify) override
@@ -81,7 +81,7 @@ class TNoImportDlg : public QDialog
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TNoImportDlg(QWidget *parent = nullptr) : QDialog(parent) {}
+    explicit TNoImportDlg(QWidget *parent = nullptr) : QDialog(parent) {}
 };
 
 class tst_ImportEngine : public QObject
@@ -103,6 +103,7 @@ private slots:
     void classWithoutTheInterfaceIsRefused();
     void cancelledFileDialogDoesNothing();
     void longImportShowsRowsDoneEvery200Rows();
+    void dataBelowEmptyRowsAreImportedToTheLastRow();
 
     void batchImportGivesTheSummaryAndExitCode_data();
     void batchImportGivesTheSummaryAndExitCode();
@@ -161,7 +162,7 @@ QString tst_ImportEngine::writeBook(const QStringList &markers)
 QList<MsgBoxSeam::Shown> tst_ImportEngine::runImport(const QString &path, bool *result)
 {
     FileDialogSeam::setNextFileName(path);
-    const bool ok = TImportControl::Import(&TTestImportDlg::staticMetaObject, 1);
+    const bool ok = TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 1);
     if (result)
         *result = ok;
     return MsgBoxSeam::shown();
@@ -337,7 +338,7 @@ void tst_ImportEngine::throwingRowHandlerEndsTheRunWithSummaryThenError()
 void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 {
     FileDialogSeam::setNextFileName(writeBook({QString()}));
-    QCOMPARE(TImportControl::Import(&TNoImportDlg::staticMetaObject, 0), false);
+    QCOMPARE(TImportControl::Import(ImportDialogOf<TNoImportDlg>(), 0), false);
     const QList<MsgBoxSeam::Shown> shown = MsgBoxSeam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, QStringLiteral("TNoImportDlg不是有效的导出接口"));
@@ -349,7 +350,7 @@ void tst_ImportEngine::classWithoutTheInterfaceIsRefused()
 void tst_ImportEngine::cancelledFileDialogDoesNothing()
 {
     FileDialogSeam::setNextCancel();
-    QCOMPARE(TImportControl::Import(&TTestImportDlg::staticMetaObject, 0), false);
+    QCOMPARE(TImportControl::Import(ImportDialogOf<TTestImportDlg>(), 0), false);
     QCOMPARE(FileDialogSeam::asked(), 1);
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(trace.importModeCalls, 0);
@@ -362,6 +363,22 @@ void tst_ImportEngine::longImportShowsRowsDoneEvery200Rows()
     const QList<MsgBoxSeam::Shown> shown = runImport(writeBook(QStringList(450, QString())));
     QCOMPARE(shown.at(0).text, QStringLiteral("文件中共有450条记录，成功导入450条"));
     QCOMPARE(trace.progressAtRow202, QStringLiteral("已处理 200 / 450 行"));
+}
+
+// Rows 1 and 2 empty, data in rows 3 to 7: the used range counts 5 rows
+// but ends at row 7, and rows 6 and 7 are not lost.
+void tst_ImportEngine::dataBelowEmptyRowsAreImportedToTheLastRow()
+{
+    const QString path = m_dir->filePath(QStringLiteral("low.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    for (lxw_row_t row = 2; row <= 6; ++row)
+        worksheet_write_string(ws, row, 0, row == 6 ? "SAVEFAIL" : "OK", nullptr);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+    const QList<MsgBoxSeam::Shown> shown = runImport(path);
+    QCOMPARE(trace.readRows, (QList<int>{2, 3, 4, 5, 6, 7}));
+    QCOMPARE(shown.at(0).text, QStringLiteral("文件中共有6条记录，成功导入5条，导入失败1条，信息如下：\r\n导入第7行数据失败：主机拒绝"));
 }
 
 void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
@@ -385,7 +402,9 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode_data()
                                           << QStringLiteral("文件中共有1条记录，成功导入0条") << 1 << true;
     QTest::newRow("category without import") << 4242 << QStringList() << false
                                              << QStringLiteral("业务类别4242没有导入功能") << 1 << false;
-    QTest::newRow("registered class without the interface") << 9002 << QStringList() << false
+    QTest::newRow("category with a frame and no import") << 9003 << QStringList() << false
+                                                         << QStringLiteral("业务类别9003没有导入功能") << 1 << false;
+    QTest::newRow("registered dialog without the interface") << 9002 << QStringList() << false
                                                             << QStringLiteral("TNoImportDlg不是有效的导出接口") << 1 << false;
 }
 
@@ -398,13 +417,16 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QFETCH(int, exitCode);
     QFETCH(bool, endedEarly);
 
-    ImportRegistry::registerDialog(9001, &TTestImportDlg::staticMetaObject);
-    ImportRegistry::registerDialog(9002, &TNoImportDlg::staticMetaObject);
-    QCOMPARE(ImportRegistry::dialogFor(9001), &TTestImportDlg::staticMetaObject);
-    QCOMPARE(ImportRegistry::dialogFor(4242), nullptr);
+    // The categories as the module registers them; 9003 has a frame only.
+    TCategoryRegistry registry;
+    registry.Add({.Ywlb = 9001, .ImportDialog = ImportDialogOf<TTestImportDlg>()});
+    registry.Add({.Ywlb = 9002, .ImportDialog = ImportDialogOf<TNoImportDlg>()});
+    registry.Add({.Ywlb = 9003, .Frame = [](QWidget *, int, int, GetParamsCallback) { return nullptr; }});
+    QVERIFY(bool(registry.Find(9001)->ImportDialog));
+    QVERIFY(!registry.Find(4242));
 
     const QString path = unreadable ? m_dir->filePath(QStringLiteral("missing.xlsx")) : writeBook(markers);
-    const BatchImportResult r = RunBatchImport(ywlb, path, 0);
+    const BatchImportResult r = RunBatchImport(registry, ywlb, path, 0);
     QCOMPARE(r.message, endedEarly ? message + QLatin1Char('\n') + r.errorText : message);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.errorText.isEmpty(), exitCode == 0 || markers.contains(QStringLiteral("SAVEFAIL")));
@@ -413,18 +435,14 @@ void tst_ImportEngine::batchImportGivesTheSummaryAndExitCode()
     QCOMPARE(MsgBoxSeam::shown().size(), 0);
     QCOMPARE(FileDialogSeam::asked(), 0);
     QCOMPARE(trace.created, trace.destroyed);
-
-    ImportRegistry::registerDialog(9001, nullptr);
-    ImportRegistry::registerDialog(9002, nullptr);
-    QCOMPARE(ImportRegistry::dialogFor(9001), nullptr);
 }
 
 void tst_ImportEngine::batchSummaryIsTheMessageBoxText()
 {
-    ImportRegistry::registerDialog(9001, &TTestImportDlg::staticMetaObject);
+    TCategoryRegistry registry;
+    registry.Add({.Ywlb = 9001, .ImportDialog = ImportDialogOf<TTestImportDlg>()});
     const QString path = writeBook(QStringList(11, QStringLiteral("READFAIL")) << QString() << QStringLiteral("SAVEFAIL"));
-    const BatchImportResult r = RunBatchImport(9001, path, 1);
-    ImportRegistry::registerDialog(9001, nullptr);
+    const BatchImportResult r = RunBatchImport(registry, 9001, path, 1);
     const QList<MsgBoxSeam::Shown> shown = runImport(path);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(r.message, shown.at(0).text);

@@ -4,6 +4,9 @@
 #include "datetimepicker.h"
 #include "dllinterface.h"
 #include "framecommands.h"
+#include "categoryregistry.h"
+#include "wssgqcategories.h"
+#include "modalseam.h"
 #include "msgbox.h"
 #include "qvcontrols.h"
 #include "repexport.h"
@@ -45,8 +48,9 @@ public:
             if (BussinessMethod(QStringLiteral("Test_list"), xml, result, error) >= 0)
                 ds->SetRecordset(XmlToRecordSet(result.toString()));
         };
+        OnAddNode = [this](Variant &) { ++adds; return false; };
         OnEditNode = [](const Variant &) { return false; };
-        OnDelNode = [](const Variant &) { return false; };
+        OnDelNode = [this](const Variant &) { ++deletes; return false; };
         OnUndoNode = [](const Variant &) { return false; };
         OnVerifyNode = [](const Variant &) { return false; };
         SetOnOpenNode([](const Variant &) { return false; });
@@ -66,6 +70,8 @@ public:
     int imports = 0;
     int instructions = 0;
     int copies = 0;
+    int adds = 0;
+    int deletes = 0;
     bool copyAnswer = true;
 };
 
@@ -83,9 +89,18 @@ TBaseListFrame *makeTestFrame(QWidget *Owner, int Ywlb, int Verify, GetParamsCal
     return frame;
 }
 
-const FrameFactoryRegistration kEquityQuotes(1106, makeTestFrame);
-const FrameFactoryRegistration kEquityBuy(1102, makeTestFrame);
-const FrameFactoryRegistration kDebtQuotes(11106, makeTestFrame);
+// The module's categories, with test frames for 股权行情, 买入 and 债权行情
+// and no frame for the others.
+TCategoryRegistry testCategories()
+{
+    TCategoryRegistry registry;
+    RegisterWssgqCategories(registry);
+    for (const TCategory &c : registry.Categories()) {
+        TCategory *category = registry.Find(c.Ywlb);
+        category->Frame = c.Ywlb == 1106 || c.Ywlb == 1102 || c.Ywlb == 11106 ? TFrameFactory(makeTestFrame) : TFrameFactory();
+    }
+    return registry;
+}
 
 QString booksXml()
 {
@@ -146,7 +161,7 @@ struct Fixture
                                                           FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}},
                                                          {{QString::number(kMe), QStringLiteral("我")}}));
         transport.answer(QStringLiteral("Test_list"), list);
-        window = std::make_unique<TWssgq>();
+        window = std::make_unique<TWssgq>(testCategories());
         window->InitializeTree();
         window->show();
     }
@@ -209,6 +224,71 @@ private slots:
         QVERIFY(f.frame());
         QCOMPARE(f.window->pnlClient->currentWidget(), f.frame());
         QCOMPARE(f.lists(), 1);
+    }
+
+    void registryKeepsTreeOrderAndReplacesAnEntryInPlace()
+    {
+        TCategoryRegistry registry;
+        registry.Add({.Ywlb = 1, .Caption = QStringLiteral("一")});
+        registry.Add({.Ywlb = 2, .Caption = QStringLiteral("二")});
+        registry.Add({.Ywlb = 1, .Caption = QStringLiteral("壹"), .Flags = cfDebtCaptions});
+        QCOMPARE(registry.Categories().size(), 2);
+        QCOMPARE(registry.Categories().at(0).Caption, QStringLiteral("壹"));
+        QCOMPARE(registry.Find(1)->Flags, TCategoryFlags(cfDebtCaptions));
+        QVERIFY(!registry.Find(3));
+    }
+
+    // The module's table against the window's rules per category.
+    void moduleTableGivesEachCategoryItsWindowSwitches_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("position");   // in tree order
+        const int q = cfQuoteSelector, d = cfDebtCaptions;
+        const struct { int ywlb; const char *caption; const char *group; int flags; } rows[] = {
+            {1101, "股权信息", "未上市股权投资|股权信息", q},
+            {1106, "股权行情", "未上市股权投资|股权行情", q},
+            {1102, "买入", "未上市股权投资|股权流水", 0},
+            {1103, "卖出", "未上市股权投资|股权流水", 0},
+            {2312, "红利除权", "未上市股权投资|分红流水", 0},
+            {2313, "红利到账", "未上市股权投资|分红流水", 0},
+            {2314, "送股", "未上市股权投资|分红流水", 0},
+            {11101, "债权信息", "债权投资|债权信息", q | d},
+            {11106, "债权行情", "债权投资|债权行情", q | d | cfQuoteChecks | cfAutoQuotesFixed},
+            {11102, "买入", "债权投资|债权流水", d},
+            {11103, "卖出", "债权投资|债权流水", d},
+            {2322, "收益转出", "债权投资|债权流水", d},
+            {2323, "收益到账", "债权投资|债权流水", d},
+            {2324, "到期转出", "债权投资|债权流水", d},
+            {2325, "到期", "债权投资|债权流水", d},
+        };
+        int position = 0;
+        for (const auto &r : rows)
+            QTest::addRow("%d", r.ywlb) << r.ywlb << QString::fromUtf8(r.caption) << QString::fromUtf8(r.group) << r.flags
+                                        << position++;
+    }
+
+    void moduleTableGivesEachCategoryItsWindowSwitches()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, caption);
+        QFETCH(QString, group);
+        QFETCH(int, flags);
+        QFETCH(int, position);
+        const TCategoryRegistry registry = WssgqCategories();
+        QCOMPARE(registry.Categories().size(), 15);
+        const TCategory *category = registry.Find(ywlb);
+        QVERIFY(category);
+        QCOMPARE(category->Caption, caption);
+        QCOMPARE(category->GroupPath, group);
+        QCOMPARE(int(category->Flags), flags);
+        // The quotes and trades are built: a frame and an import dialog.
+        const bool built = QList<int>{1106, 11106, 1102, 1103, 11102, 11103}.contains(ywlb);
+        QCOMPARE(bool(category->Frame), built);
+        QCOMPARE(bool(category->ImportDialog), built);
+        QCOMPARE(registry.Categories().at(position).Ywlb, ywlb);
     }
 
     void groupNodesAreRefusedAndNothingCollapses()
@@ -497,9 +577,10 @@ private slots:
         QTest::addColumn<int>("endExpected");
         QTest::addColumn<int>("reloads");
 
-        QTest::newRow("start after end moves the end, no reload") << true << 5 << 5 << 5 << 0;
+        // The list is loaded once, for the range the filter bar then shows.
+        QTest::newRow("start after end moves the end and reloads once") << true << 5 << 5 << 5 << 1;
         QTest::newRow("start before end reloads") << true << -5 << -5 << 0 << 1;
-        QTest::newRow("end before start moves the start, no reload") << false << -3 << -3 << -3 << 0;
+        QTest::newRow("end before start moves the start and reloads once") << false << -3 << -3 << -3 << 1;
         QTest::newRow("end after start reloads") << false << 4 << 0 << 4 << 1;
     }
 
@@ -520,6 +601,11 @@ private slots:
         QCOMPARE(f.window->dtpKsrq->DateTime(), working + startExpected);
         QCOMPARE(f.window->dtpJsrq->DateTime(), working + endExpected);
         QCOMPARE(f.lists(), reloads);
+        // The reload asked for the range the filter bar shows.
+        const QString range = QStringLiteral("begin=\"%1\" end=\"%2\"")
+                                  .arg(qvDateToStr(working + startExpected), qvDateToStr(working + endExpected));
+        QVERIFY2(f.transport.lastParams(QStringLiteral("Test_list")).contains(range),
+                 qPrintable(f.transport.lastParams(QStringLiteral("Test_list"))));
     }
 
     void sortAndCurrentRowKeptAcrossReloads()
@@ -585,6 +671,105 @@ private slots:
         QCOMPARE(f.lists(), reloads);
     }
 
+    // Where the focus is on the tree or in the filter bar, Ins, F5 and Ctrl+F
+    // still reach the current frame; Del never does from there.
+    void frameKeysReachTheFrameFromTreeAndFilterBar_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("tree") << "TreeView1";
+        QTest::newRow("code box") << "edtGqdm";
+        QTest::newRow("start date") << "dtpKsrq";
+        QTest::newRow("grid") << "grid";
+    }
+
+    void frameKeysReachTheFrameFromTreeAndFilterBar()
+    {
+        QFETCH(QString, focus);
+        Fixture f(QStringLiteral("0"), rowXml(1000, 0, kOther, -1));
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(QStringLiteral("1000"));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QWidget *target = focus == QLatin1String("grid") ? static_cast<QWidget *>(f.frame()->DBGridEh1)
+                                                          : f.window->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        f.transport.clear();
+
+        QTest::keyClick(target, Qt::Key_Insert);
+        QCOMPARE(f.frame()->adds, 1);
+        QTest::keyClick(target, Qt::Key_F5);
+        QCOMPARE(f.lists(), 1);
+        int finds = 0;
+        {
+            ModalSeam::ScopedHandler seam([&](QDialog *) { ++finds; return int(mrCancel); });
+            QTest::keyClick(target, Qt::Key_F, Qt::ControlModifier);
+        }
+        QCOMPARE(finds, 1);
+        // The find dialog took the focus (the seam shows it without a modal
+        // loop that would give it back).
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        target->setFocus();
+        MsgBoxSeam::setNextAnswer(IDOK);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QCOMPARE(f.frame()->deletes, focus == QLatin1String("grid") ? 1 : 0);
+        MsgBoxSeam::clearAnswers();
+    }
+
+    // A record left pending when the workflow went off can still be
+    // verified or undone: 复核 and 撤销 appear on such rows only.
+    void pendingRowsOfferVerifyAndUndoWithTheWorkflowOff_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("xgbz");     // -1: no l_xgbz field
+        QTest::addColumn<int>("maker");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("enabled");
+
+        QTest::newRow("off, verified row: neither") << "0" << 0 << kOther << "" << "";
+        QTest::newRow("off, no state field: neither") << "0" << -1 << kOther << "" << "";
+        QTest::newRow("off, pending add by another: both") << "0" << 1 << kOther << "undo,verify" << "undo,verify";
+        QTest::newRow("off, pending edit by me: undo only enabled") << "0" << 2 << kMe << "undo,verify" << "undo";
+        QTest::newRow("2 counts as off") << "2" << 3 << kOther << "undo,verify" << "undo,verify";
+        QTest::newRow("on, verified row: shown, off") << "1" << 0 << kOther << "undo,verify" << "";
+    }
+
+    void pendingRowsOfferVerifyAndUndoWithTheWorkflowOff()
+    {
+        QFETCH(QString, flag);
+        QFETCH(int, xgbz);
+        QFETCH(int, maker);
+        QFETCH(QString, shown);
+        QFETCH(QString, enabled);
+
+        Fixture f(flag, rowXml(1000, xgbz, maker, -1));
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(QStringLiteral("1000"));
+        RunActionUpdates();
+        QStringList visible, on;
+        for (const auto &[name, action, button] :
+             {std::tuple{"undo", f.frame()->acUndo, f.window->btnUndo}, std::tuple{"verify", f.frame()->acVerify, f.window->btnVerify}}) {
+            QCOMPARE(button->isVisible(), action->isVisible());
+            if (action->isVisible())
+                visible << QString::fromLatin1(name);
+            if (action->isEnabled())
+                on << QString::fromLatin1(name);
+        }
+        QCOMPARE(visible.join(QLatin1Char(',')), shown);
+        QCOMPARE(on.join(QLatin1Char(',')), enabled);
+    }
+
+    void quoteCheckBoxesStartChecked()
+    {
+        Fixture f;
+        f.select(11106);
+        QVERIFY(f.window->cbxZddrhq->isChecked());
+        QVERIFY(f.window->cbxsghq->isChecked());
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("showzddrhq=\"1\" showsghq=\"1\"")));
+    }
+
     void bookChangedMessageSelectsTheSettingsBook_data()
     {
         QTest::addColumn<QString>("ini");
@@ -643,10 +828,10 @@ private slots:
     void batchImportWithoutImportDialog()
     {
         char16_t summary[64];
-        QCOMPARE(WssgqBatchImport(1102, u"/nonexistent.xlsx", 0, summary, 64), 1);
-        QCOMPARE(QString::fromUtf16(summary), QStringLiteral("业务类别1102没有导入功能"));
+        QCOMPARE(WssgqBatchImport(2312, u"/nonexistent.xlsx", 0, summary, 64), 1);
+        QCOMPARE(QString::fromUtf16(summary), QStringLiteral("业务类别2312没有导入功能"));
         char16_t small[5];
-        QCOMPARE(WssgqBatchImport(1102, u"/nonexistent.xlsx", 0, small, 5), 1);
+        QCOMPARE(WssgqBatchImport(2312, u"/nonexistent.xlsx", 0, small, 5), 1);
         QCOMPARE(QString::fromUtf16(small), QStringLiteral("业务类别"));
     }
 };

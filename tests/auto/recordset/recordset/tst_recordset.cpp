@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
+
 
 namespace {
 
@@ -205,10 +207,21 @@ void tst_Recordset::valuesConvertToFieldType_data()
     QTest::newRow("date from eight digits") << int(ftDate) << 0 << Variant("20210630") << true << int(Variant::Date) << "2021-06-30";
     QTest::newRow("date from day count") << int(ftDate) << 0 << Variant(44377) << true << int(Variant::Date) << "2021-06-30";
     QTest::newRow("date refuses words") << int(ftDate) << 0 << Variant("soon") << false << 0 << "";
+    QTest::newRow("date refuses a day count beyond 9999") << int(ftDate) << 0 << Variant(2020123112) << false << 0 << "";
+    QTest::newRow("date refuses a date value beyond 9999") << int(ftDate) << 0 << Variant::fromDate(3e6) << false << 0 << "";
+    QTest::newRow("date refuses a day count text before year 1") << int(ftDate) << 0 << Variant("-700000") << false << 0 << "";
+    QTest::newRow("date refuses infinity") << int(ftDate) << 0 << Variant(HUGE_VAL) << false << 0 << "";
+    QTest::newRow("currency refuses a text beyond 64 bits") << int(ftCurrency) << 0 << Variant("999999999999999") << false << 0 << "";
     QTest::newRow("boolean from text") << int(ftBoolean) << 0 << Variant("True") << true << int(Variant::Bool) << "True";
     QTest::newRow("boolean from zero") << int(ftBoolean) << 0 << Variant(0) << true << int(Variant::Bool) << "False";
     QTest::newRow("boolean refuses words") << int(ftBoolean) << 0 << Variant("maybe") << false << 0 << "";
     QTest::newRow("text from number") << int(ftVarWChar) << 0 << Variant(12) << true << int(Variant::String) << "12";
+    // Texts the XML form cannot carry.
+    QTest::newRow("text refuses U+0000") << int(ftVarWChar) << 0 << Variant(QStringLiteral("GQ0001") + QChar(0) + QStringLiteral("x"))
+                                         << false << 0 << "";
+    QTest::newRow("text refuses a lone surrogate") << int(ftVarChar) << 0 << Variant(QString(QChar(0xD800))) << false << 0 << "";
+    QTest::newRow("text keeps a surrogate pair") << int(ftVarWChar) << 0 << Variant(QString::fromUcs4(U"\U0001F600", 1)) << true
+                                                 << int(Variant::String) << QString::fromUcs4(U"\U0001F600", 1);
     QTest::newRow("long binary from text") << int(ftLongVarBinary) << 0 << Variant("abc") << true << int(Variant::Bytes) << "abc";
 }
 

@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 const char *const kHead =
@@ -64,6 +67,11 @@ private slots:
     void readsRowTextForms();
     void refusesBrokenRows_data();
     void refusesBrokenRows();
+    void readsValueTexts_data();
+    void readsValueTexts();
+    void writesDateTexts_data();
+    void writesDateTexts();
+    void readsTextsThatComeBack();
 };
 
 void tst_RecordsetXml::readsQuoteDocument()
@@ -290,6 +298,13 @@ void tst_RecordsetXml::notADocument_data()
     QTest::newRow("value not of the column's type") << oneColumnDocument(QString::fromUtf8(intColumn), QStringLiteral("<z:row A='abc'/>")).toUtf8();
     QTest::newRow("unknown data type")
         << oneColumnDocument(QStringLiteral("<s:AttributeType name='A'><s:datatype dt:type='uuid'/></s:AttributeType>"), QString()).toUtf8();
+    // Which of the two columns would a cell A go to?
+    QTest::newRow("schema column given twice")
+        << oneColumnDocument(QStringLiteral("<s:AttributeType name='A' rs:number='1'><s:datatype dt:type='string'/></s:AttributeType>"
+                                            "<s:AttributeType name='B' rs:number='2'><s:datatype dt:type='string'/></s:AttributeType>"
+                                            "<s:AttributeType name='A' rs:number='3'><s:datatype dt:type='string'/></s:AttributeType>"),
+                             QStringLiteral("<z:row B='b' A='a'/>"))
+               .toUtf8();
 }
 
 void tst_RecordsetXml::notADocument()
@@ -318,7 +333,6 @@ void tst_RecordsetXml::readsRowTextForms_data()
                                         << QStringLiteral("2/AB中") + QString::fromUcs4(U"\U0001F600", 1);
     QTest::newRow("unknown entity kept") << "<z:row V='a&foo;b'/>" << "Null/a&foo;b";
     QTest::newRow("upper-case hex kept") << "<z:row V='&#X41;'/>" << "Null/&#X41;";
-    QTest::newRow("reference to U+0000 ends the text") << "<z:row V='a&#0;b'/>" << "Null/a";
     QTest::newRow("double quotes") << "<z:row N=\"3\" V=\"it's\"/>" << "3/it's";
     QTest::newRow("double quotes inside single") << "<z:row V='say \"hi\"'/>" << "Null/say \"hi\"";
     QTest::newRow("whitespace around = and attributes") << "<z:row\tN = '4'\r\n V\n=\n'x' />" << "4/x";
@@ -366,6 +380,13 @@ void tst_RecordsetXml::refusesBrokenRows_data()
         << oneColumnDocument(cols, QStringLiteral("<z:row N='1'/><z:row/><z:row W='2'/>")).toUtf8() << "row 3: attribute W is not in the schema";
     QTest::newRow("attribute given twice") << oneColumnDocument(cols, QStringLiteral("<z:row N='1' N='2'/>")).toUtf8()
                                            << "row 1: attribute N given twice";
+    // Not read as the shorter value "a".
+    QTest::newRow("reference to U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a&#0;b'/>")).toUtf8()
+                                         << "not XML: U+0000";
+    QTest::newRow("hex reference to U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a&#x00;b'/>")).toUtf8()
+                                             << "not XML: U+0000";
+    QTest::newRow("raw U+0000") << oneColumnDocument(cols, QStringLiteral("<z:row V='a")).toUtf8() + '\0' + "b'/></rs:data></xml>"
+                                << "not XML: U+0000";
     QTest::newRow("escaped bad value") << oneColumnDocument(cols, QStringLiteral("<z:row N='&#49;&amp;'/>")).toUtf8()
                                        << "row 1: 1& is not a value of field N";
 }
@@ -377,6 +398,116 @@ void tst_RecordsetXml::refusesBrokenRows()
     QString why;
     QCOMPARE(recordsetFromXml(text, &why), RecordsetPtr());
     QVERIFY2(why.startsWith(error), qPrintable(why));
+}
+
+void tst_RecordsetXml::writesDateTexts_data()
+{
+    QTest::addColumn<double>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("with milliseconds") << EncodeDateTime(2021, 6, 30, 10, 30, 5, 250) << "2021-06-30T10:30:05.250";
+    QTest::newRow("time before the zero date") << -1.25 << "1899-12-29T06:00:00";
+    QTest::newRow("rounded up to midnight") << 1.9999999999 << "1900-01-01T00:00:00";
+    // The time of 1899-12-29 rounded up is 1899-12-30, not 1899-12-28.
+    QTest::newRow("rounded up to midnight before the zero date") << -1.9999999999 << "1899-12-30T00:00:00";
+}
+
+void tst_RecordsetXml::writesDateTexts()
+{
+    QFETCH(double, date);
+    QFETCH(QString, text);
+    auto rs = Recordset::create({{QStringLiteral("D"), ftDate}});
+    rs->appendRow({Variant::fromDate(date)});
+    const QString xml = recordsetToXml(*rs);
+    QVERIFY2(xml.contains(QStringLiteral("<z:row D='%1'/>").arg(text)), qPrintable(xml));
+}
+
+namespace {
+
+const char *const kRefused = "refused";
+const char *const kAsStrtod = "as strtod"; // the same double as std::strtod gives
+
+} // namespace
+
+// One cell of one column: read as the expected text, or refused as not a
+// value of the field.
+void tst_RecordsetXml::readsValueTexts_data()
+{
+    QTest::addColumn<QString>("datatype");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("read");
+
+    const QString currency = QStringLiteral("dt:type='number' rs:dbtype='currency'");
+    QTest::newRow("currency of 15 nines") << currency << "999999999999999" << kRefused;
+    QTest::newRow("currency one above the largest") << currency << "922337203685477.5808" << kRefused;
+    QTest::newRow("currency largest") << currency << "922337203685477.5807" << "922337203685477.5807";
+    QTest::newRow("currency smallest") << currency << "-922337203685477.5808" << "-922337203685477.5808";
+    QTest::newRow("currency one below the smallest") << currency << "-922337203685477.5809" << kRefused;
+    QTest::newRow("currency with leading zeros") << currency << "0000000000000000012.5" << "12.5";
+    const QString date = QStringLiteral("dt:type='dateTime'");
+    QTest::newRow("day count beyond 9999-12-31") << date << "2020123112" << kRefused;
+    QTest::newRow("day count 9999-12-31") << date << "2958465" << "9999-12-31";
+    QTest::newRow("day count before 0001-01-01") << date << "-693594" << kRefused;
+    QTest::newRow("day count 0001-01-01") << date << "-693593" << "0001-01-01";
+    QTest::newRow("time rounding into the year 10000") << date << "9999-12-31T23:59:59.9999" << kRefused;
+    const QString dbl = QStringLiteral("dt:type='float'");
+    for (const char *text : {"0.1", "-0", "123456789012345", "1234567890123456", "0.000000000000000000001", "1.", ".5", "-12.5e3",
+                             "5e-324", "0.30000000000000004", "1.7976931348623157e308", "9007199254740993"})
+        QTest::newRow(qPrintable(QStringLiteral("double %1").arg(QLatin1String(text)))) << dbl << text << kAsStrtod;
+    const QString dec = QStringLiteral("dt:type='number' rs:dbtype='decimal' rs:precision='18' rs:scale='8'");
+    QTest::newRow("decimal padded to the scale") << dec << "5.25" << "5.25000000";
+    QTest::newRow("decimal of 18 digits") << dec << "1234567890.12345678" << "1234567890.12345678";
+    QTest::newRow("decimal of 19 digits") << dec << "12345678901.12345678" << "12345678901.12345678";
+    QTest::newRow("decimal rounded to the scale") << dec << "0.123456785" << "0.12345679";
+    QTest::newRow("decimal with leading zeros and sign") << dec << "-007.5" << "-7.50000000";
+    QTest::newRow("decimal without whole digits") << dec << "+.5" << "0.50000000";
+    const QString wide = QStringLiteral("dt:type='i8'");
+    QTest::newRow("largest big integer") << wide << "9223372036854775807" << "9223372036854775807";
+    QTest::newRow("smallest big integer") << wide << "-9223372036854775808" << "-9223372036854775808";
+    QTest::newRow("integer of 18 digits") << wide << "-999999999999999999" << "-999999999999999999";
+    QTest::newRow("big integer beyond 64 bits") << wide << "9223372036854775808" << kRefused;
+}
+
+void tst_RecordsetXml::readsValueTexts()
+{
+    QFETCH(QString, datatype);
+    QFETCH(QString, value);
+    QFETCH(QString, read);
+    QString error;
+    const QString column = QStringLiteral("<s:AttributeType name='X'><s:datatype %1/></s:AttributeType>").arg(datatype);
+    const RecordsetPtr rs = recordsetFromXml(oneColumnDocument(column, QStringLiteral("<z:row X='%1'/>").arg(value)), &error);
+    if (read == QLatin1String(kRefused)) {
+        QCOMPARE(rs, RecordsetPtr());
+        QCOMPARE(error, QStringLiteral("row 1: %1 is not a value of field X").arg(value));
+        return;
+    }
+    QVERIFY2(rs, qPrintable(error));
+    if (read != QLatin1String(kAsStrtod)) {
+        QCOMPARE(rs->value(0).toString(), read);
+        return;
+    }
+    const double expected = std::strtod(value.toLatin1().constData(), nullptr);
+    const double got = rs->value(0).toDouble();
+    QCOMPARE(std::memcmp(&got, &expected, sizeof got), 0);
+}
+
+// Texts met again are shared by the reader: whether they come back row
+// after row, with others between, or hardly ever, each cell reads as written.
+void tst_RecordsetXml::readsTextsThatComeBack()
+{
+    auto rs = Recordset::create({{QStringLiteral("VC_ZQDM"), ftVarChar}, {QStringLiteral("VC_ZQJC"), ftVarWChar},
+                                 {QStringLiteral("VC_BZ"), ftVarWChar}});
+    const QString longName = QStringLiteral("未上市股权投资有限合伙企业第%1号");
+    for (int i = 0; i < 40000; ++i)
+        rs->appendRow({QStringLiteral("GQ%1").arg(i % 5000), longName.arg(i % 7),
+                       i < 20000 ? QStringLiteral("only once %1").arg(i) : QStringLiteral("again %1").arg(i % 3)});
+    QString error;
+    const RecordsetPtr back = recordsetFromXml(recordsetToXmlUtf8(*rs), &error);
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(back->recordCount(), 40000);
+    rs->moveFirst();
+    for (int row = 0; !back->eof(); back->moveNext(), rs->moveNext(), ++row)
+        for (int f = 0; f < 3; ++f)
+            QVERIFY2(back->value(f) == rs->value(f), qPrintable(QStringLiteral("row %1 field %2: %3").arg(row).arg(f).arg(back->value(f).toString())));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordsetXml)

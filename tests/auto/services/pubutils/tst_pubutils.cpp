@@ -258,6 +258,48 @@ private slots:
         QCOMPARE(books.at(books.count() - 1).id, QStringLiteral("last"));
     }
 
+    // The host tells the mask it applies for the public entry and each group
+    // after the ordinary books; only those books are entries.
+    void bookListTakesTheHostsGrantsForPublicAndGroups_data()
+    {
+        QTest::addColumn<QVector<int>>("hostRows");  // kind, id, grant triples after the books
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("older host: no kinds, every right on public and groups")
+            << QVector<int>() << QStringList{"0_<公共>/63", "9001_组一/63", "9002_组二/63", "2001_测试一/7"};
+        QTest::newRow("view-only on public and one group")
+            << QVector<int>{0, 0, 0, 2, 9001, 0, 2, 9002, 5}
+            << QStringList{"0_<公共>/0", "9001_组一/0", "9002_组二/5", "2001_测试一/7"};
+        QTest::newRow("a group the host left out takes the public entry's")
+            << QVector<int>{0, 0, 1, 2, 9001, 3} << QStringList{"0_<公共>/1", "9001_组一/3", "9002_组二/1", "2001_测试一/7"};
+    }
+
+    void bookListTakesTheHostsGrantsForPublicAndGroups()
+    {
+        QFETCH(QVector<int>, hostRows);
+        QFETCH(QStringList, expected);
+
+        QVector<QVector<Variant>> rows{{Variant(2001), Variant(QStringLiteral("测试一")), Variant(7), Variant(1)}};
+        for (qsizetype i = 0; i + 2 < hostRows.size(); i += 3)
+            rows.append({Variant(hostRows[i + 1]), Variant(QStringLiteral("其他")), Variant(hostRows[i + 2]), Variant(hostRows[i])});
+        if (hostRows.isEmpty()) {
+            m_transport.answer(QStringLiteral("Get_UserBooks"), booksXml({{Variant(2001), Variant(QStringLiteral("测试一")), Variant(7)}}));
+        } else {
+            m_transport.answer(QStringLiteral("Get_UserBooks"),
+                               ScriptedTransport::recordsetXml(
+                                   {FieldDef{QStringLiteral("l_id"), ftInteger}, FieldDef{QStringLiteral("vc_name"), ftVarWChar, 100},
+                                    FieldDef{QStringLiteral("l_grant"), ftInteger}, FieldDef{QStringLiteral("l_kind"), ftInteger}},
+                                   rows));
+        }
+        m_transport.answer(QStringLiteral("Get_Ztz"), groupsXml());
+        TransportScope scope(&m_transport);
+        BookList books;
+        QVERIFY(books.load(QStringLiteral("用户账套")));
+        QCOMPARE(describe(books), QStringList{"2001_测试一/7"});
+        AddBookGroups(books);
+        QCOMPARE(describe(books), expected);
+    }
+
     void bookListLoadFailureLeavesItEmpty()
     {
         m_transport.fail(QStringLiteral("Get_UserBooks"), -1, QStringLiteral("用户未登录"));

@@ -23,6 +23,8 @@ private slots:
     void stepsGiveTheirAnswers();
     void declarationsHoldAgainstTheirTables_data() { StoreTestEnv::addBackendRows(); }
     void declarationsHoldAgainstTheirTables();
+    void aCategorysOwnCheckRunsAndNumbersStepOverTakenOnes_data() { StoreTestEnv::addBackendRows(); }
+    void aCategorysOwnCheckRunsAndNumbersStepOverTakenOnes();
     void aDeclarationThatDiffersFromItsTableIsFound_data() { StoreTestEnv::addBackendRows(); }
     void aDeclarationThatDiffersFromItsTableIsFound();
 
@@ -320,6 +322,40 @@ void TestCategoryKit::aDeclarationThatDiffersFromItsTableIsFound()
     expected << QStringLiteral("t_tstp.vc_none：表中没有这一列");
     const QStringList problems = store->declarationProblems();
     QCOMPARE(problems.filter(QStringLiteral("t_tstp.")), expected);
+}
+
+// The master with a check of its own, numbered by the store.
+bool refuseTheWordNo(StoreContext &, const QHash<QString, QVariant> &record, QString &error)
+{
+    if (record.value(QStringLiteral("vc_sm")).toString() != QStringLiteral("不行"))
+        return true;
+    error = QStringLiteral("说明不能是不行（编号%1）").arg(record.value(QStringLiteral("l_bh")).toInt());
+    return false;
+}
+
+void TestCategoryKit::aCategorysOwnCheckRunsAndNumbersStepOverTakenOnes()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    CategoryDef checked = kMaster;
+    checked.methodPrefix = "Tstk";
+    checked.numbering = Numbering::Assigned;
+    checked.schedules.clear();
+    checked.check = refuseTheWordNo;
+    store->addCategory(&checked);
+    // 7 and 8 were taken outside the sequence (as the demo's trades are).
+    QVERIFY2(m_env.execSql(backend, {"INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (7, 1, 1, '')",
+                                     "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (8, 1, 1, '')"},
+                           &error),
+             qPrintable(error));
+    runSteps(*store,
+             {"1 Tstk_Add " + master("ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"不行\" mz=\"1\""),
+              "1 Tstk_Add " + master("ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"\" mz=\"1\""),
+              "1 Tstk_Add " + master("ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" sm=\"\" mz=\"1\""),
+              "1 Tstk_Edit " + master("bh=\"9\" ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" sm=\"不行\" mz=\"1\"")},
+             {"-1 说明不能是不行（编号6）", "6 6", "9 9", "-1 说明不能是不行（编号9）"});
 }
 
 QTEST_GUILESS_MAIN(TestCategoryKit)

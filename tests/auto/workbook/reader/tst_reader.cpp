@@ -1,8 +1,15 @@
+#include "excel95helper.h"
 #include "workbook.h"
 #include "workbookfixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <tuple>
+#include <signal.h>
+#include <unistd.h>
 
 #include <xlsxwriter.h>
 
@@ -91,7 +98,8 @@ QByteArray rawSheetData()
            "<row r=\"5\"><c r=\"B5\" t=\"s\"><v>2</v></c><c r=\"C5\"><v>1.0E-3</v></c>"
            "<c r=\"D5\" t=\"inlineStr\"><is><t>&#20013;&#x56FD;&amp;&lt;&gt;&quot;&apos;</t></is></c>"
            "<c r=\"E5\" s=\"1\"/></row>"
-           "<row r=\"7\"><c r=\"F7\"><v>42</v></c><c r=\"H7\" s=\"1\"/></row>"
+           "<row r=\"7\"><c r=\"F7\"><v>42</v></c>"
+           "<c r=\"G7\" t=\"str\"><f>\"x\"</f><v>甲_x000D__x000A_乙_x005F_x0041__xD83D__xDE00__xD800_</v></c><c r=\"H7\" s=\"1\"/></row>"
            "<row r=\"20\" s=\"1\" customFormat=\"1\"/>";
 }
 
@@ -130,6 +138,15 @@ Package orderPackage()
     return p;
 }
 
+// "A1" style reference.
+QByteArray cellRef(int row, int column)
+{
+    QByteArray letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(char('A' + (c - 1) % 26));
+    return letters + QByteArray::number(row);
+}
+
 // A record that readers skip, to give a stream its minimum size.
 QByteArray padding(int size)
 {
@@ -142,7 +159,9 @@ QByteArray biff8PasswordStream()
         + biffRecord(0x002F, le16(1) + QByteArray(52, '\0')) + padding(4096) + biffRecord(0x000A, {});
 }
 
-// An Excel 95 workbook (BIFF5, text in the GBK code page): 代码 at A1, 1.5 at B2.
+// An Excel 95 workbook (BIFF5, text in the GBK code page): 代码 at A1, 1.5 at
+// B2, TRUE at C1, FALSE at C2, #DIV/0! at D1, and in row 3 formulas whose
+// cached results are a boolean, an error value and a number.
 QByteArray biff5Stream()
 {
     QByteArray xfs;
@@ -154,12 +173,26 @@ QByteArray biff5Stream()
             + biffRecord(0x0085, le32(sheetOffset) + le16(0) + QByteArray("\x06Sheet1", 7))
             + biffRecord(0x000A, {});
     };
+    auto boolErr = [](quint16 row, quint16 column, char value, char isError) {
+        return biffRecord(0x0205, le16(row) + le16(column) + le16(15) + QByteArray(1, value) + QByteArray(1, isError));
+    };
+    auto formula = [](quint16 row, quint16 column, const QByteArray &result) {
+        return biffRecord(0x0006, le16(row) + le16(column) + le16(15) + result + le16(0) + le32(0) + le16(3)
+                                      + QByteArray("\x1e\x01\x00", 3));
+    };
+    auto special = [](char type, char value) {
+        return QByteArray(1, type) + QByteArray(1, '\0') + QByteArray(1, value) + QByteArray(3, '\0') + le16(0xFFFF);
+    };
     const QByteArray head = globals(0);
-    double value = 1.5;
+    const double value = 1.5, result = 2.5;
     const QByteArray sheet = biffRecord(0x0809, le16(0x0500) + le16(0x0010) + le16(0) + le16(0))
-        + biffRecord(0x0200, le16(0) + le16(2) + le16(0) + le16(2) + le16(0))
+        + biffRecord(0x0200, le16(0) + le16(3) + le16(0) + le16(4) + le16(0))
         + biffRecord(0x0204, le16(0) + le16(0) + le16(15) + le16(4) + QByteArray("\xb4\xfa\xc2\xeb", 4))
+        + boolErr(0, 2, 1, 0) + boolErr(0, 3, 0x07, 1)
         + biffRecord(0x0203, le16(1) + le16(1) + le16(15) + QByteArray(reinterpret_cast<const char *>(&value), 8))
+        + boolErr(1, 2, 0, 0)
+        + formula(2, 0, special(1, 1)) + formula(2, 1, special(2, 0x2A))
+        + formula(2, 2, QByteArray(reinterpret_cast<const char *>(&result), 8))
         + padding(4096) + biffRecord(0x000A, {});
     return globals(quint32(head.size())) + sheet;
 }
@@ -296,6 +329,7 @@ class tst_WorkbookReader : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cellTexts_data();
     void cellTexts();
     void usedRange_data();
@@ -303,7 +337,11 @@ private slots:
     void badInputIsRefusedWithReason_data();
     void badInputIsRefusedWithReason();
     void kindIsDecidedByContentNotExtension();
+    void longTextsSurviveTheTokenizersPieces();
     void excel95WorkbookIsRead();
+    void excel95HelperGetsNoDescriptorOfOursAndItsLimits();
+    void excel95HelperFailureRefusesTheFile_data();
+    void excel95HelperFailureRefusesTheFile();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -317,7 +355,11 @@ private:
                || (name == QLatin1String("suite.xlsx") && !m_suiteProblem.isEmpty());
     }
 
+    // Writes an executable stand-in for the Excel 95 helper and installs it.
+    void useHelperStandIn(const QByteArray &script);
+
     QTemporaryDir m_dir;
+    int m_standIns = 0;
     QString m_xlsProblem;
     QString m_suiteProblem;   // why suite.xlsx could not be made
 };
@@ -337,6 +379,7 @@ void tst_WorkbookReader::initTestCase()
         QVERIFY(writeXlsx(file("raw.xlsx"), p));
     }
     QVERIFY(writeXlsx(file("order.xlsx"), orderPackage()));
+    QVERIFY(writeFile(file("old.xls"), compoundFile({{QStringLiteral("Book"), biff5Stream()}})));
     QVERIFY(writeSingleSheet(file("formula-last.xlsx"),
                              "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"9\"><c r=\"A9\"><f>1+1</f></c></row>"));
     QVERIFY(writeSingleSheet(file("styled-tail.xlsx"),
@@ -355,6 +398,18 @@ void tst_WorkbookReader::initTestCase()
             ++row;
         }
         QVERIFY(writeSingleSheet(file("numbers.xlsx"), numbers));
+    }
+    // Long rows: 40 cells at the odd columns and one at the last column; the
+    // same 40 written right to left, then one of them again.
+    {
+        QByteArray wide = "<row r=\"1\">";
+        for (int c = 1; c < 80; c += 2)
+            wide += "<c r=\"" + cellRef(1, c) + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        wide += "<c r=\"XFD1\" t=\"inlineStr\"><is><t>末</t></is></c></row><row r=\"2\">";
+        for (int c = 79; c >= 1; c -= 2)
+            wide += "<c r=\"" + cellRef(2, c) + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        wide += "<c r=\"AA2\"><v>-27</v></c></row>";
+        QVERIFY(writeSingleSheet(file("wide.xlsx"), wide));
     }
     // Formula results the office suite computes itself on conversion.
     QVERIFY(writeSingleSheet(file("formulas.xlsx"),
@@ -456,6 +511,8 @@ void tst_WorkbookReader::cellTexts_data()
     raw("character references and entities", 5, 4, QStringLiteral("中国&<>\"'"));
     raw("styled cell without value", 5, 5, QString());
     raw("cell after gap", 7, 6, QStringLiteral("42"));
+    raw("cached formula text decodes escapes as shared strings do", 7, 7,
+        QStringLiteral("甲\r\n乙_x0041_") + QString::fromUcs4(U"\U0001F600\uFFFD"));
 
     const QStringList numberTexts{"1E15", "999999999999999", "0.0001", "1.23456789012346", "-1E-7",
                                   "123456.789012346", "1000000", "2.5E-5", "1E308", "0.3"};
@@ -520,6 +577,12 @@ void tst_WorkbookReader::cellTexts_data()
             row("text formula", 5, 3, QStringLiteral("ab"));
     }
 
+    for (const auto &[r, c, text] : {std::tuple{1, 1, "1"}, {1, 31, "31"}, {1, 33, "33"}, {1, 34, ""}, {1, 79, "79"},
+                                     {1, 80, ""}, {1, 16384, "末"}, {1, 16383, ""}, {2, 1, "1"}, {2, 17, "17"},
+                                     {2, 27, "-27"}, {2, 28, ""}, {2, 79, "79"}}) {
+        QTest::newRow(qPrintable(QStringLiteral("wide.xlsx: row %1 column %2").arg(r).arg(c)))
+            << QStringLiteral("wide.xlsx") << r << c << QString::fromUtf8(text);
+    }
     QTest::newRow("unsorted.xlsx: rows out of order") << QStringLiteral("unsorted.xlsx") << 2 << 1 << QStringLiteral("1");
     QTest::newRow("unsorted.xlsx: last of a repeated cell wins") << QStringLiteral("unsorted.xlsx") << 2 << 3 << QStringLiteral("3");
     QTest::newRow("unsorted.xlsx: later row") << QStringLiteral("unsorted.xlsx") << 4 << 2 << QStringLiteral("4");
@@ -560,6 +623,7 @@ void tst_WorkbookReader::usedRange_data()
     QTest::newRow("formatting alone does not count") << "styled-tail.xlsx" << 1 << 1 << 1 << 1;
     QTest::newRow("empty sheet") << "empty-sheet.xlsx" << 1 << 0 << 1 << 0;
     QTest::newRow("cells out of order") << "unsorted.xlsx" << 2 << 3 << 1 << 3;
+    QTest::newRow("long rows") << "wide.xlsx" << 1 << 2 << 1 << 16384;
     QTest::newRow("saved by the office suite") << "suite.xlsx" << 1 << 5 << 1 << 5;
     QTest::newRow("saved by the office suite as .xls") << "suite.xls" << 1 << 5 << 1 << 5;
 }
@@ -622,6 +686,12 @@ void tst_WorkbookReader::badInputIsRefusedWithReason_data()
     QTest::newRow("column beyond the sheet") << "farcolumn.xlsx" << QByteArray("@zip") << QStringLiteral("超出Excel工作表的范围");
     QTest::newRow("row number beyond the sheet") << "farrowelement.xlsx" << QByteArray("@zip") << QStringLiteral("超出Excel工作表的范围");
     QTest::newRow("zip bomb") << "bomb.xlsx" << QByteArray("@zip") << QStringLiteral("文件解压后过大");
+    QTest::newRow("ratio bomb refused while it inflates, far below the total")
+        << "ratiobomb.xlsx" << QByteArray("@zip") << QStringLiteral("文件解压后过大");
+    QTest::newRow("shared strings beyond the sheet's budget, below the ratio limit")
+        << "sstbomb.xlsx" << QByteArray("@zip") << QStringLiteral("工作表的单元格和共享字符串过");
+    QTest::newRow("shared string longer than any cell holds")
+        << "longsst.xlsx" << QByteArray("@zip") << QStringLiteral("第1个共享字符串的文字过长");
     QTest::newRow("workbook without sheets") << "nosheets.xlsx" << QByteArray("@zip") << QStringLiteral("工作簿中没有工作表");
 }
 
@@ -664,6 +734,26 @@ void tst_WorkbookReader::badInputIsRefusedWithReason()
             // 65 MiB of blanks deflate to well under 1/200 of that.
             QByteArray filler(65 * 1024 * 1024, ' ');
             ok = writeSingleSheet(path, sheet1 + filler);
+        } else if (fileName == "ratiobomb.xlsx") {
+            // 16 MiB of blanks deflate about 1000:1.
+            ok = writeSingleSheet(path, sheet1 + QByteArray(16 * 1024 * 1024, ' '));
+        } else if (fileName == "sstbomb.xlsx") {
+            // 21 million empty entries, varied just enough to stay below
+            // 200:1 (a million entries costing almost nothing on disk).
+            QByteArray sst = QByteArray("<?xml version=\"1.0\"?><sst xmlns=\"") + mainNs() + "\">";
+            sst.reserve(120 * 1024 * 1024);
+            quint32 state = 12345;
+            for (int i = 0; i < 21'000'000; ++i) {
+                state = state * 1103515245u + 12345u;
+                sst += (state >> 24) < 8 ? "<si></si>" : "<si/>";
+            }
+            ok = writeSingleSheet(path, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", sst + "</sst>");
+        } else if (fileName == "longsst.xlsx") {
+            QByteArray text;
+            for (int i = 0; i < 150'000; ++i)
+                text += QByteArray::number(i);   // about 800 KB, in two <t> runs
+            ok = writeSingleSheet(path, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                  sharedStringsXml({"<r><t>" + text + "</t></r><r><t>" + text + "</t></r>"}));
         } else if (fileName == "nosheets.xlsx") {
             ok = writeXlsx(path, {});
         }
@@ -696,16 +786,143 @@ void tst_WorkbookReader::kindIsDecidedByContentNotExtension()
     QCOMPARE(book->fileName(), QStringLiteral("renamed.xls"));
 }
 
+// A text longer than the tokenizer's buffer comes in pieces; whatever
+// offset a cut falls on (inside a reference, between CR and LF, inside a
+// character), the text is whole. Each unit is 13 bytes of XML, two random
+// letters keeping the part below the compression ratio limit.
+void tst_WorkbookReader::longTextsSurviveTheTokenizersPieces()
+{
+    constexpr int Units = 23000;   // about 300 KB a text
+    quint32 state = 1;
+    QByteArray rows;
+    QStringList expected;
+    for (int pad = 0; pad < 13; ++pad) {
+        QByteArray xml(pad, 'x');
+        QString text(pad, QLatin1Char('x'));
+        for (int i = 0; i < Units; ++i) {
+            char letters[2];
+            for (char &c : letters) {
+                state = state * 1103515245u + 12345u;
+                c = char('a' + (state >> 16) % 26);
+            }
+            xml += QByteArray(letters, 2) + "&amp;c\r\n中";
+            text += QLatin1String(letters, 2) + QStringLiteral("&c\n中");
+        }
+        const QByteArray r = QByteArray::number(pad + 1);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + xml + "</t></is></c></row>";
+        expected << text;
+    }
+    QVERIFY(writeSingleSheet(file("long-texts.xlsx"), rows));
+    QString error;
+    const auto book = Workbook::open(file("long-texts.xlsx"), &error);
+    QVERIFY2(book, qPrintable(error));
+    for (int pad = 0; pad < 13; ++pad)
+        QCOMPARE(book->cells(pad + 1, 1), expected.at(pad));
+}
+
+void tst_WorkbookReader::cleanup()
+{
+    Excel95HelperSeam::setProgram(QString());
+    Excel95HelperSeam::setTimeout(0);
+}
+
+void tst_WorkbookReader::useHelperStandIn(const QByteArray &script)
+{
+    const QString path = file(QStringLiteral("helper-%1.sh").arg(++m_standIns));
+    QVERIFY(writeFile(path, "#!/bin/sh\n" + script + "\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Excel95HelperSeam::setProgram(path);
+}
+
+// Its texts come from the helper, everything else from our own reader:
+// booleans and error values as the automation gives them, and formulas by
+// their cached results, which the helper's library drops.
 void tst_WorkbookReader::excel95WorkbookIsRead()
 {
-    QVERIFY(writeFile(file("old.xls"), compoundFile({{QStringLiteral("Book"), biff5Stream()}})));
     QString error;
     const auto book = Workbook::open(file("old.xls"), &error);
     QVERIFY2(book, qPrintable(error));
-    QCOMPARE(book->usedRangeRowCount(), 2);
-    QCOMPARE(book->usedRangeColumnCount(), 2);
+    QCOMPARE(book->usedRangeRowCount(), 3);
+    QCOMPARE(book->usedRangeColumnCount(), 4);
     QCOMPARE(book->cells(1, 1), QStringLiteral("代码"));
     QCOMPARE(book->cells(2, 2), QStringLiteral("1.5"));
+    QCOMPARE(book->cells(1, 3), QStringLiteral("True"));
+    QCOMPARE(book->cells(2, 3), QStringLiteral("False"));
+    QCOMPARE(book->cells(1, 4), QStringLiteral("#DIV/0!"));
+    QCOMPARE(book->cells(3, 1), QStringLiteral("True"));
+    QCOMPARE(book->cells(3, 2), QStringLiteral("#N/A"));
+    QCOMPARE(book->cells(3, 3), QStringLiteral("2.5"));
+}
+
+void tst_WorkbookReader::excel95HelperGetsNoDescriptorOfOursAndItsLimits()
+{
+    const QString secret = file("secret.txt");
+    QVERIFY(writeFile(secret, "not for the helper"));
+    const int fd = ::open(QFile::encodeName(secret).constData(), O_RDONLY);   // inheritable
+    QVERIFY(fd >= 0);
+    useHelperStandIn("for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$1.fds\"\n"
+                     "{ ulimit -v; ulimit -t; ulimit -c; } > \"$1.limits\"\n"
+                     "exit 1");
+    QString error;
+    const auto book = Workbook::open(file("old.xls"), &error);
+    ::close(fd);
+    QVERIFY(!book);
+    QVERIFY2(error.contains(QStringLiteral("读取程序异常终止")), qPrintable(error));
+
+    QFile fds(file("old.xls.fds"));
+    QVERIFY(fds.open(QIODevice::ReadOnly));
+    const QString open = QString::fromLocal8Bit(fds.readAll());
+    QVERIFY2(!open.contains(QStringLiteral("secret.txt")), qPrintable(open));
+    QFile limits(file("old.xls.limits"));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(limits.readAll()), QStringLiteral("1048576\n20\n0\n"));
+}
+
+void tst_WorkbookReader::excel95HelperFailureRefusesTheFile_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+
+    const QString broken = QStringLiteral("读取程序的输出不完整");
+    const QString died = QStringLiteral("读取程序异常终止");
+    QTest::newRow("hangs: killed at the wall-clock limit")
+        << QByteArray("echo $$ > \"$1.pid\"; exec sleep 30") << QStringLiteral("读取超时");
+    QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << died;
+    QTest::newRow("exits with an error after valid output")
+        << QByteArray("printf 'WX95\\001\\001\\000'; exit 3") << died;
+    QTest::newRow("writes something else") << QByteArray("printf 'garbage'") << broken;
+    QTest::newRow("writes nothing") << QByteArray("exit 0") << broken;
+    QTest::newRow("claims a longer text than it writes")
+        << QByteArray("printf 'WX95\\001\\001\\001\\001\\000\\000\\000\\001\\000\\377\\377\\000\\000abc\\000'") << broken;
+    QTest::newRow("puts a text in row 0")
+        << QByteArray("printf 'WX95\\001\\001\\001\\000\\000\\000\\000\\001\\000\\001\\000\\000\\000a\\000'") << broken;
+    QTest::newRow("stops without its end mark")
+        << QByteArray("printf 'WX95\\001\\001\\001\\001\\000\\000\\000\\001\\000\\001\\000\\000\\000a'") << broken;
+    QTest::newRow("reports a cell it cannot read, in our words")
+        << QByteArray("printf 'WX95\\001\\000\\010\\007\\000\\000\\000\\002\\000\\000\\000'")
+        << QStringLiteral("第7行第2列无法读取");
+}
+
+void tst_WorkbookReader::excel95HelperFailureRefusesTheFile()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    useHelperStandIn(script);
+    Excel95HelperSeam::setTimeout(300);
+    QFile::remove(file("old.xls.pid"));
+
+    QString error;
+    const auto book = Workbook::open(file("old.xls"), &error);
+    QVERIFY(!book);
+    QVERIFY2(error.startsWith(QStringLiteral("无法读取文件“old.xls”：")), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QFile pidFile(file("old.xls.pid"));
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), -1);   // stopped, and reaped
+        QCOMPARE(errno, ESRCH);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WorkbookReader)

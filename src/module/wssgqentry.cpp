@@ -1,7 +1,7 @@
+#include "wssgqcategories.h"
 #include "wssgqwindow.h"
 
 #include "controlstyle.h"
-#include "importregistry.h"
 #include "widgetmsgbox.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ WSSGQ_EXPORT QWidget *Wssgq(const char16_t *text, int value, int *result)
         return nullptr;
     setUpFonts();
     setUpMessageBoxes();
-    return new TWssgq(nullptr);
+    return new TWssgq(WssgqCategories(), nullptr);
 }
 
 // One import of a workbook for a category, without dialogs: the summary as
@@ -60,7 +60,7 @@ WSSGQ_EXPORT int WssgqBatchImport(int ywlb, const char16_t *file, int verify, ch
         return 1;
     }
     setUpFonts();
-    const BatchImportResult outcome = RunBatchImport(ywlb, QString::fromUtf16(file), verify);
+    const BatchImportResult outcome = RunBatchImport(WssgqCategories(), ywlb, QString::fromUtf16(file), verify);
     if (summary && summaryCapacity > 0) {
         const qsizetype n = std::min<qsizetype>(outcome.message.size(), summaryCapacity - 1);
         std::copy_n(reinterpret_cast<const char16_t *>(outcome.message.utf16()), n, summary);

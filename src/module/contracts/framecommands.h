@@ -1,9 +1,8 @@
 #pragma once
 
 // The contract between the navigation window and the business units: the
-// frame command interface, the frame factories and their registry.
-
-#include "moduleintf.h"
+// query-parameter callback, the frame factory and the frame command
+// interface. Header only: a business unit needs nothing of the shell.
 
 #include <QString>
 #include <QtPlugin>
@@ -12,7 +11,6 @@
 
 class QWidget;
 class TBaseListFrame;
-struct QMetaObject;
 
 // The window's query-parameter callback (TWssgq::GetQueryParams): fills Xml
 // with the list document; false when no list should be loaded.
@@ -35,28 +33,3 @@ public:
 
 #define IFrameCommands_iid "{1C287642-EA90-4555-90C3-D7C0480540D4}"
 Q_DECLARE_INTERFACE(IFrameCommands, IFrameCommands_iid)
-
-// The category registry. Business units register at library load through
-// a static FrameFactoryRegistration; a later registration for the same code
-// replaces the earlier one, an empty factory removes it.
-void RegisterFrameFactory(int Ywlb, TFrameFactory factory);
-TFrameFactory FrameFactoryFor(int Ywlb);
-// The dialog class that imports the category's rows (the import layer's
-// ImportRegistry); nullptr removes it.
-void RegisterImportDialog(int Ywlb, const QMetaObject *dialogClass);
-
-struct FrameFactoryRegistration
-{
-    FrameFactoryRegistration(int Ywlb, TFrameFactory factory, const QMetaObject *importDialog = nullptr);
-};
-
-// One category of the navigation tree.
-struct TCategory
-{
-    int Ywlb;
-    const char *Caption;    // UTF-8
-    const char *GroupPath;  // UTF-8, "group|sub-group"
-};
-
-// The categories in tree order.
-const TCategory *Categories(int *count);

@@ -1,0 +1,358 @@
+#include "categorydialog.h"
+
+#include "combobook.h"
+#include "comboboxvalue.h"
+#include "modalseam.h"
+#include "qvcontrols.h"
+
+#include "datetime.h"
+#include "format.h"
+#include "dllinterface.h"
+#include "msgbox.h"
+#include "pubutils.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+// The caption's suffix of each OpenRecord mode and the description's prefix.
+struct ModeText
+{
+    const char *suffix;
+    const char *verb;
+};
+const ModeText kOpenModes[] = {
+    {"_查看", "维护"},  // 1 view
+    {"_编辑", "维护"},  // 2 edit
+    {"_复核", "复核"},  // 3 verify
+    {"_复制", "复制"},  // 4 copy
+};
+
+// The verify caption by the record's state (ByState, workflow on).
+const char *const kStateCaptions[] = {"_复核", "_新增复核", "_修改复核", "_删除复核"};
+
+int stateOf(Recordset *rs)
+{
+    return rs->fieldIndex(QStringLiteral("l_xgbz")) >= 0 ? rs->value(QStringLiteral("l_xgbz")).toInt() : 0;
+}
+
+} // namespace
+
+QString KeyDate(const Variant &value)
+{
+    return qvDateToStr(qvVarToDateTime(value));
+}
+
+TCategoryDialog::TCategoryDialog(const TCategoryDialogDecl &decl, QWidget *parent)
+    : TBaseDialogForm(parent)
+    , m_decl(decl)
+{
+    CreateVerifyPanel([this] { RadioButtonClick(); });
+}
+
+TCategoryDialog::~TCategoryDialog() = default;
+
+void TCategoryDialog::FormCreate(QObject *Sender)
+{
+    if (cmbZT) {
+        cmbZT->Load();
+        cmbZT->OnChange = [this](QObject *) { runBookChange(); };
+    }
+    TBaseDialogForm::FormCreate(Sender);
+}
+
+void TCategoryDialog::cmbZTChange(QObject *)
+{
+}
+
+void TCategoryDialog::runBookChange()
+{
+    m_bookChangedFor = cmbZT ? cmbZT->GetCodes() : QString();
+    m_bookChangeRan = true;
+    cmbZTChange(cmbZT);
+}
+
+void TCategoryDialog::SelectBook(const QString &codes)
+{
+    if (!cmbZT)
+        return;
+    // The selector's OnChange runs the book change; an unchanged selection
+    // does not fire it.
+    const QString before = cmbZT->GetCodes();
+    cmbZT->SelectCodes(codes);
+    if (cmbZT->GetCodes() == before)
+        runBookChange();
+}
+
+void TCategoryDialog::SelectRowBook(const QString &codes)
+{
+    if (!cmbZT)
+        return;
+    cmbZT->SelectCodes(codes);
+    if (!m_bookChangeRan || m_bookChangedFor != cmbZT->GetCodes())
+        runBookChange();
+}
+
+QString TCategoryDialog::ViewAction() const
+{
+    return DialogMode == dmViewOrVerify ? QStringLiteral("View") : QStringLiteral("Edit");
+}
+
+bool TCategoryDialog::RunAdd(int Verify)
+{
+    const QString &name = m_decl.BusinessName;
+    DialogMode = dmAdd;
+    if (cmbZT) {
+        cmbZT->SetEntryID(1);
+        if (m_decl.BookGroups) {
+            AddBookGroups(cmbZT->books());
+            cmbZT->refresh();
+        }
+    }
+    VerifyFlag = Verify;
+    SetHeader(name + QStringLiteral("_新建"), QStringLiteral("维护") + name);
+    PrepareAdd();
+    SelectBook(CurrentAccountBook());
+    return ShowModalDialog(this) == mrOk;
+}
+
+bool TCategoryDialog::prepareOpenMode(int Mode)
+{
+    if (Mode < omView || Mode > omCopy)
+        return false;
+    const QString &name = m_decl.BusinessName;
+    OpenMode = Mode;
+    const ModeText &text = kOpenModes[Mode - 1];
+    SetHeader(name + QString::fromUtf8(text.suffix), QString::fromUtf8(text.verb) + name);
+    // Only the modes that enter or change data put the selector in entry mode.
+    if (cmbZT)
+        cmbZT->SetEntryID(Mode == omEdit || Mode == omCopy ? 1 : 0);
+    switch (Mode) {
+    case omView:
+        DialogMode = dmViewOrVerify;
+        SetAllReadOnly();
+        BBtnOK->hide();
+        BBtnCancel->setText(QStringLiteral("关闭"));
+        BBtnCancel->setFocus();
+        break;
+    case omEdit:
+        DialogMode = dmEdit;
+        SetControlsReadOnly(KeyControls(), true);
+        break;
+    case omVerify:
+        // Verify sends only the key: nothing the checker could type is kept,
+        // so nothing can be typed.
+        DialogMode = dmViewOrVerify;
+        SetAllReadOnly();
+        BBtnOK->setText(QStringLiteral("复核"));
+        break;
+    case omCopy:
+        DialogMode = dmCopy;
+        break;
+    }
+    PrepareMode(Mode);
+    return true;
+}
+
+bool TCategoryDialog::RunOpen(int Verify, const Variant &Key, int Mode)
+{
+    if (Key.isEmptyOrNull() || (m_decl.KeyParts > 1 && Key.count() < m_decl.KeyParts))
+        return false;
+    VerifyFlag = Verify;
+    RecordKey = Key;
+    if (!prepareOpenMode(Mode))
+        return false;
+    if (cmbZT && m_decl.BookGroups) {
+        AddBookGroups(cmbZT->books());
+        cmbZT->refresh();
+    }
+    if (!ReadRecord())
+        return false;
+    return ShowModalDialog(this) == mrOk;
+}
+
+bool TCategoryDialog::ReadRecord()
+{
+    Variant result;
+    QString error;
+    // A failed read opens the dialog with its defaults, without a message.
+    if (BussinessMethod(m_decl.ViewMethod, ViewParams(), result, error) < 0)
+        return true;
+    const RecordsetPtr rs = XmlToRecordSet(result.toString());
+    return m_decl.Compare == TCompareStyle::ByState ? readByState(rs) : readByRowOrder(rs);
+}
+
+bool TCategoryDialog::readByState(const RecordsetPtr &rs)
+{
+    if (!rs)
+        return false;
+    const int n = rs->recordCount();
+    const bool both = VerifyFlag == 1 && n > 1;
+    if (both)
+        rs->setFilter(QStringLiteral("l_xgbz>0"));
+    RecordXgbz = 0;
+    if (rs->recordCount() > 0) {
+        rs->moveFirst();
+        LoadRecord(rs.get());
+        RecordXgbz = stateOf(rs.get());
+        if (VerifyFlag == 1 && OpenMode == omVerify && RecordXgbz >= 1 && RecordXgbz <= 3)
+            SetHeader(m_decl.BusinessName + QString::fromUtf8(kStateCaptions[RecordXgbz]), LabelDesc->text());
+    }
+    if (both && RecordXgbz == 2) {
+        rs->setFilter(QStringLiteral("l_xgbz=0"));
+        if (rs->recordCount() > 0) {
+            rs->moveFirst();
+            ViewData = rs;
+            VerifyPanel->show();
+            MarkChanges(rs, RecordControls(), RecordFields());
+        }
+    }
+    return true;
+}
+
+bool TCategoryDialog::readByRowOrder(const RecordsetPtr &rs)
+{
+    if (!rs || rs->recordCount() == 0)
+        return true;
+    ViewData = rs;
+    rs->moveFirst();
+    RecordXgbz = stateOf(rs.get());
+    const bool viewing = DialogMode == dmViewOrVerify;
+    VerifyPanel->setVisible(VerifyFlag == 1 && viewing && RecordXgbz == 2);
+    LoadRecord(rs.get());
+    if (VerifyPanel->isVisibleTo(this)) {
+        rs->moveNext();
+        if (!rs->eof())
+            MarkChanges(rs, RecordControls(), RecordFields());
+    }
+    return true;
+}
+
+void TCategoryDialog::LoadRecord(Recordset *rs)
+{
+    if (cmbZT)
+        SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());
+    ShowRecord(rs, RecordControls(), RecordFields());
+}
+
+void TCategoryDialog::ShowVersion(Recordset *rs)
+{
+    ShowRecord(rs, RecordControls(), RecordFields());
+}
+
+void TCategoryDialog::RadioButtonClick()
+{
+    if (!ViewData || !VerifyPanel->isVisibleTo(this))
+        return;
+    const bool changed = RadioButton2->isChecked();
+    if (m_decl.Compare == TCompareStyle::ByState)
+        ViewData->setFilter(changed ? QStringLiteral("l_xgbz>0") : QStringLiteral("l_xgbz=0"));
+    else
+        ViewData->setFilter(changed ? QStringLiteral("l_xgbz=2") : QStringLiteral("l_xgbz=0"));
+    if (ViewData->recordCount() == 0)
+        return;
+    ViewData->moveFirst();
+    ShowVersion(ViewData.get());
+}
+
+void TCategoryDialog::BBtnOKClick()
+{
+    setResult(mrNone);
+    const InputProblem problem = CheckInput();
+    if (!problem.message.isEmpty()) {
+        qvMsgBox(problem.message, QString(), MB_ICONWARNING);
+        if (problem.control)
+            problem.control->setFocus();
+        return;
+    }
+    Variant result;
+    bool saved = false;
+    switch (DialogMode) {
+    case dmAdd:
+    case dmCopy:
+        saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
+        break;
+    case dmEdit:
+        saved = CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
+        break;
+    case dmViewOrVerify:
+        saved = CallOrReport(m_decl.VerifyMethod, VerifyParams(), result, QStringLiteral("复核失败"), MB_ICONWARNING);
+        break;
+    default:
+        break;
+    }
+    if (saved)
+        done(mrOk);
+}
+
+void TCategoryDialog::SetImportMode(int Verify)
+{
+    VerifyFlag = Verify;
+    DialogMode = dmAdd;
+    m_importing = true;
+    if (cmbZT) {
+        cmbZT->SetEntryID(1);
+        runBookChange();
+    }
+}
+
+bool TCategoryDialog::ImportRow(QStringList &Errors, const Workbook &, int Row)
+{
+    Variant result;
+    QString error;
+    if (BussinessMethod(m_decl.AddMethod, EntryParams(), result, error) >= 0)
+        return true;
+    Errors << QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：") + error;
+    return false;
+}
+
+bool TCategoryDialog::ReadRowBook(QStringList &Errors, int Row, const QString &book)
+{
+    Q_ASSERT(cmbZT);
+    cmbZT->SelectCodes(book);
+    if (cmbZT->GetCodes() != book && !book.isEmpty())
+        return RowProblem(Errors, Row, Format(QStringLiteral("账套代码%s不存在或没有权限"), {book}));
+    if (cmbZT->GetCodes().isEmpty()) {
+        const QString message = CheckInput().message;
+        return RowProblem(Errors, Row, message.isEmpty() ? QStringLiteral("账套不能为空") : message);
+    }
+    SelectRowBook(book);
+    return true;
+}
+
+bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &message)
+{
+    Errors << QStringLiteral("读取数据第") + QString::number(Row) + QStringLiteral("行出错：") + message;
+    return false;
+}
+
+bool TCategoryDialog::LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params)
+{
+    const QString key = box->objectName() + QLatin1Char('\n') + method + QLatin1Char('\n') + params;
+    const auto cached = m_importing ? m_codeLists.constFind(key) : m_codeLists.constEnd();
+    if (cached == m_codeLists.constEnd()) {
+        const bool loaded = box->LoadItems(method, params);
+        if (m_importing && loaded) {
+            CodeList list{box->captions(), box->codes(), {}};
+            for (const TqvComboBoxValue::TExtraColumn &column : std::as_const(box->ExtraColumns))
+                list.extraValues << column.Values;
+            m_codeLists.insert(key, list);
+        }
+        return loaded;
+    }
+    // The state LoadItems leaves: the items, the extra columns, no selection,
+    // and no OnChange on the way.
+    const TNotifyEvent handler = box->changeHandler();
+    box->setChangeHandler(nullptr);
+    box->clearItems();
+    for (qsizetype i = 0; i < cached->codes.size(); ++i)
+        box->AddItemValue(cached->captions.at(i), cached->codes.at(i));
+    for (qsizetype c = 0; c < box->ExtraColumns.size(); ++c)
+        box->ExtraColumns[c].Values = cached->extraValues.value(c);
+    {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(-1);
+    }
+    box->setChangeHandler(handler);
+    return true;
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "Base_DlgForm.h"
+#include "importtarget.h"
+#include "recordset.h"
+#include "variant.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <type_traits>
+
+class TqvComboBook;
+class TqvComboBoxValue;
+
+// How a category dialog shows a record pending an edit against its verified
+// version (the comparison view).
+enum class TCompareStyle {
+    // The view request carries no Action and answers the record, followed by
+    // its verified version when it is a pending edit. The verify panel is
+    // shown only with the workflow on, in view or verify mode, for a pending
+    // edit (l_xgbz 2); the radio buttons filter "l_xgbz=0" / "l_xgbz=2". The
+    // caption stays "_复核" whatever the state. A view answer that is not a
+    // recordset still shows the dialog.
+    ByRowOrder,
+    // The view request carries Action ("View" in view and verify mode, else
+    // "Edit"). With the workflow on and more than one row only the pending
+    // row ("l_xgbz>0") is loaded; for a pending edit the verify panel is
+    // shown in every mode and the controls are marked against the verified
+    // row ("l_xgbz=0"); the radio buttons filter "l_xgbz>0" / "l_xgbz=0"; in
+    // verify mode the caption names the state ("_新增复核", "_修改复核",
+    // "_删除复核"). A view answer that is not a recordset shows nothing.
+    ByState,
+};
+
+// A date of a key (a date value, or a text qvStrToDateTime reads) as
+// requests write it: eight digits, year, month, day.
+QString KeyDate(const Variant &value);
+
+// What a category dialog is, besides its controls: its business name (the
+// stem of every caption and the import's caption), its comparison view, its
+// host methods and whether its book selector offers the public entry and the
+// account-book groups.
+struct TCategoryDialogDecl
+{
+    QString BusinessName;           // "股权行情信息"
+    TCompareStyle Compare = TCompareStyle::ByState;
+    bool BookGroups = false;
+    QString ViewMethod;             // read by OpenRecord
+    QString AddMethod;              // OK in add and copy mode, and every imported row
+    QString EditMethod;             // OK in edit mode
+    QString VerifyMethod;           // OK in verify mode
+    int KeyParts = 1;               // elements a key must hold (1: a single value)
+};
+
+// The mechanics every category dialog shares, on top of TBaseDialogForm:
+//  - the control table: Place<T>() makes one control at its pixel position;
+//  - the entry points' drivers AddRecord<D> and OpenRecord<D> and the
+//    preparation of each mode (captions, read-only sets, button texts);
+//  - reading the record and the comparison view in either style;
+//  - OK per mode, with each failure's title and flag;
+//  - the import row contract: import mode, ImportRow, the row-error prefix,
+//    and a code list read from the host once per book during one run.
+//
+// A category dialog derives from it, places its controls in its constructor
+// (cmbZT, the book selector, when it has one), calls FormCreate(this), and
+// supplies its requests (ViewParams, EntryParams, VerifyParams), its record
+// pairs, CheckInput and ReadRow, plus whatever its business says differently.
+class TCategoryDialog : public TBaseDialogForm, public IImportTarget
+{
+    Q_OBJECT
+    Q_INTERFACES(IImportTarget)
+
+public:
+    // DialogMode values; OpenRecord's modes are 1 view, 2 edit, 3 verify, 4 copy.
+    enum : int { dmAdd = 1, dmEdit = 2, dmViewOrVerify = 3, dmCopy = 4 };
+    enum : int { omView = 1, omEdit = 2, omVerify = 3, omCopy = 4 };
+
+    explicit TCategoryDialog(const TCategoryDialogDecl &decl, QWidget *parent = nullptr);
+    ~TCategoryDialog() override;
+
+    const TCategoryDialogDecl &Decl() const { return m_decl; }
+
+    TqvComboBook *cmbZT = nullptr;   // the book selector; placed by the category, when it has one
+
+    int VerifyFlag = 0;
+    int DialogMode = dmAdd;
+    int OpenMode = 0;                // OpenRecord's mode; 0 in add mode and during an import
+    RecordsetPtr ViewData;           // the rows read, while the versions are compared
+    Variant RecordKey;               // the key the dialog was opened with
+    int RecordXgbz = 0;              // the state of the record shown
+
+    struct InputProblem
+    {
+        QWidget *control = nullptr;  // focused when the problem is shown; may be null
+        QString message;             // empty: the input is complete
+    };
+    virtual InputProblem CheckInput() const = 0;
+
+    // The controls a record is shown in and compared with, paired with the
+    // fields by position.
+    virtual QList<QWidget *> RecordControls() const = 0;
+    virtual QStringList RecordFields() const = 0;
+    // Read-only in edit mode: the key's controls.
+    virtual QList<QWidget *> KeyControls() const { return {}; }
+
+    // The book change (cmbZT's OnChange; the kit also runs it where the
+    // selection did not change but the dialog must follow the book).
+    virtual void cmbZTChange(QObject *Sender);
+    // Selects books and runs the book change, also when the selection was
+    // already these books.
+    void SelectBook(const QString &codes);
+
+    // The entry points of a dialog unit: create the dialog, prepare it, show
+    // it through the modal seam; true when it ended with OK.
+    // A dialog class serving several categories is made with args (its
+    // direction).
+    template <class D, class... A>
+    static bool AddRecord(int Verify, A... args)
+    {
+        static_assert(std::is_base_of_v<TCategoryDialog, D>);
+        const auto dialog = std::make_unique<D>(args...);
+        return dialog->RunAdd(Verify);
+    }
+    template <class D, class... A>
+    static bool OpenRecord(int Verify, const Variant &Key, int Mode, A... args)
+    {
+        static_assert(std::is_base_of_v<TCategoryDialog, D>);
+        const auto dialog = std::make_unique<D>(args...);
+        return dialog->RunOpen(Verify, Key, Mode);
+    }
+    bool RunAdd(int Verify);
+    bool RunOpen(int Verify, const Variant &Key, int Mode);
+
+    // "View" in view and verify mode, else "Edit": the Action of a ByState
+    // view request.
+    QString ViewAction() const;
+
+    // IImportTarget: ReadRow is the category's.
+    void SetImportMode(int Verify) override;
+    int GetStartRow() override { return 2; }
+    QString GetCaption() override { return m_decl.BusinessName; }
+    bool ImportRow(QStringList &Errors, const Workbook &Sheet, int Row) override;
+    bool Importing() const { return m_importing; }
+
+    // "读取数据第" + Row + "行出错：" + message appended to Errors; false.
+    static bool RowProblem(QStringList &Errors, int Row, const QString &message);
+
+protected:
+    // The parts of a record's requests that are the category's own.
+    virtual QString ViewParams() const = 0;      // from RecordKey (and ViewAction)
+    virtual QString EntryParams() const = 0;     // add and edit, from the controls
+    virtual QString VerifyParams() const = 0;    // from RecordKey
+
+    // Reads the record with ViewMethod and loads it in the compare style;
+    // false when the dialog is not to be shown.
+    virtual bool ReadRecord();
+    // Loads the controls from the current row: the book from l_ztbh (with
+    // its book change), then the record pairs.
+    virtual void LoadRecord(Recordset *rs);
+    // Loads the version the radio buttons chose: the record pairs.
+    virtual void ShowVersion(Recordset *rs);
+    // Before the add dialog selects the host's current book and shows.
+    virtual void PrepareAdd() {}
+    // After the kit has prepared OpenRecord's mode (RecordKey is set).
+    virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
+
+    // Loads the books of cmbZT and makes it run the book change; then the
+    // base's icon and tab order.
+    void FormCreate(QObject *Sender) override;
+    void BBtnOKClick() override;
+    // The radio buttons of the comparison view.
+    void RadioButtonClick();
+
+    // A control of the form's table: made as a direct child of the dialog at
+    // its pixel position, height 21. Labels take their caption and size to it.
+    template <class T>
+    T *Place(const char *name, const QString &caption, int x, int y, int width, int height = kRowHeight)
+    {
+        T *control = new T(this);
+        control->setObjectName(QString::fromLatin1(name));
+        if constexpr (std::is_base_of_v<QLabel, T>) {
+            control->setText(caption);
+            control->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            control->setGeometry(x, y, control->sizeHint().width(), height);
+            Q_UNUSED(width);
+        } else {
+            Q_UNUSED(caption);
+            control->setGeometry(x, y, width, height);
+        }
+        return control;
+    }
+    static constexpr int kRowHeight = 21;
+
+    // Loads a code list as TqvComboBoxValue::LoadItems does; during an
+    // import run each (box, method, parameters) is read from the host once
+    // and put back from memory afterwards, in the state LoadItems leaves.
+    bool LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params);
+    // During an import: selects the row's books and runs the book change
+    // unless it last ran for these very books.
+    void SelectRowBook(const QString &codes);
+    // During an import: the row's book cell. A book the user
+    // may not use fails with "账套代码%s不存在或没有权限", an empty cell with the
+    // input check's message, or "账套不能为空" (without a book every code would be reported
+    // unknown; the missing book is the row's real fault); else the book is
+    // selected as SelectRowBook does. False with the problem added to Errors.
+    bool ReadRowBook(QStringList &Errors, int Row, const QString &book);
+
+private:
+    bool prepareOpenMode(int Mode);
+    void runBookChange();
+    bool readByRowOrder(const RecordsetPtr &rs);
+    bool readByState(const RecordsetPtr &rs);
+
+    TCategoryDialogDecl m_decl;
+    bool m_importing = false;
+    bool m_bookChangeRan = false;
+    QString m_bookChangedFor;       // the books the book change last ran for
+
+    struct CodeList
+    {
+        QStringList captions;
+        QStringList codes;
+        QList<QStringList> extraValues; // parallel to the box's ExtraColumns
+    };
+    QHash<QString, CodeList> m_codeLists; // by box, method and parameters, during an import
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "categoryframe.h"
+
+// The debt quote list (category 11106 "债权行情"): the quote list of the
+// debt kind with the remaining term and the credibility, keyed also by the
+// quote's source and credibility; records open in TZqhqSetFrm.
+class TZqhqForm : public TCategoryListFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TZqhqForm(QWidget *owner);
+};
+
+namespace qvZqhqForm {
+// The frame factory of category 11106.
+inline constexpr auto Create = &CreateCategoryFrame<TZqhqForm>;
+} // namespace qvZqhqForm

@@ -1,0 +1,78 @@
+#include "qvMmForm.h"
+
+#include "MmSet.h"
+#include "Tzlx.h"
+
+#include "dbgrid.h"
+#include "pubutils.h"
+#include "xmloperator.h"
+
+TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
+{
+    const QString &n = kind.Name;
+    const QString d = TMmKind::DirectionWord(isBuy);
+    const auto own = [isBuy](const char *buy, const char *sell) { return QString::fromLatin1(isBuy ? buy : sell); };
+    const QString money = QStringLiteral("#,##0.00##");
+    TListDecl decl;
+    //                 field     title               width                 cells             display format  books
+    decl.columns = {
+        {"L_ZTBH",  "账套",              146,                  Qt::AlignLeft,    {},             TBookColumn::Books},
+        {"vc_zqdm", n + "市场代码",      kind.MarketCodeWidth},
+        {"vc_zqjc", n + "市场名称",      137},
+        {"VC_HYDM", "合约代码",           64},
+        {"VC_HYMC", "合约名称",          124},
+        {"D_RQ",    d + "日期",           86,                  Qt::AlignCenter},
+        {"EN_JG",   d + "价格",           80,                  Qt::AlignRight,   money},
+        {own("L_MRSL", "L_MCSL"),   d + "数量", 120, {}, QStringLiteral("#,##0.####")},
+        {own("EN_MRJE", "EN_MCJE"), d + "金额", 120, {}, money},
+        {own("EN_MRSXF", "EN_MCSXF"), "费用",   100, {}, money},
+    };
+    decl.columns << TListColumn{"L_TZLX", "投资类型", 139, Qt::AlignLeft}.Codes(Tzlx::ColumnCodes(kind.Types),
+                                                                 Tzlx::ColumnCaptions(kind.Types))
+                 << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"});
+    decl.lookField = QStringLiteral("l_bh");
+    decl.listMethod = kind.Methods + QStringLiteral("_list");
+    decl.deleteMethod = kind.Methods + QStringLiteral("_Del");
+    decl.undoMethod = kind.Methods + QStringLiteral("_Undo");
+    decl.keyTemplate = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\"/>");
+    decl.title = kind.BusinessName(d);
+    decl.undoQuestion = QStringLiteral("请确认撤销所做操作");
+    decl.undoQuestionCaption = QStringLiteral("确认");
+    decl.verifyModes = TVerifyModes(vmUndo) | TBaseListFrame::vmUnVerify;
+    decl.instructions = {
+        QString(),
+        QStringLiteral("自动导入功能支持导入") + decl.title,
+        QString(),
+        QStringLiteral("EXCEL文件---从第二行开始读取数据"),
+        QStringLiteral("第一字段：账套编号，格式如：1000, 不可为空"),
+        QStringLiteral("第二字段：合约代码，格式如：HY0001， 不可为空"),
+        QStringLiteral("第三字段：") + d + QStringLiteral("日期，格式如：20191227"),
+        QStringLiteral("第四字段：") + d + QStringLiteral("价格，格式如：1.00，不可为空"),
+        QStringLiteral("第五字段：") + d + QStringLiteral("数量，格式如：1.00，不可为空"),
+        // A fee of 0 is accepted.
+        QStringLiteral("第六字段：") + d + QStringLiteral("费用，格式如：1.00，可为0"),
+        QStringLiteral("第七字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产、持有待售金融资产；"
+                       "不核算投资类型时填：金融资产)"),
+    };
+    return decl;
+}
+
+TMmListFrame::TMmListFrame(TListDecl decl, const TMmKind &kind, bool isBuy, QWidget *owner)
+    : TCategoryListFrame(std::move(decl), owner)
+    , IsBuy(isBuy)
+    , DirectionWord(TMmKind::DirectionWord(isBuy))
+{
+    if (ReadSysParam(0, kind.LayoutSwitch, QString()) == QLatin1String("0"))
+        for (const char *field : {"VC_HYDM", "VC_HYMC"})
+            if (TColumnEh *column = FindColumn(QString::fromLatin1(field), false))
+                column->SetVisible(false);
+}
+
+bool TMmListFrame::PrepareListParams(QString &Xml)
+{
+    TXMLOperator doc(Xml);
+    if (!doc.SetElement(QString(), {QStringLiteral("mmfx")}, {Variant(IsBuy ? 1 : 0)}))
+        return false;
+    Xml = doc.xml();
+    return true;
+}

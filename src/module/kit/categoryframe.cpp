@@ -1,0 +1,170 @@
+#include "categoryframe.h"
+
+#include "ImportInterfaceFrm.h"
+#include "categorydialog.h"
+#include "modalseam.h"
+#include "qvDataImportControl.h"
+#include "reportactions.h"
+#include "repexport.h"
+
+#include "dllinterface.h"
+#include "msgbox.h"
+#include "pubutils.h"
+#include "xmloperator.h"
+
+#include <memory>
+
+TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
+    : TBaseListFrame(owner)
+    , m_decl(std::move(decl))
+{
+    ADODataSet1 = new TADODataSet(this);
+    ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
+    ADODataSet1->SetEnableBCD(false);
+    dsData->SetDataSet(ADODataSet1);
+
+    for (const TListColumn &c : std::as_const(m_decl.columns)) {
+        TColumnEh *column = DBGridEh1->Columns()->Add();
+        column->SetFieldName(c.field);
+        column->SetTitle(c.title);
+        column->SetWidth(c.width);
+        if (c.align)
+            column->SetAlignment(c.align);
+        if (!c.keyList.isEmpty()) {
+            column->SetKeyList(c.keyList);
+            column->SetPickList(c.pickList);
+        }
+        if (c.books == TBookColumn::None)
+            continue;
+        QStringList codes;
+        QStringList names;
+        FillDictionary(QStringLiteral("用户账套"), codes, names);
+        if (c.books == TBookColumn::BooksAndGroups)
+            FillBookLists(codes, names);
+        column->SetKeyList(codes);
+        column->SetPickList(names);
+    }
+
+    const TReportActions report = CreateReportActions(this, "actPrint", "actExcel");
+    actExcel = report.exportExcel;
+    actPrint = report.print;
+    report.SetTarget(DBGridEh1, m_decl.title);
+
+    SetLookField(m_decl.lookField);
+    OnRefresh = [this](TADODataSet *&ADataSet) { RefreshData(ADataSet); };
+    OnAddNode = [this](Variant &) { return m_decl.addRecord && m_decl.addRecord(VerifyFlag); };
+    const auto open = [this](int mode) {
+        return [this, mode](const Variant &NodeID) {
+            return m_decl.openRecord && m_decl.openRecord(VerifyFlag, NodeID, mode);
+        };
+    };
+    SetOnOpenNode(open(TCategoryDialog::omView));
+    OnEditNode = open(TCategoryDialog::omEdit);
+    OnVerifyNode = [this](const Variant &) {
+        return m_decl.openRecord && m_decl.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omVerify);
+    };
+    OnDelNode = [this](const Variant &NodeID) { return DeleteRecord(NodeID); };
+    OnUndoNode = [this](const Variant &NodeID) { return UndoRecord(NodeID); };
+    SetVerifyModes(m_decl.verifyModes);
+    SetFindEnabled(false);
+    SetSortEnabled(m_decl.sortEnabled);
+}
+
+TCategoryListFrame::~TCategoryListFrame() = default;
+
+QAction *TCategoryListFrame::acExcel() const
+{
+    return actExcel;
+}
+
+QAction *TCategoryListFrame::acPrint() const
+{
+    return actPrint;
+}
+
+bool TCategoryListFrame::PrepareListParams(QString &)
+{
+    return true;
+}
+
+void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
+{
+    QString params;
+    if (!GetParams || !GetParams(params) || !PrepareListParams(params))
+        return;
+    Variant result;
+    if (!CallOrReport(m_decl.listMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
+        return;
+    ADODataSet1->SetRecordset(XmlToRecordSet(result.toString()));
+    for (const TListColumn &c : std::as_const(m_decl.columns)) {
+        if (c.displayFormat.isEmpty())
+            continue;
+        if (TColumnEh *column = FindColumn(c.field, false))
+            column->SetDisplayFormat(c.displayFormat);
+    }
+    ADataSet = ADODataSet1;
+}
+
+QString TCategoryListFrame::KeyParams(const Variant &key) const
+{
+    QVector<Variant> args;
+    for (int i = 0; i < m_decl.keyParts; ++i) {
+        const Variant part = key.isArray() ? key.at(i) : key;
+        args.append(part.type() == Variant::Date ? Variant(KeyDate(part)) : part);
+    }
+    args.append(VerifyFlag);
+    return FormatParam(m_decl.keyTemplate, args);
+}
+
+bool TCategoryListFrame::askFirst(const QString &question, const QString &caption) const
+{
+    return question.isEmpty() || qvMsgBox(question, caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
+}
+
+bool TCategoryListFrame::DeleteRecord(const Variant &NodeID)
+{
+    if (!askFirst(m_decl.deleteQuestion, m_decl.deleteQuestionCaption))
+        return false;
+    Variant result;
+    return CallOrReport(m_decl.deleteMethod, KeyParams(NodeID), result, QStringLiteral("删除失败"), MB_ICONWARNING);
+}
+
+bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
+{
+    if (!askFirst(m_decl.undoQuestion, m_decl.undoQuestionCaption))
+        return false;
+    Variant result;
+    return CallOrReport(m_decl.undoMethod, KeyParams(NodeID), result, QString(), MB_ICONWARNING);
+}
+
+void TCategoryListFrame::ImportData()
+{
+    TImportControl::Import(m_decl.importDialog, VerifyFlag);
+}
+
+void TCategoryListFrame::ShowImportInstructions()
+{
+    const auto window = std::make_unique<TInterfaceFrom>();
+    window->RichEdit1->Lines()->Clear();
+    for (const QString &line : std::as_const(m_decl.instructions))
+        window->RichEdit1->Lines()->Add(line);
+    ShowModalDialog(window.get());
+}
+
+bool TCategoryListFrame::CopyRecord()
+{
+    return m_decl.openRecord && m_decl.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omCopy);
+}
+
+void InstallCategoryFrame(TCategoryListFrame *frame, QWidget *Owner, int Verify, TGetQueryParams GetParams)
+{
+    frame->VerifyFlag = Verify;
+    frame->SetVerifyEnabled(Verify == 1);
+    frame->setObjectName(QString());
+    frame->GetParams = std::move(GetParams);
+    frame->setParent(Owner);
+    if (Owner) {
+        frame->setGeometry(Owner->contentsRect());
+        frame->show();
+    }
+}

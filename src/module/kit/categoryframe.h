@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Base_ListFrame.h"
+#include "categorydialog.h"
+#include "framecommands.h"
+#include "qvDataImportControl.h"
+#include "variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <type_traits>
+
+class TRepExportExcel;
+class TRepPrintAction;
+
+// How a grid column shows account-book codes.
+enum class TBookColumn {
+    None,
+    Books,           // as captions of the "用户账套" dictionary
+    BooksAndGroups,  // the same, plus the public entry and the account-book groups
+};
+
+// One column of a category's list, in grid order. Titles are centred.
+struct TListColumn
+{
+    TListColumn(QString field_, QString title_, int width_, Qt::Alignment align_ = {}, QString displayFormat_ = {},
+                TBookColumn books_ = TBookColumn::None)
+        : field(std::move(field_)), title(std::move(title_)), width(width_), align(align_),
+          displayFormat(std::move(displayFormat_)), books(books_)
+    {
+    }
+
+    QString field;
+    QString title;
+    int width = 64;
+    Qt::Alignment align = {};      // the cells'; none: the grid's default
+    QString displayFormat;         // given to the column after each load
+    TBookColumn books = TBookColumn::None;
+    // Codes shown as captions, parallel lists (an investment type, a flag).
+    QStringList keyList;
+    QStringList pickList;
+
+    TListColumn &Codes(QStringList keys, QStringList picks)
+    {
+        keyList = std::move(keys);
+        pickList = std::move(picks);
+        return *this;
+    }
+};
+
+// A category's list frame as data: its grid, its key, its host methods, its
+// report title, its import instructions and its dialog unit.
+struct TListDecl
+{
+    QList<TListColumn> columns;
+    QString lookField;                  // "L_ZTBH;D_HQRQ;VC_ZQDM"
+    QString listMethod;                 // sent the window's query document
+    QString deleteMethod;
+    QString undoMethod;
+    // Delete and undo: the template filled with the first keyParts elements
+    // of the key (dates as eight digits) followed by VerifyFlag.
+    QString keyTemplate;
+    int keyParts = 1;
+    QString title;                      // export, print and sheet name
+    QStringList instructions;           // the import instructions, line by line
+    TVerifyModes verifyModes = vmUndo;
+    bool sortEnabled = true;
+    // Asked before a delete (flag 289; only OK goes on); no text: no question.
+    QString deleteQuestion = QStringLiteral("请确认是否删除所选的数据");
+    QString deleteQuestionCaption = QStringLiteral("确认删除");
+    QString undoQuestion;
+    QString undoQuestionCaption;
+
+    // The dialog unit.
+    std::function<bool(int Verify)> addRecord;
+    std::function<bool(int Verify, const Variant &Key, int Mode)> openRecord;
+    TImportDialogFactory importDialog;
+
+    // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
+    // import dialog.
+    // The dialog is made with args (a direction) each time.
+    template <class D, class... A>
+    void UseDialog(A... args)
+    {
+        addRecord = [args...](int Verify) { return TCategoryDialog::AddRecord<D>(Verify, args...); };
+        openRecord = [args...](int Verify, const Variant &Key, int Mode) {
+            return TCategoryDialog::OpenRecord<D>(Verify, Key, Mode, args...);
+        };
+        importDialog = ImportDialogOf<D>(args...);
+    }
+};
+
+// The list frame of a maker/checker category, built from its declaration:
+// the grid's columns, the events (list load, add, view, edit, verify,
+// delete, undo), the frame commands of the window (import, instructions,
+// copy), its own export and print, and the key's requests.
+//
+// Failures: a list load shows the host's text titled "获取数据错误" (16) and
+// keeps the rows; a delete "删除失败" (48); an undo untitled (48).
+class TCategoryListFrame : public TBaseListFrame, public IFrameCommands
+{
+    Q_OBJECT
+    Q_INTERFACES(IFrameCommands)
+    Q_PROPERTY(QAction *acExcel READ acExcel CONSTANT)
+    Q_PROPERTY(QAction *acPrint READ acPrint CONSTANT)
+
+public:
+    TCategoryListFrame(TListDecl decl, QWidget *owner);
+    ~TCategoryListFrame() override;
+
+    const TListDecl &Decl() const { return m_decl; }
+
+    // Components, owned by the frame.
+    TADODataSet *ADODataSet1;
+    TRepExportExcel *actExcel;
+    TRepPrintAction *actPrint;
+
+    int VerifyFlag = 0;
+    TGetQueryParams GetParams;
+
+    QAction *acExcel() const;
+    QAction *acPrint() const;
+
+    // IFrameCommands
+    void ImportData() override;
+    void ShowImportInstructions() override;
+    bool CopyRecord() override;
+
+    // The frame's event handlers.
+    void RefreshData(TADODataSet *&ADataSet);
+    bool DeleteRecord(const Variant &NodeID);
+    bool UndoRecord(const Variant &NodeID);
+
+    // The delete and undo parameters of a key.
+    QString KeyParams(const Variant &key) const;
+
+protected:
+    // A category's own attributes on the list document; false stops the load.
+    virtual bool PrepareListParams(QString &Xml);
+
+private:
+    bool askFirst(const QString &question, const QString &caption) const;
+
+    TListDecl m_decl;
+};
+
+// The factory every category frame has: the frame with the window as owner
+// and parent, the verify flag, the workflow on for 1, the callback, the
+// whole client area. A frame class serving several categories is made with
+// the category's Ywlb.
+template <class F>
+TBaseListFrame *CreateCategoryFrame(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams)
+{
+    F *frame = nullptr;
+    if constexpr (std::is_constructible_v<F, QWidget *, int>)
+        frame = new F(Owner, Ywlb);
+    else
+        frame = new F(Owner);
+    InstallCategoryFrame(frame, Owner, Verify, std::move(GetParams));
+    return frame;
+}
+
+void InstallCategoryFrame(TCategoryListFrame *frame, QWidget *Owner, int Verify, TGetQueryParams GetParams);

@@ -1,0 +1,466 @@
+// The equity and debt trades end to end through the navigation window on a
+// real store (its demo data, see the store's trade tests): both kinds, both
+// directions, the maker's add with the amount rule, the checker's verify,
+// the edit with its comparison view, the import, the type rule and the
+// layout without contracts, every request as it is sent.
+#include "qvGqmmForm.h"
+#include "qvGqmmSet.h"
+#include "qvZqmmForm.h"
+#include "qvZqmmSet.h"
+
+#include "combobook.h"
+#include "comboboxvalue.h"
+#include "currencyedit.h"
+#include "datetime.h"
+#include "datetimepicker.h"
+#include "filedialogseam.h"
+#include "qvcontrols.h"
+
+#include "dialogdriver.h"
+#include "framedriver.h"
+#include "msgboxrecording.h"
+#include "storehost.h"
+#include "windowdriver.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "sheetwriter.h"
+
+namespace {
+
+enum User { Maker = 1, Checker = 2 };
+
+// Every call as sent, then answered by the real store.
+struct Recorder : IBusinessTransport
+{
+    IBusinessTransport *inner = nullptr;
+    QList<std::pair<QString, QString>> calls;
+    int call(const QString &method, const QString &params, QString &result, QString &error) override
+    {
+        calls.append({method, params});
+        return inner->call(method, params, result, error);
+    }
+    QString last(const QString &method) const
+    {
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+            if (it->first == method)
+                return it->second;
+        return QStringLiteral("(not sent)");
+    }
+};
+
+struct Host
+{
+    StoreHost store;
+    Recorder recorder;
+    std::unique_ptr<TransportScope> scope;
+    bool open()
+    {
+        if (!store.open())
+            return false;
+        recorder.inner = store.transport.get();
+        scope = std::make_unique<TransportScope>(&recorder);
+        return true;
+    }
+};
+
+// The window on one trade category, its dates on the demo day.
+struct Session : WindowSession<TMmListFrame>
+{
+    Session(int user, int ywlb) : WindowSession(user, ywlb)
+    {
+        window->dtpKsrq->SetDateTime(EncodeDate(2019, 12, 27));
+        window->dtpJsrq->SetDateTime(EncodeDate(2019, 12, 27));
+    }
+    bool locateNumber(int bh) const { return frame->DataSet()->Locate(QStringLiteral("l_bh"), Variant(bh), true); }
+    QString field(const char *name) const { return frame->DataSet()->FindField(QString::fromLatin1(name))->AsString(); }
+};
+
+// A kind and direction as the tests use it.
+struct Trade
+{
+    int ywlb;
+    bool isBuy;
+    bool debt;
+    QString prefix() const { return debt ? QStringLiteral("Zqmm") : QStringLiteral("Gqmm"); }
+    QString word() const { return isBuy ? QStringLiteral("买入") : QStringLiteral("卖出"); }
+    QString name() const { return debt ? QStringLiteral("债权") : QStringLiteral("股权"); }
+    // The book's second item: GQ0001's second contract, the second debt's contract.
+    QString contract() const { return debt ? QStringLiteral("ZHY0002") : QStringLiteral("HY0002"); }
+    QString item() const { return debt ? QStringLiteral("906") : QStringLiteral("902"); }
+    QString market() const { return debt ? QStringLiteral("ZQ0002") : QStringLiteral("GQ0001"); }
+    QString type() const { return debt ? QStringLiteral("1") : QStringLiteral("2"); }
+    const char *own(const char *buy, const char *sell) const { return isBuy ? buy : sell; }
+};
+
+void addTradeRows()
+{
+    QTest::addColumn<int>("ywlb");
+    QTest::addColumn<bool>("isBuy");
+    QTest::addColumn<bool>("debt");
+    QTest::newRow("equity buy") << 1102 << true << false;
+    QTest::newRow("equity sell") << 1103 << false << false;
+    QTest::newRow("debt buy") << 11102 << true << true;
+    QTest::newRow("debt sell") << 11103 << false << true;
+}
+
+Trade fetchTrade()
+{
+    QFETCH(int, ywlb);
+    QFETCH(bool, isBuy);
+    QFETCH(bool, debt);
+    return {ywlb, isBuy, debt};
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+bool withDialog(const std::function<bool()> &command, const std::function<void(TMmSetFrm *)> &fill, int *result = nullptr)
+{
+    return DialogDriver::run<TMmSetFrm>(command, DialogDriver::confirm<TMmSetFrm>(fill, result));
+}
+
+TCurrencyEdit *interestBox(TMmSetFrm *d)
+{
+    auto *debt = qobject_cast<TZqmmSet *>(d);
+    return debt ? debt->edtLX : nullptr;
+}
+
+
+} // namespace
+
+class tst_Trades : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ModalSeam::clearHandler(); }
+
+    void framesShowTheirDirection_data() { addTradeRows(); }
+    void framesShowTheirDirection()
+    {
+        const Trade t = fetchTrade();
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, t.ywlb);
+        QVERIFY(s.frame);
+        QCOMPARE(s.frame->IsBuy, t.isBuy);
+        const QString w = t.word();
+        QString titles = "状态|账套|" + t.name() + "市场代码|" + t.name() + "市场名称|合约代码|合约名称|" + w + "日期|" + w
+            + "价格|" + w + "数量|" + w + "金额|费用|";
+        if (t.debt)
+            titles += w + "利息|";
+        QCOMPARE(FrameDriver::ColumnTitles(s.frame), titles + "投资类型|处理标志|修改人|复核人");
+        QCOMPARE(s.frame->Decl().title, t.name() + w + "信息");
+        QCOMPARE(host.recorder.last(t.prefix() + "_list"),
+                 QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"20191227\" end=\"20191227\" gqdm=\"\" gqmc=\"\""
+                                " Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\" mmfx=\"%1\"/>").arg(t.isBuy ? 1 : 0));
+        // The demo's trades of the direction, with their captions.
+        QVERIFY(s.frame->DataSet()->RecordCount() > 0);
+        QVERIFY(s.frame->DataSet()->FindField(QString::fromLatin1(t.own("L_MRSL", "L_MCSL")))->AsFloat() != 0);
+        QStringList lines = FrameDriver::ImportInstructions(s.frame);
+        QCOMPARE(lines.value(1), "自动导入功能支持导入" + t.name() + w + "信息");
+        QCOMPARE(lines.value(9), "第六字段：" + w + "费用，格式如：1.00，可为0");
+        QCOMPARE(lines.size(), t.debt ? 12 : 11);
+        if (t.debt)
+            QCOMPARE(lines.value(10), "第七字段：" + w + "利息，格式如：1.00");
+        QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+    }
+
+    // Add (price, quantity, then amount), verify, edit with the comparison
+    // view, verify again: every request to the character.
+    void makerAndCheckerThroughTheWindow_data() { addTradeRows(); }
+    void makerAndCheckerThroughTheWindow()
+    {
+        const Trade t = fetchTrade();
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        struct Typed { double amount = 0, price = 0, amountAfter = 0, interestAmount = 0; QString caption; } typed;
+        {
+            Session maker(Maker, t.ywlb);
+            QVERIFY(withDialog([&] { return maker.frame->acAdd->Execute(); }, [&](TMmSetFrm *d) {
+                typed.caption = d->windowTitle();
+                d->cbbHYDM->setCurrentIndex(d->cbbHYDM->IndexOfExtraValue(QStringLiteral("vc_hydm"), t.contract()));
+                d->dtpRq->SetDate(EncodeDate(2019, 12, 27));
+                typeInto(d->edtJg, QStringLiteral("2.5"));
+                typeInto(d->edtSl, QStringLiteral("100"));
+                typed.amount = d->edtJe->Value();
+                typeInto(d->edtJe, QStringLiteral("333"));
+                typed.price = d->edtJg->Value();
+                typed.amountAfter = d->edtJe->Value();
+                if (TCurrencyEdit *lx = interestBox(d)) {
+                    typeInto(lx, QStringLiteral("12.5"));
+                    typed.interestAmount = d->edtJe->Value();
+                }
+            }));
+            QCOMPARE(typed.caption, t.name() + t.word() + "信息_新建");
+            QCOMPARE(typed.amount, 250.0);
+            QCOMPARE(typed.price, 3.33);
+            QCOMPARE(typed.amountAfter, 333.0);
+            const QString d = QString::number(t.isBuy ? 1 : 0);
+            QCOMPARE(host.recorder.last(t.prefix() + "_Add"),
+                     "<Parma ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market() + "\" hydm=\""
+                         + t.contract() + "\" jg=\"3.33\" sl=\"100\" je=\"333\" fy=\"0\"" + (t.debt ? " lx=\"12.5\"" : "")
+                         + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\"" + d + "\" Verify=\"1\"/>");
+            if (t.debt)
+                QCOMPARE(typed.interestAmount, 333.0);
+            QVERIFY(maker.locateNumber(6));
+            QCOMPARE(maker.field("l_xgbz"), QStringLiteral("1"));
+            QCOMPARE(maker.field(t.own("EN_MRJE", "EN_MCJE")), QStringLiteral("333"));
+        }
+        {
+            Session checker(Checker, t.ywlb);
+            QVERIFY(checker.locateNumber(6));
+            QString caption;
+            QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); },
+                               [&](TMmSetFrm *d) { caption = d->windowTitle(); }));
+            QCOMPARE(caption, t.name() + t.word() + "信息_复核");
+            QCOMPARE(host.recorder.last(t.prefix() + "_View"), QStringLiteral("<Param bh=\"6\" />"));
+            QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"6\" xgbz=\"1\"/>"));
+            QVERIFY(checker.locateNumber(6));
+            QCOMPARE(checker.field("l_xgbz"), QStringLiteral("0"));
+        }
+        {
+            // Reopened on the contract it names, the price from the stored amount.
+            Session maker(Maker, t.ywlb);
+            QVERIFY(maker.locateNumber(6));
+            QString contract;
+            double price = 0;
+            QVERIFY(withDialog([&] { return maker.frame->acEdit->Execute(); }, [&](TMmSetFrm *d) {
+                contract = d->cbbHYDM->GetExtraValue(QStringLiteral("vc_hydm"));
+                price = d->edtJg->Value();
+                typeInto(d->edtFy, QStringLiteral("7"));
+            }));
+            QCOMPARE(contract, t.contract());
+            QCOMPARE(price, 3.33);
+            QCOMPARE(host.recorder.last(t.prefix() + "_Edit"),
+                     "<Parma bh=\"6\" ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market()
+                         + "\" hydm=\"" + t.contract() + "\" jg=\"3.33\" sl=\"100\" je=\"333\" fy=\"7\""
+                         + (t.debt ? " lx=\"12.5\"" : "") + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\""
+                         + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\"/>");
+        }
+        Session checker(Checker, t.ywlb);
+        QVERIFY(checker.locateNumber(6));
+        struct Look { bool panel = false; double changed = 0, original = 0; } look;
+        QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); }, [&](TMmSetFrm *d) {
+            look.panel = d->VerifyPanel->isVisibleTo(d);
+            look.changed = d->edtFy->Value();
+            d->RadioButton1->click();
+            look.original = d->edtFy->Value();
+            d->RadioButton2->click();
+        }));
+        QCOMPARE(look.panel, true);
+        QCOMPARE(look.changed, 7.0);
+        QCOMPARE(look.original, 0.0);
+        QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"6\" xgbz=\"2\"/>"));
+
+        // Delete and undo send the record's number.
+        QVERIFY(checker.locateNumber(6));
+        MsgBoxSeam::setNextAnswer(IDOK);
+        QVERIFY(checker.frame->acDel->Execute());
+        QCOMPARE(host.recorder.last(t.prefix() + "_Del"), QStringLiteral("<Params bh=\"6\" Verify=\"1\"/>"));
+        QVERIFY(checker.locateNumber(6));
+        MsgBoxSeam::setNextAnswer(IDOK);
+        QVERIFY(checker.frame->acUndo->Execute());
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("请确认撤销所做操作"));
+        QCOMPARE(host.recorder.last(t.prefix() + "_Undo"), QStringLiteral("<Params bh=\"6\" Verify=\"1\"/>"));
+    }
+
+    void importKnowsItsDirection_data() { addTradeRows(); }
+    void importKnowsItsDirection()
+    {
+        const Trade t = fetchTrade();
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trades.xlsx"));
+        const QString typeCaption = t.debt ? QStringLiteral("持有至到期投资") : QStringLiteral("交易性金融资产");
+        const auto row = [&](const QString &contract, const QString &type) {
+            QStringList cells{"1000", contract, "20191227", "2.5", "100", "1.5"};
+            if (t.debt)
+                cells << "3";
+            return cells << type;
+        };
+        QStringList unknownBook = row(t.contract(), typeCaption);
+        unknownBook[0] = QStringLiteral("9999");
+        QVERIFY(WriteSheet(file, {row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
+                                     row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook}));
+        Session s(Maker, t.ywlb);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
+        s.window->acImport->Execute();
+        const QString w = t.word();
+        QCOMPARE(MsgBoxSeam::last().text, "文件中共有5条记录，成功导入1条，导入失败4条，信息如下：\r\n"
+                                          "读取数据第3行出错：没有对应合约代码的" + t.name() + "信息\r\n"
+                                          "读取数据第4行出错：" + w + "投资类型不能为空\r\n"
+                                          "读取数据第5行出错：投资类型金融资产不正确\r\n"
+                                          "读取数据第6行出错：账套代码9999不存在或没有权限");
+        QVERIFY(host.recorder.last(t.prefix() + "_Add").contains(QStringLiteral(" jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1.5\"")
+                                                                 + (t.debt ? " lx=\"3\"" : "")));
+        QVERIFY(s.locateNumber(6));
+        QCOMPARE(s.field(t.own("EN_MRJE", "EN_MCJE")), QStringLiteral("250"));
+        QCOMPARE(s.field("l_mmfx"), t.isBuy ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // Typed in order ("jg=2.5"): price, quantity and amount after the last.
+    void amountRuleFollowsTheBoxTyped_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("price and quantity give the amount") << QStringList{"jg=2.5", "sl=100"} << "2.5/100/250";
+        QTest::newRow("the amount gives the price") << QStringList{"jg=2.5", "sl=100", "je=333"} << "3.33/100/333";
+        QTest::newRow("quantity 0 gives amount 0") << QStringList{"jg=2.5", "sl=100", "sl=0"} << "2.5/0/0";
+        QTest::newRow("an amount without quantity sets price 0") << QStringList{"jg=2.5", "je=80"} << "0/0/80";
+        QTest::newRow("the price found does not change the amount") << QStringList{"sl=3", "je=100"} << "33.33/3/100";
+        QTest::newRow("rounded halves away from zero") << QStringList{"sl=8", "je=1"} << "0.13/8/1";
+        QTest::newRow("a price keeps two decimals as typed") << QStringList{"jg=0.125", "sl=3"} << "0.12/3/0.36";
+        QTest::newRow("the quantity is whole") << QStringList{"jg=2", "sl=2.5"} << "2/25/50";
+    }
+    void amountRuleFollowsTheBoxTyped()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, expected);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(QStringLiteral("1000"));
+        QString seen;
+        DialogDriver::run<TMmSetFrm>([&] { return qvGqmmSet::AddRecord(1, false); },
+                                     DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
+                                         for (const QString &step : typed) {
+                                             const QString box = step.section(QLatin1Char('='), 0, 0);
+                                             TCurrencyEdit *edit = box == "jg" ? d->edtJg : box == "sl" ? d->edtSl : d->edtJe;
+                                             typeInto(edit, step.section(QLatin1Char('='), 1));
+                                         }
+                                         seen = QStringLiteral("%1/%2/%3").arg(d->edtJg->Value()).arg(d->edtSl->Value())
+                                                    .arg(d->edtJe->Value());
+                                     }));
+        QCOMPARE(seen, expected);
+    }
+
+    // OK checks in order and focuses the control at fault; the dialog stays open.
+    void okNamesTheFirstMissingValue_data()
+    {
+        QTest::addColumn<bool>("debt");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no book") << false << "1002" << "" << "账套不能为空" << "cmbZT";
+        QTest::newRow("no price") << false << "1000" << "" << "买入价格不能为0" << "edtJg";
+        QTest::newRow("no quantity") << true << "1000" << "1.5" << "买入数量不能为0" << "edtSl";
+    }
+    void okNamesTheFirstMissingValue()
+    {
+        QFETCH(bool, debt);
+        QFETCH(QString, book);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(book);
+        int result = -1;
+        bool focused = false;
+        DialogDriver::run<TMmSetFrm>([&] { return debt ? qvZqmmSet::AddRecord(1, true) : qvGqmmSet::AddRecord(1, true); },
+                                     [&](TMmSetFrm *d) {
+                                         d->show();
+                                         if (!price.isEmpty())
+                                             typeInto(d->edtJg, price);
+                                         result = DialogDriver::pressOK(d);
+                                         const QWidget *at = d->findChild<QWidget *>(focus);
+                                         QWidget *now = d->focusWidget();
+                                         focused = at && now && (at == now || at->isAncestorOf(now));
+                                         return int(mrCancel);
+                                     });
+        QCOMPARE(result, int(mrNone));
+        QCOMPARE(MsgBoxSeam::last().text, message);
+        QCOMPARE(MsgBoxSeam::last().flags, 48);
+        QVERIFY2(focused, qPrintable(focus));
+        QCOMPARE(host.recorder.last(debt ? "Zqmm_Add" : "Gqmm_Add"), QStringLiteral("(not sent)"));
+    }
+
+    // JYQS_SFHSTZLX "1" (book 1000) offers the kind's types; "2" (2001) only 金融资产.
+    void typeRuleFollowsTheBook_data()
+    {
+        QTest::addColumn<bool>("debt");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("captions");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("equity by type") << false << "1000" << "交易性金融资产|可供出售金融资产|持有待售金融资产" << false;
+        QTest::newRow("equity not by type") << false << "2001" << "金融资产" << true;
+        QTest::newRow("debt by type") << true << "1000"
+                                      << "持有至到期投资|交易性金融资产|可供出售金融资产|贷款和应收款项|持有金融资产|持有待售金融资产"
+                                      << false;
+        QTest::newRow("debt not by type") << true << "2001" << "金融资产" << true;
+    }
+    void typeRuleFollowsTheBook()
+    {
+        QFETCH(bool, debt);
+        QFETCH(QString, book);
+        QFETCH(QString, captions);
+        QFETCH(bool, readOnly);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(book);
+        struct Look { QString captions; bool readOnly = false; int index = -2; } look;
+        const auto inspect = DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
+            look = {d->cbbTzlx->captions().join(QLatin1Char('|')), d->cbbTzlx->ReadOnly(), d->cbbTzlx->currentIndex()};
+        });
+        DialogDriver::run<TMmSetFrm>([&] { return debt ? qvZqmmSet::AddRecord(1, true) : qvGqmmSet::AddRecord(1, true); },
+                                     inspect);
+        QCOMPARE(look.captions, captions);
+        QCOMPARE(look.readOnly, readOnly);
+        QCOMPARE(look.index, 0);
+        QCOMPARE(host.recorder.last(debt ? "Hydm_Zq_List" : "Hydm_Wss_List"), "<Param ztbh=\"" + book + "\" />");
+    }
+
+    // With the switch "0" the instruments are traded themselves.
+    void layoutWithoutContracts_data()
+    {
+        QTest::addColumn<bool>("debt");
+        QTest::newRow("equity") << false;
+        QTest::newRow("debt") << true;
+    }
+    void layoutWithoutContracts()
+    {
+        QFETCH(bool, debt);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        QString error;
+        QVERIFY(host.store.store->setSysParam(0, debt ? "FBZQZQDMQFHY" : "FBZQGQDMQFHY", "0", &error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, debt ? 11102 : 1102);
+        QCOMPARE(s.frame->FindColumn("VC_HYDM", false)->Visible(), false);
+        QCOMPARE(s.frame->FindColumn("VC_HYMC", false)->Visible(), false);
+        const QString n = debt ? QStringLiteral("债权") : QStringLiteral("股权");
+        struct Look { QString code, name, items; bool marketShown = true; int dateY = 0, height = 0; } look;
+        DialogDriver::run<TMmSetFrm>([&] { return s.frame->acAdd->Execute(); },
+                                     DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
+                                         look = {d->Label8->text(), d->Label4->text(), d->cbbHYDM->captions().join(QLatin1Char('|')),
+                                                 d->edtGqdm->isVisibleTo(d), d->dtpRq->y(), d->height()};
+                                     }));
+        QCOMPARE(look.code, n + "市场代码＊");
+        QCOMPARE(look.name, n + "市场名称");
+        QCOMPARE(look.items, debt ? QStringLiteral("ZQ0001|ZQ0002") : QStringLiteral("GQ0001|GQ0002"));
+        QCOMPARE(look.marketShown, false);
+        QCOMPARE(look.dateY, (debt ? 119 : 125) - 30);
+        QCOMPARE(look.height, (debt ? 285 : 303) - 40);
+    }
+};
+
+QTEST_MAIN(tst_Trades)
+#include "tst_trades.moc"

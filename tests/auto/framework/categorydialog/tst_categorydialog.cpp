@@ -1,0 +1,549 @@
+// The category dialog kit with a small declared dialog of the test's own:
+// the control table, the modes, both comparison views, OK per mode, the
+// import row contract and the per-run code-list cache.
+#include "categorydialog.h"
+
+#include "combobook.h"
+#include "comboboxvalue.h"
+#include "currencyedit.h"
+#include "dllinterface.h"
+#include "modalseam.h"
+#include "qvcontrols.h"
+#include "workbook.h"
+#include "xmloperator.h"
+
+#include "dialogdriver.h"
+#include "msgboxrecording.h"
+#include "scriptedhost.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "sheetwriter.h"
+
+namespace {
+
+// "测试信息": a book, a code (the key), a kind from a code list of the book
+// and an amount.
+class TTestSet : public TCategoryDialog
+{
+    Q_OBJECT
+public:
+    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, QWidget *parent = nullptr)
+        : TCategoryDialog(declOf(style), parent)
+    {
+        SetClientSize(360, 220);
+        //       kind                            name      caption    x    y   width
+        Label1 = Place<TLabel>          ("Label1", "账套＊",  20,  60,   0);
+        cmbZT  = Place<TqvComboBook>    ("cmbZT",  "",       100,  60, 177);
+        Label2 = Place<TLabel>          ("Label2", "代码＊",  20,  90,   0);
+        edtDm  = Place<TEdit>           ("edtDm",  "",       100,  90, 177);
+        Label3 = Place<TLabel>          ("Label3", "种类",    20, 120,   0);
+        cbbZl  = Place<TqvComboBoxValue>("cbbZl",  "",       100, 120, 177);
+        Label4 = Place<TLabel>          ("Label4", "金额＊",  20, 150,   0);
+        edtJe  = Place<TCurrencyEdit>   ("edtJe",  "",       100, 150, 177);
+        cmbZT->SetMultiSelect(false);
+        edtJe->SetDecimalPlaces(2);
+        FormCreate(this);
+    }
+
+    TLabel *Label1, *Label2, *Label3, *Label4;
+    TEdit *edtDm;
+    TqvComboBoxValue *cbbZl;
+    TCurrencyEdit *edtJe;
+    int bookChanges = 0;
+
+    void cmbZTChange(QObject *) override
+    {
+        ++bookChanges;
+        LoadItems(cbbZl, QStringLiteral("Test_GetZl"), FormatParam(QStringLiteral("<Param ztbh=\"%s\"/>"), {cmbZT->GetCodes()}));
+    }
+    InputProblem CheckInput() const override
+    {
+        if (edtDm->text().isEmpty())
+            return {edtDm, QStringLiteral("代码不能为空")};
+        if (edtJe->Value() == 0.0)
+            return {nullptr, QStringLiteral("金额不能为0")};
+        return {};
+    }
+    QList<QWidget *> RecordControls() const override { return {edtDm, cbbZl, edtJe}; }
+    QStringList RecordFields() const override { return {"vc_dm", "vc_zl", "en_je"}; }
+    QList<QWidget *> KeyControls() const override { return {cmbZT, edtDm}; }
+    bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override
+    {
+        if (!ReadRowBook(Errors, Row, Sheet.cells(Row, 1)))
+            return false;
+        edtDm->setText(Sheet.cells(Row, 2));
+        edtJe->SetValue(Sheet.cells(Row, 3).toDouble());
+        const InputProblem problem = CheckInput();
+        return problem.message.isEmpty() || RowProblem(Errors, Row, problem.message);
+    }
+
+protected:
+    QString ViewParams() const override
+    {
+        if (Decl().Compare == TCompareStyle::ByState)
+            return FormatParam(QStringLiteral("<Param dm=\"%s\" Action=\"%s\" Verify=\"%d\"/>"), {RecordKey, ViewAction(), VerifyFlag});
+        return FormatParam(QStringLiteral("<Param dm=\"%s\" Verify=\"%d\"/>"), {RecordKey, VerifyFlag});
+    }
+    QString EntryParams() const override
+    {
+        return FormatParam(QStringLiteral("<Param ztbh=\"%s\" dm=\"%s\" zl=\"%s\" je=\"%s\" Verify=\"%d\"/>"),
+                           {cmbZT->GetCodes(), edtDm->text(), cbbZl->GetValue(), edtJe->Text(), VerifyFlag});
+    }
+    QString VerifyParams() const override { return FormatParam(QStringLiteral("<Param dm=\"%s\"/>"), {RecordKey}); }
+
+private:
+    static TCategoryDialogDecl declOf(TCompareStyle style)
+    {
+        TCategoryDialogDecl d;
+        d.BusinessName = QStringLiteral("测试信息");
+        d.Compare = style;
+        d.ViewMethod = QStringLiteral("Test_View");
+        d.AddMethod = QStringLiteral("Test_Add");
+        d.EditMethod = QStringLiteral("Test_Edit");
+        d.VerifyMethod = QStringLiteral("Test_Verify");
+        return d;
+    }
+};
+
+class TTestSetByRowOrder : public TTestSet
+{
+    Q_OBJECT
+public:
+    TTestSetByRowOrder() : TTestSet(TCompareStyle::ByRowOrder) {}
+};
+
+QString rowsXml(const QVector<QVector<Variant>> &rows)
+{
+    return ScriptedTransport::recordsetXml({{"l_ztbh", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"vc_zl", ftVarWChar, 20},
+                                            {"en_je", ftNumeric, 0, 18, 2}, {"l_xgbz", ftInteger}},
+                                           rows);
+}
+
+QVector<Variant> row(int xgbz, const char *je, const char *zl = "A")
+{
+    return {1000, "T01", zl, Variant::fromDecimal(QString::fromLatin1(je)), xgbz};
+}
+
+// Books 1000 and 2001; each book's kinds; one verified record.
+struct TestHost : ScriptedHost
+{
+    TestHost()
+    {
+        const auto kinds = [](const QVector<QVector<Variant>> &items) {
+            return ScriptedTransport::recordsetXml({{"vc_name", ftVarWChar, 20}, {"vc_code", ftVarWChar, 20}}, items);
+        };
+        transport.answer("Test_GetZl", kinds({}));
+        transport.answerFor("Test_GetZl", "<Param ztbh=\"1000\"/>", kinds({{"甲类", "A"}, {"乙类", "B"}}));
+        transport.answerFor("Test_GetZl", "<Param ztbh=\"2001\"/>", kinds({{"丙类", "C"}}));
+        transport.answer("Test_View", rowsXml({row(0, "1.5")}));
+        for (const char *m : {"Test_Add", "Test_Edit", "Test_Verify"})
+            transport.answer(QString::fromLatin1(m), QString());
+    }
+};
+
+using DialogDriver::pressOK;
+
+template <class D = TTestSet>
+bool open(int verify, int mode, const DialogDriver::Fill<D> &fill)
+{
+    return DialogDriver::run<D>([&] { return TCategoryDialog::OpenRecord<D>(verify, Variant("T01"), mode); }, fill);
+}
+
+QString readOnlyPattern(const TTestSet *d)
+{
+    QString pattern;
+    for (QWidget *w : QList<QWidget *>{d->cmbZT, d->edtDm, d->cbbZl, d->edtJe})
+        pattern += w->property("ReadOnly").toBool() ? '1' : '0';
+    return pattern;
+}
+
+// A workbook of rows (book, code, amount, all text) under a title row.
+std::unique_ptr<Workbook> sheetOf(const QTemporaryDir &dir, const QList<QStringList> &rows)
+{
+    const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+    if (!WriteSheet(path, QList<QStringList>{{"账套"}} + rows))
+        return nullptr;
+    return Workbook::open(path, nullptr);
+}
+
+} // namespace
+
+class tst_CategoryDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ModalSeam::clearHandler();
+        SetCurrentAccountBook(QStringLiteral("1000"));
+    }
+
+    void controlTablePlacesEachControlWithItsLabelBeside()
+    {
+        TestHost host;
+        TTestSet d;
+        QCOMPARE(d.edtDm->geometry(), QRect(100, 90, 177, 21));
+        QCOMPARE(d.Label2->text(), QStringLiteral("代码＊"));
+        QCOMPARE(d.Label2->geometry().topLeft(), QPoint(20, 90));
+        QCOMPARE(d.Label2->width(), d.Label2->sizeHint().width());
+        QCOMPARE(d.edtDm->parentWidget(), &d);
+        QCOMPARE(d.edtDm->objectName(), QStringLiteral("edtDm"));
+        // The book selector has its books and runs the book change.
+        QCOMPARE(d.cmbZT->books().count(), 2);
+        d.cmbZT->SelectCodes(QStringLiteral("2001"));
+        QCOMPARE(d.bookChanges, 1);
+        QCOMPARE(d.cbbZl->codes(), QStringList{"C"});
+    }
+
+    void modesArePrepared_data()
+    {
+        QTest::addColumn<int>("mode");          // 0: AddRecord
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("dialogMode");
+        QTest::addColumn<QString>("okText");    // "" = OK hidden
+        QTest::addColumn<QString>("cancelText");
+        QTest::addColumn<QString>("readOnly");  // cmbZT, edtDm, cbbZl, edtJe
+        QTest::addColumn<int>("entryId");
+
+        QTest::newRow("add") << 0 << "测试信息_新建" << "维护测试信息" << 1 << "确定" << "取消" << "0000" << 1;
+        QTest::newRow("view: all read-only, OK hidden") << 1 << "测试信息_查看" << "维护测试信息" << 3 << "" << "关闭" << "1111" << 0;
+        QTest::newRow("edit: the key fixed") << 2 << "测试信息_编辑" << "维护测试信息" << 2 << "确定" << "取消" << "1100" << 1;
+        QTest::newRow("verify: nothing to type") << 3 << "测试信息_复核" << "复核测试信息" << 3 << "复核" << "取消" << "1111" << 0;
+        QTest::newRow("copy") << 4 << "测试信息_复制" << "复制测试信息" << 4 << "确定" << "取消" << "0000" << 1;
+    }
+
+    void modesArePrepared()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QString, description);
+        QFETCH(int, dialogMode);
+        QFETCH(QString, okText);
+        QFETCH(QString, cancelText);
+        QFETCH(QString, readOnly);
+        QFETCH(int, entryId);
+
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        int shown = 0;
+        const DialogDriver::Fill<TTestSet> look = DialogDriver::inspect<TTestSet>([&](TTestSet *d) {
+            ++shown;
+            QCOMPARE(d->windowTitle(), caption);
+            QCOMPARE(d->LabelTitle->text(), caption);
+            QCOMPARE(d->LabelDesc->text(), description);
+            QCOMPARE(d->DialogMode, dialogMode);
+            QCOMPARE(d->BBtnOK->isVisible() ? d->BBtnOK->text() : QString(), okText);
+            QCOMPARE(d->BBtnCancel->text(), cancelText);
+            QCOMPARE(readOnlyPattern(d), readOnly);
+            QCOMPARE(d->cmbZT->EntryID(), entryId);
+            QCOMPARE(d->VerifyFlag, 1);
+            // The book is selected and its code list loaded.
+            QCOMPARE(d->cmbZT->GetCodes(), QStringLiteral("1000"));
+            QCOMPARE(d->cbbZl->codes(), (QStringList{"A", "B"}));
+            if (mode != 0) {
+                QCOMPARE(d->edtDm->text(), QStringLiteral("T01"));
+                QCOMPARE(d->edtJe->Value(), 1.5);
+            }
+        });
+        if (mode == 0)
+            DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, look);
+        else
+            open(1, mode, look);
+        QCOMPARE(shown, 1);
+        QVERIFY(MsgBoxSeam::shown().isEmpty());
+        if (mode != 0)
+            QCOMPARE(host.transport.lastParams("Test_View"),
+                     QStringLiteral("<Param dm=\"T01\" Action=\"%1\" Verify=\"1\"/>").arg(dialogMode == 3 ? "View" : "Edit"));
+    }
+
+    void verifyCaptionNamesTheStateOnlyByState_data()
+    {
+        QTest::addColumn<bool>("byState");
+        QTest::addColumn<int>("verify");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("by state, pending add") << true << 1 << 1 << "测试信息_新增复核";
+        QTest::newRow("by state, pending edit") << true << 1 << 2 << "测试信息_修改复核";
+        QTest::newRow("by state, pending delete") << true << 1 << 3 << "测试信息_删除复核";
+        QTest::newRow("by state, verified") << true << 1 << 0 << "测试信息_复核";
+        QTest::newRow("by state, workflow off") << true << 0 << 1 << "测试信息_复核";
+        QTest::newRow("by row order, pending add") << false << 1 << 1 << "测试信息_复核";
+        QTest::newRow("by row order, pending delete") << false << 1 << 3 << "测试信息_复核";
+    }
+
+    void verifyCaptionNamesTheStateOnlyByState()
+    {
+        QFETCH(bool, byState);
+        QFETCH(int, verify);
+        QFETCH(int, state);
+        QFETCH(QString, caption);
+
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.answer("Test_View", rowsXml({row(state, "1.5")}));
+        QString shown;
+        const auto look = [&](TTestSet *d) { shown = d->windowTitle(); };
+        if (byState)
+            open<TTestSet>(verify, 3, DialogDriver::inspect<TTestSet>(look));
+        else
+            open<TTestSetByRowOrder>(verify, 3, DialogDriver::inspect<TTestSetByRowOrder>(look));
+        QCOMPARE(shown, caption);
+    }
+
+    // A pending edit against its verified version: which row is loaded,
+    // whether the panel shows, what is marked, and what the radio buttons
+    // load.
+    void comparisonView_data()
+    {
+        QTest::addColumn<bool>("byState");
+        QTest::addColumn<int>("verify");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<double>("loaded");
+        QTest::addColumn<QString>("afterOriginal");   // amounts after RadioButton1, then RadioButton2
+
+        // ByState: the host answers the verified row first; the pending one is shown.
+        QTest::newRow("by state, verify") << true << 1 << 3 << true << 2.0 << "1.5 2";
+        QTest::newRow("by state, edit") << true << 1 << 2 << true << 2.0 << "1.5 2";
+        QTest::newRow("by state, copy") << true << 1 << 4 << true << 2.0 << "1.5 2";
+        QTest::newRow("by state, workflow off: no filter, no panel") << true << 0 << 3 << false << 1.5 << "1.5 1.5";
+        // ByRowOrder: the record first, then its verified version.
+        QTest::newRow("by row order, verify") << false << 1 << 3 << true << 2.0 << "1.5 2";
+        QTest::newRow("by row order, view") << false << 1 << 1 << true << 2.0 << "1.5 2";
+        QTest::newRow("by row order, edit: no panel") << false << 1 << 2 << false << 2.0 << "2 2";
+        QTest::newRow("by row order, workflow off: no panel") << false << 0 << 3 << false << 2.0 << "2 2";
+    }
+
+    void comparisonView()
+    {
+        QFETCH(bool, byState);
+        QFETCH(int, verify);
+        QFETCH(int, mode);
+        QFETCH(bool, panel);
+        QFETCH(double, loaded);
+        QFETCH(QString, afterOriginal);
+
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.answer("Test_View", byState ? rowsXml({row(0, "1.5"), row(2, "2", "B")})
+                                                   : rowsXml({row(2, "2", "B"), row(0, "1.5")}));
+        struct Seen { bool panel = false; double loaded = 0; int amountColor = 0; int amountLabel = 0; int codeColor = 0;
+                      int kindColor = 0; QString switched; } seen;
+        const auto look = [&](TTestSet *d) {
+            seen.panel = d->VerifyPanel->isVisible();
+            seen.loaded = d->edtJe->Value();
+            seen.amountColor = d->edtJe->FontColor();
+            seen.amountLabel = d->Label4->FontColor();
+            seen.codeColor = d->edtDm->FontColor();
+            seen.kindColor = d->cbbZl->FontColor();
+            d->RadioButton1->click();
+            seen.switched = QString::number(d->edtJe->Value());
+            d->RadioButton2->click();
+            seen.switched += QLatin1Char(' ') + QString::number(d->edtJe->Value());
+            // Marks stay on both versions.
+            if (seen.panel)
+                QCOMPARE(d->edtJe->FontColor(), 255);
+        };
+        if (byState)
+            open<TTestSet>(verify, mode, DialogDriver::inspect<TTestSet>(look));
+        else
+            open<TTestSetByRowOrder>(verify, mode, DialogDriver::inspect<TTestSetByRowOrder>(look));
+        QCOMPARE(seen.panel, panel);
+        QCOMPARE(seen.loaded, loaded);
+        QCOMPARE(seen.amountColor == 255, panel);
+        QCOMPARE(seen.amountLabel == 255, panel);
+        QCOMPARE(seen.kindColor == 255, panel);
+        QVERIFY(seen.codeColor != 255);
+        QCOMPARE(seen.switched, afterOriginal);
+    }
+
+    void viewAnswers_data()
+    {
+        QTest::addColumn<bool>("byState");
+        QTest::addColumn<QString>("answer");   // "fail" or the answer's text
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("by state, failure: defaults") << true << "fail" << true;
+        QTest::newRow("by state, not a recordset: not shown") << true << "not a recordset" << false;
+        QTest::newRow("by state, no rows: defaults") << true << rowsXml({}) << true;
+        QTest::newRow("by row order, failure: defaults") << false << "fail" << true;
+        QTest::newRow("by row order, not a recordset: defaults") << false << "not a recordset" << true;
+    }
+
+    void viewAnswers()
+    {
+        QFETCH(bool, byState);
+        QFETCH(QString, answer);
+        QFETCH(bool, shown);
+
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        if (answer == QLatin1String("fail"))
+            host.transport.fail("Test_View", -1, QStringLiteral("读取失败"));
+        else
+            host.transport.answer("Test_View", answer);
+        int seen = 0;
+        double amount = -1;
+        const auto look = [&](TTestSet *d) { ++seen; amount = d->edtJe->Value(); };
+        const bool result = byState ? open<TTestSet>(1, 2, [&](TTestSet *d) { look(d); return int(mrOk); })
+                                    : open<TTestSetByRowOrder>(1, 2, [&](TTestSetByRowOrder *d) { look(d); return int(mrOk); });
+        QCOMPARE(seen, shown ? 1 : 0);
+        QCOMPARE(result, shown);
+        if (shown)
+            QCOMPARE(amount, 0.0);
+        QVERIFY(MsgBoxSeam::shown().isEmpty());
+    }
+
+    void okSendsByModeAndReportsFailures_data()
+    {
+        QTest::addColumn<int>("mode");          // 0: AddRecord
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("caption");   // of the failure
+        QTest::addColumn<int>("flags");
+
+        const QString entry = QStringLiteral("<Param ztbh=\"1000\" dm=\"T01\" zl=\"A\" je=\"3\" Verify=\"1\"/>");
+        QTest::newRow("add") << 0 << "Test_Add" << entry << "" << 48;
+        QTest::newRow("copy adds") << 4 << "Test_Add" << entry << "" << 48;
+        QTest::newRow("edit") << 2 << "Test_Edit" << entry << "测试信息_编辑" << 16;
+        QTest::newRow("verify sends the key") << 3 << "Test_Verify" << "<Param dm=\"T01\"/>" << "复核失败" << 48;
+    }
+
+    void okSendsByModeAndReportsFailures()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, method);
+        QFETCH(QString, params);
+        QFETCH(QString, caption);
+        QFETCH(int, flags);
+
+        for (const bool fails : {false, true}) {
+            TestHost host;
+            MsgBoxSeam::ScopedRecording boxes;
+            if (fails)
+                host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
+            int result = -1;
+            const auto fill = DialogDriver::confirm<TTestSet>(
+                [](TTestSet *d) {
+                    d->edtDm->setText(QStringLiteral("T01"));
+                    d->cbbZl->SetValue(QStringLiteral("A"));
+                    d->edtJe->SetValue(3);
+                },
+                &result);
+            const bool ok = mode == 0 ? DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, fill)
+                                      : open(1, mode, fill);
+            QCOMPARE(host.transport.lastParams(method), params);
+            QCOMPARE(ok, !fails);
+            QCOMPARE(result, fails ? int(mrNone) : int(mrOk));
+            QCOMPARE(MsgBoxSeam::shown().size(), fails ? 1 : 0);
+            if (fails) {
+                QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("主机拒绝"));
+                QCOMPARE(MsgBoxSeam::last().caption, caption);
+                QCOMPARE(MsgBoxSeam::last().flags, flags);
+            }
+        }
+    }
+
+    void inputCheckStopsOkUntitledWithTheFocusOnItsControl_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");   // "" = the focus stays
+        QTest::newRow("no code") << "" << "代码不能为空" << "edtDm";
+        QTest::newRow("no amount, no control to focus") << "T01" << "金额不能为0" << "";
+    }
+
+    void inputCheckStopsOkUntitledWithTheFocusOnItsControl()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QString focus;
+        DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); },
+                                    DialogDriver::inspect<TTestSet>([&](TTestSet *d) {
+                                        d->activateWindow();
+                                        d->edtDm->setText(code);
+                                        d->cbbZl->setFocus();
+                                        QCOMPARE(pressOK(d), int(mrNone));
+                                        focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+                                    }));
+        QCOMPARE(host.transport.callCount("Test_Add"), 0);
+        QCOMPARE(MsgBoxSeam::last().text, message);
+        QCOMPARE(MsgBoxSeam::last().caption, QString());
+        QCOMPARE(MsgBoxSeam::last().flags, 48);
+        QCOMPARE(focus, focused.isEmpty() ? QStringLiteral("cbbZl") : focused);
+    }
+
+    void importRowsAddAndReportWithTheirPrefixes()
+    {
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.failFor("Test_Add", "<Param ztbh=\"1000\" dm=\"T03\" zl=\"\" je=\"4\" Verify=\"1\"/>", -1,
+                               QStringLiteral("重复"));
+        TTestSet d;
+        IImportTarget *target = &d;
+        target->SetImportMode(1);
+        QCOMPARE(d.DialogMode, 1);
+        QCOMPARE(d.VerifyFlag, 1);
+        QCOMPARE(d.cmbZT->EntryID(), 1);
+        QCOMPARE(d.bookChanges, 1);
+        QVERIFY(d.Importing());
+        QCOMPARE(target->GetStartRow(), 2);
+        QCOMPARE(target->GetCaption(), QStringLiteral("测试信息"));
+
+        QTemporaryDir dir;
+        const auto sheet = sheetOf(dir, {{"1000", "T01", "2"}, {"1000", "", "2"}, {"1000", "T03", "4"},
+                                         {"9999", "T05", "1"}, {"", "T06", "1"}});
+        QVERIFY(sheet);
+        QStringList errors;
+        QList<bool> outcomes;
+        for (int r = 2; r <= sheet->usedRangeRowCount(); ++r)
+            outcomes << (target->ReadRow(errors, *sheet, r) && target->ImportRow(errors, *sheet, r));
+        QCOMPARE(outcomes, (QList<bool>{true, false, false, false, false}));
+        QCOMPARE(errors, (QStringList{"读取数据第3行出错：代码不能为空", "导入第4行数据失败：重复",
+                                      "读取数据第5行出错：账套代码9999不存在或没有权限",
+                                      "读取数据第6行出错：账套不能为空"}));
+        QCOMPARE(host.transport.callCount("Test_Add"), 2);
+    }
+
+    // During an import each book's code list is read once; outside one
+    // every book change asks the host again.
+    void codeListsAreReadOncePerBookDuringAnImport()
+    {
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        {
+            TTestSet d;
+            d.SetImportMode(0);
+            QTemporaryDir dir;
+            const auto sheet = sheetOf(dir, {{"1000", "T01", "1"}, {"1000", "T02", "1"}, {"2001", "T03", "1"}, {"1000", "T04", "1"}});
+            QVERIFY(sheet);
+            QStringList errors;
+            for (int r = 2; r <= sheet->usedRangeRowCount(); ++r)
+                QVERIFY(d.ReadRow(errors, *sheet, r));
+            // "" at import mode, then 1000 and 2001 once each; row 3 repeats no change.
+            QCOMPARE(d.bookChanges, 4);
+            QCOMPARE(host.transport.callCount("Test_GetZl"), 3);
+            // The list put back from memory is the book's, with no selection.
+            QCOMPARE(d.cbbZl->codes(), (QStringList{"A", "B"}));
+            QCOMPARE(d.cbbZl->currentIndex(), -1);
+        }
+        host.transport.clear();
+        TTestSet d;
+        d.SelectBook(QStringLiteral("1000"));
+        d.SelectBook(QStringLiteral("1000"));
+        QCOMPARE(d.bookChanges, 2);   // also when the selection did not change
+        QCOMPARE(host.transport.callCount("Test_GetZl"), 2);
+    }
+};
+
+QTEST_MAIN(tst_CategoryDialog)
+#include "tst_categorydialog.moc"

@@ -1,0 +1,400 @@
+// The category list frame built from a small declaration of the test's own:
+// the grid, the list load, the record events, the key's requests, the
+// questions before a change, the window's frame commands and the factory.
+#include "categoryframe.h"
+
+#include "ImportInterfaceFrm.h"
+#include "categorydialog.h"
+#include "combobook.h"
+#include "datetime.h"
+#include "modalseam.h"
+#include "filedialogseam.h"
+#include "qvDataImportControl.h"
+#include "qvcontrols.h"
+#include "repexport.h"
+
+#include "framedriver.h"
+#include "msgboxrecording.h"
+#include "scriptedhost.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kDoc = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" Verify=\"1\"/>");
+
+// What the dialog unit was asked.
+struct Unit
+{
+    QStringList calls;   // "add 1", "open 1 T01 2"
+    bool answer = true;
+    int dialogsMade = 0;
+};
+Unit unit;
+
+class TTestDialog : public QObject
+{
+    Q_OBJECT
+public:
+    TTestDialog() { ++unit.dialogsMade; }
+};
+
+TListDecl testDecl()
+{
+    TListDecl d;
+    //           field     title    width  cells            display format  books
+    d.columns = {
+        {"L_ZTBH", "账套",   120, Qt::AlignLeft,   {},         TBookColumn::BooksAndGroups},
+        {"vc_dm",  "代码",    80},
+        {"d_rq",   "日期",    90, Qt::AlignCenter},
+        {"en_je",  "金额",    90, {},              "#,##0.00"},
+        {"l_ss",   "所属",    90, {},              {},         TBookColumn::Books},
+    };
+    d.lookField = QStringLiteral("L_ZTBH;D_RQ;VC_DM");
+    d.listMethod = QStringLiteral("Test_list");
+    d.deleteMethod = QStringLiteral("Test_Del");
+    d.undoMethod = QStringLiteral("Test_Undo");
+    d.keyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
+    d.keyParts = 3;
+    d.title = QStringLiteral("测试信息");
+    d.instructions = {QString(), QStringLiteral("第一字段：账套编号")};
+    d.addRecord = [](int verify) {
+        unit.calls << QStringLiteral("add %1").arg(verify);
+        return unit.answer;
+    };
+    d.openRecord = [](int verify, const Variant &key, int mode) {
+        unit.calls << QStringLiteral("open %1 %2 %3").arg(verify).arg(key.at(2).toString()).arg(mode);
+        return unit.answer;
+    };
+    d.importDialog = ImportDialogOf<TTestDialog>();
+    return d;
+}
+
+class TTestForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    explicit TTestForm(QWidget *owner) : TCategoryListFrame(testDecl(), owner) {}
+};
+
+// One asking before an undo too, both undo modes offered, one key field.
+class TSingleKeyForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    explicit TSingleKeyForm(QWidget *owner) : TCategoryListFrame(declOf(), owner) {}
+
+private:
+    static TListDecl declOf()
+    {
+        TListDecl d = testDecl();
+        d.lookField = QStringLiteral("l_bh");
+        d.keyTemplate = QStringLiteral("<Param bh=\"%d\" Verify=\"%d\"/>");
+        d.keyParts = 1;
+        d.undoQuestion = QStringLiteral("请确认是否撤销所选的数据");
+        d.undoQuestionCaption = QStringLiteral("确认撤销");
+        d.verifyModes = vmUndo | vmUnVerify;
+        d.sortEnabled = false;
+        return d;
+    }
+};
+
+// A dialog made with its argument (a direction).
+class TDirectedDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDirectedDialog(bool isBuy) : IsBuy(isBuy) {}
+    const bool IsBuy;
+};
+
+// One frame class for two categories: made with the category's Ywlb; its
+// state column shows codes as captions.
+class TPerCategoryForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    TPerCategoryForm(QWidget *owner, int Ywlb) : TCategoryListFrame(declOf(Ywlb), owner), Ywlb(Ywlb) {}
+    const int Ywlb;
+
+private:
+    static TListDecl declOf(int ywlb)
+    {
+        TListDecl d = testDecl();
+        d.columns << TListColumn{"l_ss", "状况", 60}.Codes({"2001", "7"}, {"二号", "七号"});
+        d.importDialog = ImportDialogOf<TDirectedDialog>(ywlb == 4242);
+        return d;
+    }
+};
+
+QString listXml()
+{
+    return ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
+                                            {"en_je", ftNumeric, 0, 18, 2}, {"l_ss", ftInteger}, {"l_bh", ftInteger},
+                                            {"l_xgbz", ftInteger}},
+                                           {{1000, "T01", Variant::fromDate(EncodeDate(2024, 3, 15)),
+                                             Variant::fromDecimal(QStringLiteral("1234.5")), 2001, 7, 0}});
+}
+
+struct FrameHost : ScriptedHost
+{
+    FrameHost()
+    {
+        setGroups({{9001, QStringLiteral("组一")}});
+        transport.answer("Test_list", listXml());
+        transport.answer("Test_Del", QString());
+        transport.answer("Test_Undo", QString());
+    }
+};
+
+template <class F = TTestForm>
+F *makeFrame(QWidget *owner, int verify = 1)
+{
+    F *frame = FrameDriver::Make<F>(CreateCategoryFrame<F>, owner, 4242, verify, kDoc);
+    frame->RefreshList();
+    return frame;
+}
+
+} // namespace
+
+class tst_CategoryFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        unit = Unit();
+        ModalSeam::clearHandler();
+    }
+
+    void gridAndSwitchesFollowTheDeclaration()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TTestForm *frame = makeFrame(&owner);
+        QCOMPARE(host.transport.lastParams("Test_list"), kDoc);
+
+        DataSetModel *model = frame->DBGridEh1->dataModel();
+        QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("状态|账套|代码|日期|金额|所属|修改人|复核人"));
+        QCOMPARE(model->displayText(0, 1), QStringLiteral("1000_测试账套一"));
+        QCOMPARE(model->displayText(0, 4), QStringLiteral("1,234.50"));
+        QCOMPARE(model->displayText(0, 5), QStringLiteral("2001_测试"));
+        TColumnEh *book = frame->FindColumn("L_ZTBH", false);
+        QCOMPARE(book->Width(), 120);
+        QCOMPARE(book->Alignment(), Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(book->KeyList(), (QStringList{"1000", "2001", "0", "9001"}));
+        QCOMPARE(frame->FindColumn("l_ss", false)->KeyList(), (QStringList{"1000", "2001"}));
+        QCOMPARE(frame->FindColumn("d_rq", false)->Alignment(), Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(frame->LookField(), QStringLiteral("L_ZTBH;D_RQ;VC_DM"));
+        QCOMPARE(frame->GetCurrentKey().count(), 3);
+        QCOMPARE(frame->FindEnabled(), false);
+        QCOMPARE(frame->SortEnabled(), true);
+        QCOMPARE(frame->VerifyEnabled(), true);
+        QCOMPARE(frame->acUnVerify->isVisible(), false);
+        for (TRepExportAction *report : {static_cast<TRepExportAction *>(frame->actExcel), static_cast<TRepExportAction *>(frame->actPrint)}) {
+            QCOMPARE(report->Title(), QStringLiteral("测试信息"));
+            QCOMPARE(report->Target(), frame->DBGridEh1);
+            QVERIFY(report->ShowTitle());
+        }
+        QCOMPARE(frame->property("acExcel").value<QAction *>()->text(), QStringLiteral("导出"));
+        QCOMPARE(frame->property("acPrint").value<QAction *>()->text(), QStringLiteral("打印"));
+        QCOMPARE(frame->actExcel->SheetName(), QStringLiteral("测试信息"));
+        // The report actions as every list and the window make them.
+        QCOMPARE(frame->actExcel->statusTip(), QStringLiteral("导出到Excel文件"));
+        QCOMPARE(frame->actExcel->property("ImageIndex").toInt(), 22);
+        QVERIFY(frame->actExcel->OpenAfterExport());
+        QCOMPARE(frame->actPrint->statusTip(), QStringLiteral("打印预览"));
+        QCOMPARE(frame->actPrint->property("ImageIndex").toInt(), 0);
+    }
+
+    void failedListLoadKeepsTheRows()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TTestForm *frame = makeFrame(&owner);
+        host.transport.fail("Test_list", -1, QStringLiteral("主机拒绝"));
+        frame->RefreshList();
+        QCOMPARE(frame->ADODataSet1->RecordCount(), 1);
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("主机拒绝"));
+        QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("获取数据错误"));
+        QCOMPARE(MsgBoxSeam::last().flags, 16);
+    }
+
+    void recordCommandsCallTheUnitInTheirModes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("add") << "add" << "add 1";
+        QTest::newRow("view") << "open" << "open 1 T01 1";
+        QTest::newRow("edit") << "edit" << "open 1 T01 2";
+        QTest::newRow("verify") << "verify" << "open 1 T01 3";
+        QTest::newRow("copy") << "copy" << "open 1 T01 4";
+    }
+
+    void recordCommandsCallTheUnitInTheirModes()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, call);
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TTestForm *frame = makeFrame(&owner);
+        host.transport.clear();
+        if (command == "add")
+            frame->OnAddNode(*std::make_unique<Variant>());
+        else if (command == "open")
+            frame->OnOpenNode()(frame->GetCurrentKey());
+        else if (command == "edit")
+            frame->acEdit->Execute();
+        else if (command == "verify")
+            frame->OnVerifyNode(Variant::null());  // the verify handler takes the current row's key
+        else
+            QVERIFY(frame->CopyRecord());
+        QCOMPARE(unit.calls, QStringList{call});
+        // An edit that the dialog accepted reloads the list.
+        QCOMPARE(host.transport.callCount("Test_list"), command == "edit" ? 1 : 0);
+    }
+
+    void keyRequestsFillTheTemplate_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<int>("verify");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("three parts, the date as eight digits")
+            << false << 1 << "<Param ztbh=\"1000\" rq=\"20240315\" dm=\"T01\" Verify=\"1\"/>";
+        QTest::newRow("the workflow off") << false << 0 << "<Param ztbh=\"1000\" rq=\"20240315\" dm=\"T01\" Verify=\"0\"/>";
+        QTest::newRow("one key field") << true << 1 << "<Param bh=\"7\" Verify=\"1\"/>";
+    }
+
+    void keyRequestsFillTheTemplate()
+    {
+        QFETCH(bool, single);
+        QFETCH(int, verify);
+        QFETCH(QString, expected);
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TCategoryListFrame *frame = single ? static_cast<TCategoryListFrame *>(makeFrame<TSingleKeyForm>(&owner, verify))
+                                           : makeFrame(&owner, verify);
+        QCOMPARE(frame->KeyParams(frame->GetCurrentKey()), expected);
+        QCOMPARE(frame->UndoRecord(frame->GetCurrentKey()), true);
+        QCOMPARE(host.transport.lastParams("Test_Undo"), expected);
+    }
+
+    void deleteAndUndoAskWhereDeclaredAndReport_data()
+    {
+        QTest::addColumn<bool>("single");       // the declaration that asks before an undo
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");        // to the question; 0: none expected
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("lastText");
+        QTest::addColumn<QString>("lastCaption");
+        QTest::addColumn<int>("lastFlags");
+
+        QTest::newRow("delete confirmed") << false << "delete" << int(IDOK) << false << true
+                                          << "请确认是否删除所选的数据" << "确认删除" << 289;
+        QTest::newRow("delete cancelled") << false << "delete" << int(IDCANCEL) << false << false
+                                          << "请确认是否删除所选的数据" << "确认删除" << 289;
+        QTest::newRow("delete refused") << false << "delete" << int(IDOK) << true << true << "主机拒绝" << "删除失败" << 48;
+        QTest::newRow("undo without a question") << false << "undo" << 0 << false << true << "" << "" << 0;
+        QTest::newRow("undo refused, untitled") << false << "undo" << 0 << true << true << "主机拒绝" << "" << 48;
+        QTest::newRow("undo asked and cancelled") << true << "undo" << int(IDCANCEL) << false << false
+                                                  << "请确认是否撤销所选的数据" << "确认撤销" << 289;
+    }
+
+    void deleteAndUndoAskWhereDeclaredAndReport()
+    {
+        QFETCH(bool, single);
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(bool, fails);
+        QFETCH(bool, sent);
+        QFETCH(QString, lastText);
+        QFETCH(QString, lastCaption);
+        QFETCH(int, lastFlags);
+
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TCategoryListFrame *frame = single ? static_cast<TCategoryListFrame *>(makeFrame<TSingleKeyForm>(&owner))
+                                           : makeFrame(&owner);
+        const QString method = command == "delete" ? QStringLiteral("Test_Del") : QStringLiteral("Test_Undo");
+        if (fails)
+            host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
+        if (answer)
+            MsgBoxSeam::setNextAnswer(answer);
+        const Variant key = frame->GetCurrentKey();
+        const bool changed = command == "delete" ? frame->DeleteRecord(key) : frame->UndoRecord(key);
+        QCOMPARE(changed, sent && !fails);
+        QCOMPARE(host.transport.callCount(method), sent ? 1 : 0);
+        QCOMPARE(MsgBoxSeam::shown().isEmpty(), lastText.isEmpty());
+        if (!lastText.isEmpty()) {
+            QCOMPARE(MsgBoxSeam::last().text, lastText);
+            QCOMPARE(MsgBoxSeam::last().caption, lastCaption);
+            QCOMPARE(MsgBoxSeam::last().flags, lastFlags);
+        }
+    }
+
+    void importMakesTheDeclaredDialogAndInstructionsListTheLines()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TTestForm *frame = makeFrame(&owner);
+        FileDialogSeam::clear();
+        frame->ImportData();
+        // The factory's dialog is no import target: refused before any file dialog.
+        QCOMPARE(unit.dialogsMade, 1);
+        QCOMPARE(FileDialogSeam::asked(), 0);
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("TTestDialog不是有效的导出接口"));
+
+        QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().instructions);
+    }
+
+    void aFrameClassServingTwoCategoriesIsMadeForEach()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = makeFrame<TPerCategoryForm>(&owner);
+        QCOMPARE(frame->Ywlb, 4242);
+        QCOMPARE(frame->DBGridEh1->dataModel()->displayText(0, 6), QStringLiteral("二号"));
+        const std::unique_ptr<QObject> dialog = frame->Decl().importDialog();
+        QCOMPARE(qobject_cast<TDirectedDialog *>(dialog.get())->IsBuy, true);
+    }
+
+    void factoryInstallsTheFrameInTheWindow_data()
+    {
+        QTest::addColumn<int>("verify");
+        QTest::addColumn<bool>("workflow");
+        QTest::newRow("1 switches the workflow on") << 1 << true;
+        QTest::newRow("0 off") << 0 << false;
+        QTest::newRow("2 off") << 2 << false;
+    }
+
+    void factoryInstallsTheFrameInTheWindow()
+    {
+        QFETCH(int, verify);
+        QFETCH(bool, workflow);
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        owner.resize(600, 400);
+        auto *frame = makeFrame<TSingleKeyForm>(&owner, verify);
+        QCOMPARE(frame->VerifyFlag, verify);
+        QCOMPARE(frame->VerifyEnabled(), workflow);
+        QCOMPARE(frame->objectName(), QString());
+        QCOMPARE(frame->parentWidget(), &owner);
+        QCOMPARE(frame->geometry(), owner.contentsRect());
+        QCOMPARE(frame->acUnVerify->isVisible(), workflow);
+        QCOMPARE(frame->SortEnabled(), false);
+        QVERIFY(host.transport.lastParams("Test_list").contains(QStringLiteral("Verify=\"1\"")));
+    }
+};
+
+QTEST_MAIN(tst_CategoryFrame)
+#include "tst_categoryframe.moc"

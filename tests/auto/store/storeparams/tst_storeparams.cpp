@@ -1,0 +1,87 @@
+#include "storeparams.h"
+
+#include <QTest>
+
+class tst_StoreParams : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsValues_data();
+    void readsValues();
+    void refusesDocuments_data();
+    void refusesDocuments();
+    void keepsTheRawText();
+};
+
+void tst_StoreParams::readsValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain value") << "<Param zqdm=\"GQ0001\" />" << "zqdm" << "GQ0001";
+    QTest::newRow("name without regard to case") << "<param ZTBH='1000'/>" << "ztbh" << "1000";
+    QTest::newRow("predefined entities") << "<param gqmc='A&amp;B&lt;&gt;&quot;&apos;'/>" << "gqmc" << "A&B<>\"'";
+    QTest::newRow("tab, CR and LF as references") << "<param bz='a&#9;b&#13;&#10;c'/>" << "bz" << "a\tb\r\nc";
+    QTest::newRow("character references") << "<param gqmc='&#x4E2D;&#22269;'/>" << "gqmc" << "中国";
+    QTest::newRow("declaration and comments around the element")
+        << "<?xml version='1.0'?>\n<!-- q --><param gqdm='GQ0002'/>\n<!-- end -->\n" << "gqdm" << "GQ0002";
+    QTest::newRow("absent attribute") << "<param a='1'/>" << "b" << "";
+    QTest::newRow("empty document") << "  " << "a" << "";
+}
+
+void tst_StoreParams::readsValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    ParamDoc p;
+    QString error;
+    QVERIFY2(p.parse(text, &error), qPrintable(error));
+    QCOMPARE(p.text(name), value);
+}
+
+void tst_StoreParams::refusesDocuments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    const QString notXml = QStringLiteral("参数文档不是有效的XML：");
+    QTest::newRow("reference to U+0000") << "<param zqdm=\"GQ0001&#0;junk\"/>" << notXml + "参数zqdm的值含有不允许的字符";
+    QTest::newRow("hex reference to U+0001") << "<param zqdm='GQ&#x1;'/>" << notXml + "参数zqdm的值含有不允许的字符";
+    QTest::newRow("raw control character") << QStringLiteral("<param zqdm='GQ\x1b[0m'/>") << notXml + "参数zqdm的值含有不允许的字符";
+    QTest::newRow("DEL") << "<param zqdm='GQ&#127;'/>" << notXml + "参数zqdm的值含有不允许的字符";
+    QTest::newRow("C1 control") << "<param gqmc='a&#x85;b'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("two root elements") << "<param zqdm='GQ0001'/><param zqdm='GQ0002'/>" << notXml + "有多个根元素";
+    QTest::newRow("text after the element") << "<param zqdm='GQ0001'/>junk" << notXml + "根元素之外有文本";
+    QTest::newRow("attribute twice, other case") << "<param zqdm='GQ0001' ZQDM='GQ0002'/>" << notXml + "参数ZQDM重复";
+    QTest::newRow("bare ampersand") << "<param gqmc='A&B'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("unknown entity") << "<param gqmc='A&nbsp;'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("no element") << "<!-- nothing -->" << notXml + "没有元素";
+    QTest::newRow("broken") << "<param a='1'" << notXml + "Error parsing start element tag";
+}
+
+void tst_StoreParams::refusesDocuments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    ParamDoc p;
+    QString why;
+    QVERIFY(!p.parse(text, &why));
+    QCOMPARE(why, error);
+    QVERIFY(!p.has(QStringLiteral("zqdm")));
+}
+
+void tst_StoreParams::keepsTheRawText()
+{
+    ParamDoc p;
+    const QString text = QStringLiteral("<param ztbh=\"1000\" gqdm=\"GQ0001\" />");
+    QVERIFY(p.parse(text, nullptr));
+    QCOMPARE(p.rawText(), text);
+    QVERIFY(p.parse(QString(), nullptr));
+    QCOMPARE(p.rawText(), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_StoreParams)
+#include "tst_storeparams.moc"

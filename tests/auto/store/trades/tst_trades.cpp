@@ -1,0 +1,216 @@
+#include "businessstore.h"
+#include "storetestenv.h"
+
+#include <QTest>
+
+// The equity and debt trades with the requests their dialogs and lists
+// send, over the demo data: in book 1000 the equity GQ0001 (number 1) with
+// the contracts HY0001 (901) and HY0002 (902), GQ0002 (2) with HY0003 (903);
+// in book 2001, which does not account by investment type, GQ0003 with
+// HY0004 (904); the debts ZQ0001 and ZQ0002 of book 1000 with ZHY0001 (905)
+// and ZHY0002 (906).
+class TestTrades : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_env.start(); }
+    void cleanupTestCase() { m_env.stop(); }
+
+    void stepsGiveTheirAnswers_data();
+    void stepsGiveTheirAnswers();
+    void instrumentsAreTradedThemselvesWithTheSwitchOff_data();
+    void instrumentsAreTradedThemselvesWithTheSwitchOff();
+    void declarationsHoldAgainstTheirTables_data() { StoreTestEnv::addBackendRows(); }
+    void declarationsHoldAgainstTheirTables();
+
+private:
+    StoreTestEnv m_env;
+};
+
+namespace {
+
+// The add document as the dialog writes it, attributes in its order;
+// "bh=… " first and " xgbz=…" last for an edit.
+QString trade(int user, const QString &method, const QString &values, const QString &head = QString(),
+              const QString &tail = QString())
+{
+    return QStringLiteral("%1 %2 <Parma %3%4 Verify=\"1\"%5/>").arg(user).arg(method, head, values, tail);
+}
+
+QString equity(const char *book, const char *item, const char *gqdm, const char *hydm, const char *jg, const char *sl,
+               const char *je, const char *tzlx, int mmfx)
+{
+    return QStringLiteral("ztbh=\"%1\" rq=\"20200110\" zqnm=\"%2\" gqdm=\"%3\" hydm=\"%4\" jg=\"%5\" sl=\"%6\" je=\"%7\""
+                          " fy=\"0\" tzlx=\"%8\" Jsbz=\"CNY\" mmfx=\"%9\"")
+        .arg(QLatin1String(book), QLatin1String(item), QLatin1String(gqdm), QLatin1String(hydm), QLatin1String(jg),
+             QLatin1String(sl), QLatin1String(je), QLatin1String(tzlx))
+        .arg(mmfx);
+}
+
+QString debt(const char *item, const char *gqdm, const char *hydm, const char *lx, const char *tzlx, int mmfx)
+{
+    return QStringLiteral("ztbh=\"1000\" rq=\"20200110\" zqnm=\"%1\" gqdm=\"%2\" hydm=\"%3\" jg=\"100.5\" sl=\"10\""
+                          " je=\"1005\" fy=\"1.5\" lx=\"%4\" tzlx=\"%5\" Jsbz=\"CNY\" mmfx=\"%6\"")
+        .arg(QLatin1String(item), QLatin1String(gqdm), QLatin1String(hydm), QLatin1String(lx), QLatin1String(tzlx))
+        .arg(mmfx);
+}
+
+QString list(const QString &method, int mmfx, const QString &fields)
+{
+    return QStringLiteral("1 %1 <param FundID=\"1000\" ztbh=\"1000\" begin=\"20200101\" end=\"20201231\" gqdm=\"\" gqmc=\"\""
+                          " Verify=\"1\" mmfx=\"%2\"/> | %3")
+        .arg(method)
+        .arg(mmfx)
+        .arg(fields);
+}
+
+const QString kItems = QStringLiteral(" | vc_name,vc_code,vc_hydm,vc_zqdm,vc_hymc,vc_zqjc,vc_jsbz");
+const QString kBuy = QStringLiteral("l_bh,l_zqnm,VC_HYDM,VC_HYMC,vc_zqjc,EN_JG,L_MRSL,EN_MRJE,L_MCSL,L_TZLX,l_xgbz");
+const QString kSell = QStringLiteral("l_bh,l_zqnm,L_MRSL,L_MCSL,EN_MCJE,EN_MCSXF,l_mmfx,l_xgbz");
+
+} // namespace
+
+void TestTrades::stepsGiveTheirAnswers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    struct Case
+    {
+        const char *name;
+        QStringList steps;
+        QStringList expected;
+    };
+    const QString add902 = trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "2.5", "100", "250", "2", 1));
+    const Case cases[] = {
+        {"contractItemsOfABookAndNoneOfNoBook",
+         {"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems, "1 Hydm_Wss_List <Param ztbh=\"\" />" + kItems,
+          "1 Hydm_Wss_List <Param ztbh=\"9001\" />" + kItems, "3 Hydm_Wss_List <Param ztbh=\"2001\" />" + kItems,
+          "1 Hydm_Zq_List <Param ztbh=\"1000\" />" + kItems},
+         {"0 fields: HY0001/901/HY0001/GQ0001/星河医疗A轮增资/星河医疗科技股权/CNY;"
+          "HY0002/902/HY0002/GQ0001/星河医疗B轮增资/星河医疗科技股权/CNY;"
+          "HY0003/903/HY0003/GQ0002/恒远新能源股权转让/恒远新能源材料股权/CNY",
+          "0 fields: ", "0 fields: ", "0 fields: ",
+          "0 fields: ZHY0001/905/ZHY0001/ZQ0001/滨江城投应收账款一期/滨江城投应收账款债权/CNY;"
+          "ZHY0002/906/ZHY0002/ZQ0002/远景置业委托贷款一期/远景置业委托贷款债权/CNY"}},
+        // The second contract of an equity is the one the trade names.
+        {"aBuyIsAddedOnItsContractAndVerified",
+         {add902, "1 Gqmm_View <Param bh=\"6\" />" + QStringLiteral(" | ") + kBuy, list("Gqmm_list", 1, kBuy),
+          list("Gqmm_list", 0, kSell), "2 Gqmm_Verify <Params bh=\"6\" xgbz=\"1\"/>",
+          "1 Gqmm_View <Param bh=\"6\" /> | l_bh,l_xgbz,VC_MAKER,VC_FHR"},
+         {"6 6", "0 fields: 6/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1",
+          "0 fields: 6/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1", "0 fields: ",
+          "0 0", "0 fields: 6/0/1/2"}},
+        {"aSellAnswersUnderItsOwnNamesAndKeepsItsDirection",
+         {trade(1, "Gqmm_Add", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 0)),
+          "1 Gqmm_View <Param bh=\"6\" /> | " + kSell,
+          trade(1, "Gqmm_Edit", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 1),
+                "bh=\"6\" ", " xgbz=\"1\""),
+          trade(1, "Gqmm_Edit", equity("1000", "901", "GQ0001", "HY0001", "4", "10", "40", "3", 0),
+                "bh=\"6\" ", " xgbz=\"1\""),
+          "1 Gqmm_View <Param bh=\"6\" /> | l_zqnm,VC_HYDM,EN_MCJE,L_TZLX"},
+         {"6 6", "0 fields: 6/903//10.0000/-40.00/0.00/0/1", "-1 买卖方向不能修改", "0 0",
+          "0 fields: 901/HY0001/40.00/3"}},
+        {"refusedTradesSayWhy",
+         {trade(1, "Gqmm_Add", equity("0", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("9001", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "904", "GQ0003", "HY0004", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "2", "GQ0002", "GQ0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0002", "HY0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0001", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "0", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "0", "1", "2", 0)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "0", "2", 0)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "0", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "1", 1)),
+          trade(1, "Gqmm_Add", equity("2001", "904", "GQ0003", "HY0004", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 2)),
+          trade(3, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+          "1 Gqmm_list <param ztbh=\"1000\"/> | l_bh"},
+         {"-1 账套0不是单个账套：买卖记录只能属于一个账套", "-1 账套9001不是单个账套：买卖记录只能属于一个账套",
+          "-1 没有对应合约代码的股权信息", "-1 没有对应合约代码的股权信息", "-1 股权市场代码GQ0002与所选合约不一致",
+          "-1 合约代码HY0001与所选合约不一致", "-1 买入价格不能为0", "-1 卖出数量不能为0", "-1 卖出金额不能为0",
+          "-1 投资类型0不正确", "-1 投资类型1不正确", "-1 账套2001不核算投资类型，投资类型只能是金融资产",
+          "-1 买卖方向2不正确", "-1 没有账套1000的新增权限", "-1 缺少参数mmfx"}},
+        {"aBookThatDoesNotAccountByTypeTakesFinancialAssets",
+         {trade(1, "Gqmm_Add", equity("2001", "904", "GQ0003", "HY0004", "11", "5", "55", "0", 1)),
+          "1 Gqmm_View <Param bh=\"6\" /> | L_ZTBH,L_TZLX,EN_MRJE"},
+         {"6 6", "0 fields: 2001/0/55.00"}},
+        {"debtTradesCarryTheirInterest",
+         {trade(1, "Zqmm_Add", debt("905", "ZQ0001", "ZHY0001", "12.34", "1", 1)),
+          trade(1, "Zqmm_Add", debt("906", "ZQ0002", "ZHY0002", "-5", "8", 0)),
+          trade(1, "Zqmm_Add", debt("906", "ZQ0002", "ZHY0002", "0", "5", 0)),
+          trade(1, "Zqmm_Add", debt("903", "GQ0002", "HY0003", "0", "2", 0)),
+          list("Zqmm_list", 1, "l_bh,l_zqnm,EN_MRJE,EN_MRSXF,EN_MRLX,EN_MCLX,L_TZLX"),
+          list("Zqmm_list", 0, "l_bh,l_zqnm,EN_MCJE,EN_MCSXF,EN_MRLX,EN_MCLX,L_TZLX")},
+         {"6 6", "7 7", "-1 投资类型5不正确", "-1 没有对应合约代码的债权信息",
+          "0 fields: 6/905/1005.00/1.50/12.34//1", "0 fields: 7/906/1005.00/1.50//-5.00/8"}},
+    };
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const Case &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+}
+
+void TestTrades::stepsGiveTheirAnswers()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    runSteps(*store, steps, expected);
+}
+
+void TestTrades::instrumentsAreTradedThemselvesWithTheSwitchOff_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("layoutSwitch");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    for (const char *backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s_equity", backend)
+            << QString::fromLatin1(backend) << "Gqmm" << "FBZQGQDMQFHY"
+            << QStringList{"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems,
+                           trade(1, "Gqmm_Add", equity("1000", "2", "GQ0002", "GQ0002", "1", "1", "1", "2", 1)),
+                           trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+                           "1 Gqmm_View <Param bh=\"6\" /> | l_zqnm,vc_zqdm,VC_HYDM,VC_HYMC"}
+            << QStringList{"0 fields: GQ0001/1/GQ0001/GQ0001/星河医疗科技股权/星河医疗科技股权/CNY;"
+                           "GQ0002/2/GQ0002/GQ0002/恒远新能源材料股权/恒远新能源材料股权/CNY",
+                           "6 6", "-1 没有对应合约代码的股权信息", "0 fields: 2/GQ0002/GQ0002/恒远新能源材料股权"};
+        QTest::addRow("%s_debt", backend)
+            << QString::fromLatin1(backend) << "Zqmm" << "FBZQZQDMQFHY"
+            << QStringList{"1 Hydm_Zq_List <Param ztbh=\"1000\" />" + kItems,
+                           trade(1, "Zqmm_Add", debt("5", "ZQ0002", "ZQ0002", "1", "2", 1))}
+            << QStringList{"0 fields: ZQ0001/4/ZQ0001/ZQ0001/滨江城投应收账款债权/滨江城投应收账款债权/CNY;"
+                           "ZQ0002/5/ZQ0002/ZQ0002/远景置业委托贷款债权/远景置业委托贷款债权/CNY",
+                           "6 6"};
+    }
+}
+
+void TestTrades::instrumentsAreTradedThemselvesWithTheSwitchOff()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, layoutSwitch);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY2(store->setSysParam(0, layoutSwitch, QStringLiteral("0"), &error), qPrintable(error));
+    runSteps(*store, steps, expected);
+}
+
+void TestTrades::declarationsHoldAgainstTheirTables()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->declarationProblems(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestTrades)
+#include "tst_trades.moc"
