@@ -12,6 +12,7 @@
 #include "dllinterface.h"
 #include "msgbox.h"
 #include "qvGqhqForm.h"
+#include "storetransport.h"
 #include "transportscope.h"
 
 #include <QApplication>
@@ -49,19 +50,6 @@ double timed(const std::function<void()> &f)
     f();
     return t.nsecsElapsed() / 1e6;
 }
-
-class StoreBackend : public IBusinessTransport
-{
-public:
-    explicit StoreBackend(BusinessStore *store) : m_store(store) {}
-    int call(const QString &method, const QString &params, QString &result, QString &error) override
-    {
-        return m_store->call(CurrentUserID(), method, params, result, error);
-    }
-
-private:
-    BusinessStore *m_store;
-};
 
 // The statements the store's connection runs, with their bound values.
 QStringList g_statements;
@@ -155,7 +143,7 @@ int main(int argc, char **argv)
                 list.median() / peer.median());
 
     // 2. The frame's load, from the request to the grid ready.
-    StoreBackend backend(store.get());
+    StoreTransport backend(store.get());
     TransportScope scope(&backend);
     SetCurrentUserID(1);
     MsgBoxSeam::setRecording(true);
