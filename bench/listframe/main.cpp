@@ -6,6 +6,7 @@
 // the rows; std::sort of the sort's keys; a plain loop over the texts the
 // find tests. Goals: load <= 0.5 s, sort <= 100 ms, find <= 50 ms (no match)
 // and <= 150 ms (digits), <= 100 MB for the rows.
+#include "../benchfigures.h"
 #include "Base_ListFrame.h"
 #include "dbgrid.h"
 #include "datetime.h"
@@ -71,27 +72,6 @@ long currentRssKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-struct Figures
-{
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double min() const { return *std::min_element(ms.begin(), ms.end()); }
-    double median() const
-    {
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
-
-double ms(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,7 +106,7 @@ int main(int argc, char **argv)
     double parseMs = 1e300;
     for (int r = 0; r < 3; ++r) {
         RecordsetPtr parsed;
-        parseMs = std::min(parseMs, ms([&] { parsed = recordsetFromXml(xml); }));
+        parseMs = std::min(parseMs, milliseconds([&] { parsed = recordsetFromXml(xml); }));
         next = parsed;
     }
     frame.OnRefresh = [&](TADODataSet *&ds) { ds->SetRecordset(next); };
@@ -142,7 +122,7 @@ int main(int argc, char **argv)
     double loadMs = 1e300;
     for (int r = 0; r < 3; ++r) {
         next = recordsetFromXml(xml);
-        loadMs = std::min(loadMs, ms([&] {
+        loadMs = std::min(loadMs, milliseconds([&] {
             frame.RefreshList();
             frame.DBGridEh1->viewport()->repaint();
         }));
@@ -178,25 +158,25 @@ int main(int argc, char **argv)
     for (int r = 0; r < kRuns; ++r) {
         next = recordsetFromXml(xml);
         frame.RefreshList();
-        sortFirst.add(ms([&] { frame.SortByColumn(priceColumn); }));
-        sortAgain.add(ms([&] { frame.SortByColumn(priceColumn); }));
+        sortFirst.add(milliseconds([&] { frame.SortByColumn(priceColumn); }));
+        sortAgain.add(milliseconds([&] { frame.SortByColumn(priceColumn); }));
         // The peer: the same keys, the prices as numbers, sorted.
         std::vector<long double> keys;
         keys.reserve(size_t(model->rowCount()));
         for (int row = 0; row < model->rowCount(); ++row)
             keys.push_back(model->cellValue(row, priceColumn).toDouble());
-        sortPeer.add(ms([&] { std::sort(keys.begin(), keys.end()); }));
+        sortPeer.add(milliseconds([&] { std::sort(keys.begin(), keys.end()); }));
 
         dataSet.SetRecNo(kRows / 2);
         const int start = dataSet.RecNo();
         dialog.SetFindText(QStringLiteral("不存在的内容"));
-        findFirst.add(ms([&] { frame.FindNext(&dialog); }));
-        findAgain.add(ms([&] { frame.FindNext(&dialog); }));
+        findFirst.add(milliseconds([&] { frame.FindNext(&dialog); }));
+        findAgain.add(milliseconds([&] { frame.FindNext(&dialog); }));
         returned = returned && dataSet.RecNo() == start;
         dialog.SetFindText(QStringLiteral("123456789"));
-        digitsFirst.add(ms([&] { frame.FindNext(&dialog); }));
+        digitsFirst.add(milliseconds([&] { frame.FindNext(&dialog); }));
         dataSet.SetRecNo(start);
-        digitsAgain.add(ms([&] { frame.FindNext(&dialog); }));
+        digitsAgain.add(milliseconds([&] { frame.FindNext(&dialog); }));
         dataSet.SetRecNo(start);
         // The peer: the texts the grid shows (and the plain numbers), every row and column.
         std::vector<std::vector<QString>> shown, withPlain;
@@ -211,8 +191,8 @@ int main(int argc, char **argv)
             withPlain.push_back(texts);
             withPlain.push_back(plain);
         }
-        findPeer.add(ms([&] { plainLoop(shown, QStringLiteral("不存在的内容")); }));
-        digitsPeer.add(ms([&] { plainLoop(withPlain, QStringLiteral("123456789")); }));
+        findPeer.add(milliseconds([&] { plainLoop(shown, QStringLiteral("不存在的内容")); }));
+        digitsPeer.add(milliseconds([&] { plainLoop(withPlain, QStringLiteral("123456789")); }));
     }
 
     std::printf("rows                          %d\n", kRows);

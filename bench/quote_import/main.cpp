@@ -11,6 +11,7 @@
 //                with fsync off: the peers gain from it more than we do).
 // Prints min/median of the runs, rows/s and our time over the peer's.
 // Goals: >= 5,000 rows/s on SQLite, >= 2,000 rows/s on PostgreSQL.
+#include "../benchfigures.h"
 #include "datetime.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,12 @@ struct Outcome
     bool ok = false;
 };
 
+// A run's time for the figures; a failed run counts as endless.
+double taken(const Outcome &o)
+{
+    return o.ok ? o.seconds : 1e9;
+}
+
 // Runs a program to its end; ok when it exits 0 (a failure prints its output).
 Outcome runProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
@@ -94,19 +101,6 @@ Outcome runProcess(const QString &program, const QStringList &args, const QByteA
                     output.left(400).constData());
     return o;
 }
-
-struct Figures
-{
-    std::vector<double> seconds;
-    void add(const Outcome &o) { seconds.push_back(o.ok ? o.seconds : 1e9); }
-    double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-    double median() const
-    {
-        std::vector<double> s = seconds;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
 
 void print(const char *what, const Figures &f, int rows, const Figures *ours = nullptr)
 {
@@ -145,13 +139,13 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         const QString db = dir.filePath(QStringLiteral("store%1.db").arg(r));
         QFile::copy(templateDb, db);
-        ours.add(runProcess(host, {"--db", db, "import", "--category", "1106", xlsx}));
+        ours.add(taken(runProcess(host, {"--db", db, "import", "--category", "1106", xlsx})));
         const QString peer = dir.filePath(QStringLiteral("peer%1.db").arg(r));
         runProcess("sqlite3", {peer}, "PRAGMA journal_mode=WAL;\n" + QByteArray(kTable).replace("%1", "TEXT"));
-        inserted.add(runProcess("sqlite3", {peer}, "PRAGMA synchronous=FULL;\n" + insertScript));
+        inserted.add(taken(runProcess("sqlite3", {peer}, "PRAGMA synchronous=FULL;\n" + insertScript)));
         const QString peer2 = dir.filePath(QStringLiteral("peerimport%1.db").arg(r));
         runProcess("sqlite3", {peer2}, "PRAGMA journal_mode=WAL;\n" + QByteArray(kTable).replace("%1", "TEXT"));
-        imported.add(runProcess("sqlite3", {peer2}, ".mode csv\n.import '" + csv.toUtf8() + "' t_gqhq\n"));
+        imported.add(taken(runProcess("sqlite3", {peer2}, ".mode csv\n.import '" + csv.toUtf8() + "' t_gqhq\n")));
     }
     std::printf("quote import, %d rows, %d runs, SQLite (goal >= 5000 rows/s)\n", rows, runs);
     print("wssgq-host import", ours, rows);
@@ -178,14 +172,14 @@ int main(int argc, char **argv)
                                 "-c", QStringLiteral("CREATE DATABASE %1_%2").arg(name, db)});
         const QString store = server + QLatin1Char('/') + name + QStringLiteral("_store");
         runProcess(host, {"--db", store, "init", "--demo"});
-        pgOurs.add(runProcess(host, {"--db", store, "import", "--category", "1106", xlsx}));
+        pgOurs.add(taken(runProcess(host, {"--db", store, "import", "--category", "1106", xlsx})));
         const QString peer = server + QLatin1Char('/') + name + QStringLiteral("_peer");
         runProcess("psql", {"-q", peer}, QByteArray(kTable).replace("%1", "NUMERIC(24,8)"));
-        pgInserted.add(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", peer}, insertScript));
+        pgInserted.add(taken(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", peer}, insertScript)));
         const QString copy = server + QLatin1Char('/') + name + QStringLiteral("_copy");
         runProcess("psql", {"-q", copy}, QByteArray(kTable).replace("%1", "NUMERIC(24,8)"));
-        pgCopied.add(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", copy, "-c",
-                                         QStringLiteral("\\copy t_gqhq FROM '%1' WITH (FORMAT csv)").arg(csv)}));
+        pgCopied.add(taken(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", copy, "-c",
+                                         QStringLiteral("\\copy t_gqhq FROM '%1' WITH (FORMAT csv)").arg(csv)})));
     }
     QProcess stop;
     stop.start("sh", {QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh"), "stop", clusterDir});

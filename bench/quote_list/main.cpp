@@ -8,6 +8,7 @@
 // Prints min/median and the ratios. Goals: the load <= 1 s, Gqhq_list <=
 // 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
 // and the statements go to standard error.
+#include "../benchfigures.h"
 #include "businessstore.h"
 #include "dllinterface.h"
 #include "msgbox.h"
@@ -30,26 +31,6 @@
 #include <vector>
 
 namespace {
-
-struct Figures
-{
-    std::vector<double> ms;
-    double min() const { return *std::min_element(ms.begin(), ms.end()); }
-    double median() const
-    {
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
-
-double timed(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
 
 // The statements the store's connection runs, with their bound values.
 QStringList g_statements;
@@ -116,7 +97,7 @@ int main(int argc, char **argv)
         QString result;
         g_statements.clear();
         g_tracing = true;
-        list.ms.push_back(timed([&] { store->call(1, QStringLiteral("Gqhq_list"), QString::fromLatin1(kList), result, error); }));
+        list.add(milliseconds([&] { store->call(1, QStringLiteral("Gqhq_list"), QString::fromLatin1(kList), result, error); }));
         g_tracing = false;
         answered = int(result.count(QLatin1String("<z:row")));
     }
@@ -127,7 +108,7 @@ int main(int argc, char **argv)
     }
     qint64 peerBytes = 0;
     for (int r = 0; r < runs; ++r) {
-        peer.ms.push_back(timed([&] {
+        peer.add(milliseconds([&] {
             QProcess p;
             p.start("sqlite3", {"-json", db});
             p.write(script);
@@ -158,7 +139,7 @@ int main(int argc, char **argv)
     Figures load;
     int shown = 0;
     for (int r = 0; r < runs; ++r) {
-        load.ms.push_back(timed([&] {
+        load.add(milliseconds([&] {
             frame->RefreshList();
             frame->DBGridEh1->viewport()->repaint();
         }));

@@ -126,27 +126,28 @@ bool StoreContext::execPlain(const QString &sql, const QString &what, QString *e
     return false;
 }
 
-bool StoreContext::beginWrite(QString *error)
+// A transaction's start or end: SQLite's statement, PostgreSQL through the driver.
+bool StoreContext::transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,
+                                   QString *error)
 {
     if (!postgres)
-        return execPlain(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("开始事务"), error);
-    if (db.transaction())
+        return execPlain(sqlite, what, error);
+    if ((db.*postgresStep)())
         return true;
     if (error)
-        *error = storeDbError(QStringLiteral("开始事务"), db.lastError());
+        *error = storeDbError(what, db.lastError());
     return false;
+}
+
+bool StoreContext::beginWrite(QString *error)
+{
+    return transactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction, QStringLiteral("开始事务"), error);
 }
 
 bool StoreContext::commitWrite(QString *error)
 {
     finishStatements();
-    if (!postgres)
-        return execPlain(QStringLiteral("COMMIT"), QStringLiteral("提交事务"), error);
-    if (db.commit())
-        return true;
-    if (error)
-        *error = storeDbError(QStringLiteral("提交事务"), db.lastError());
-    return false;
+    return transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error);
 }
 
 void StoreContext::rollbackWrite()

@@ -102,6 +102,8 @@ private:
     BatchReads reads;
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
     bool execPlain(const QString &sql, const QString &what, QString *error);
+    bool transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,
+                         QString *error);
     bool beginWrite(QString *error);
     bool commitWrite(QString *error);
     void rollbackWrite();
