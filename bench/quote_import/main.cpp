@@ -126,7 +126,9 @@ int main(int argc, char **argv)
     const QString xlsx = dir.filePath("quotes.xlsx"), csv = dir.filePath("quotes.csv"), inserts = dir.filePath("quotes.sql");
     if (!writeInputs(xlsx, csv, inserts, rows))
         return 1;
-    const QString host = QStringLiteral(WSSGQ_HOST_EXE);
+    // WSSGQ_HOST: another build's host, to measure it the same way.
+    const QString host = qEnvironmentVariableIsEmpty("WSSGQ_HOST") ? QStringLiteral(WSSGQ_HOST_EXE)
+                                                                   : qEnvironmentVariable("WSSGQ_HOST");
     QFile sqlFile(inserts);
     sqlFile.open(QIODevice::ReadOnly);
     const QByteArray insertScript = sqlFile.readAll();

@@ -1,11 +1,11 @@
-// bench_quote_list [ROWS [RUNS]]
+// bench_quote_list [ROWS [RUNS [list]]]
 // ROWS verified quotes (three equities in two books, one a day each) in a
 // SQLite store, listed RUNS times:
 //  1. the store's "Gqhq_list" alone, against the sqlite3 command line
 //     running the very statements the call ran (caught with SQLite's trace,
 //     bound values written in) with -json, its output read whole;
 //  2. the list frame's load, from the request to the grid ready.
-// Prints min/median and the ratios. Goals: the load <= 1 s, Gqhq_list <=
+// "list" measures the first alone. Prints min/median and the ratios. Goals: the load <= 1 s, Gqhq_list <=
 // 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
 // and the statements go to standard error.
 #include "../benchfigures.h"
@@ -122,6 +122,9 @@ int main(int argc, char **argv)
     std::printf("  sqlite3 -json, %d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   Gqhq_list/this %.2f (median %.2f), goal <= 1.2\n",
                 int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, list.min() / peer.min(),
                 list.median() / peer.median());
+
+    if (argc > 3 && QByteArray(argv[3]) == "list")
+        return 0;
 
     // 2. The frame's load, from the request to the grid ready.
     StoreTransport backend(store.get());
