@@ -49,6 +49,8 @@ public:
     }
     void append(const char *s, qsizetype n)
     {
+        if (n <= 0)
+            return;
         if (m_length + n > m_b.size())
             m_b.resize(qMax(m_b.size() * 2, m_length + n + 1024));
         std::memcpy(m_b.data() + m_length, s, size_t(n));
