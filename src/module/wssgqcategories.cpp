@@ -1,6 +1,8 @@
 #include "wssgqcategories.h"
 
 #include "GqhqSet.h"
+#include "GqjbxxSet.h"
+#include "qvGqjbxxForm.h"
 #include "ZqhqSet.h"
 #include "qvGqhqForm.h"
 #include "qvZqhqForm.h"
@@ -15,7 +17,8 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
     const TCategoryFlags debt = cfDebtCaptions;
     // In tree order. A category without a frame is not in the tree yet.
     const TCategory categories[] = {
-        {.Ywlb =  1101, .Caption = "股权信息", .GroupPath = "未上市股权投资|股权信息", .Flags = quotes},
+        {.Ywlb =  1101, .Caption = "股权信息", .GroupPath = "未上市股权投资|股权信息", .Flags = quotes,
+         .Frame = qvGqjbxxForm::Create, .ImportDialog = GqjbxxSet::ImportDialog()},
         {.Ywlb =  1106, .Caption = "股权行情", .GroupPath = "未上市股权投资|股权行情", .Flags = quotes,
          .Frame = qvGqhqForm::Create, .ImportDialog = GqhqSet::ImportDialog()},
         {.Ywlb =  1102, .Caption = "买入",     .GroupPath = "未上市股权投资|股权流水",

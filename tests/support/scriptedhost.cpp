@@ -18,6 +18,11 @@ ScriptedHost::ScriptedHost()
     setUsers({{1, QStringLiteral("制单人")}, {2, QStringLiteral("复核人")}});
     setVerifyFlag(QStringLiteral("1"));
     setDatabaseDate(QStringLiteral("2019-12-27T09:30:00"));
+    const QVector<FieldDef> codes{{QStringLiteral("vc_code"), ftVarWChar, 10}, {QStringLiteral("vc_name"), ftVarWChar, 100}};
+    transport.answer(QStringLiteral("Get_Hqbzxx"),
+                     ScriptedTransport::recordsetXml(codes, {{"CNY", "CNY_人民币"}, {"USD", "USD_美元"}}));
+    transport.answer(QStringLiteral("Get_Hqfxfhyxx"),
+                     ScriptedTransport::recordsetXml(codes, {{"A04", "A04_渔业"}, {"C13", "C13_农副食品加工业"}}));
 }
 
 QString ScriptedHost::booksXml(const QList<Book> &books)

@@ -11,8 +11,8 @@
 // A host over a ScriptedTransport, installed for the fixture's lifetime, with
 // the answers every window and dialog asks for: the user's books
 // ("Get_UserBooks" and the "用户账套" dictionary), the book groups
-// ("Get_Ztz"), the user names ("用户列表"), JCSZ_WSSGQSFFH ("Get_SysParam")
-// and the database date. A test adds its category's answers to transport.
+// ("Get_Ztz"), the user names ("用户列表"), JCSZ_WSSGQSFFH ("Get_SysParam"),
+// the database date, and the currencies and industries (CNY, USD; A04, C13). A test adds its category's answers to transport.
 struct ScriptedHost
 {
     struct Book

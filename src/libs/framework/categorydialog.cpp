@@ -219,6 +219,12 @@ bool TCategoryDialog::readByRowOrder(const RecordsetPtr &rs)
     RecordXgbz = stateOf(rs.get());
     const bool viewing = DialogMode == dmViewOrVerify;
     VerifyPanel->setVisible(VerifyFlag == 1 && viewing && RecordXgbz == 2);
+    if (VerifyFlag == 2 && m_decl.VerifiedRowWithoutWorkflow) {
+        rs->setFilter(QStringLiteral("l_xgbz=0"));
+        if (rs->recordCount() == 0)
+            return true;
+        rs->moveFirst();
+    }
     LoadRecord(rs.get());
     if (VerifyPanel->isVisibleTo(this)) {
         rs->moveNext();
@@ -270,6 +276,8 @@ void TCategoryDialog::BBtnOKClick()
     switch (DialogMode) {
     case dmAdd:
     case dmCopy:
+        if (!ConfirmEntry())
+            return;
         saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         break;
     case dmEdit:

@@ -54,6 +54,9 @@ struct TCategoryDialogDecl
     QString EditMethod;             // OK in edit mode
     QString VerifyMethod;           // OK in verify mode
     int KeyParts = 1;               // elements a key must hold (1: a single value)
+    // ByRowOrder: with the workflow off (Verify 2) only the verified row is
+    // shown ("l_xgbz=0"); when there is none, nothing is loaded.
+    bool VerifiedRowWithoutWorkflow = false;
 };
 
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
@@ -165,6 +168,9 @@ protected:
     virtual void ShowVersion(Recordset *rs);
     // Before the add dialog selects the host's current book and shows.
     virtual void PrepareAdd() {}
+    // OK in add and copy mode, after CheckInput, before the add is sent:
+    // false keeps the dialog open (the category has said why).
+    virtual bool ConfirmEntry() { return true; }
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 

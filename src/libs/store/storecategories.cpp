@@ -75,6 +75,134 @@ CategoryColumn debtCredibility(const char *attribute, int key)
             .size = 100, .key = key, .optional = true, .defaultValue = ""};
 }
 
+// --- Equities and the contracts of equities and debts -----------------------
+
+const ValueRule kBusinessCodeRules[] = {
+    {.kind = ValueRule::Length, .message = "业务代码必须是六位字母或数字", .limit = "6"},
+    {.kind = ValueRule::AsciiAlnum, .message = "业务代码只能输入字母或数字"},
+};
+
+CategoryColumn businessCode(const char *onlyWhen)
+{
+    return {.column = "vc_kmxfbm", .attribute = "vc_kmxfbm", .field = "VC_KMXFBM", .caption = "业务代码",
+            .fieldType = ftVarWChar, .size = 6, .fixedAfterAdd = true, .emptyText = "业务代码必须是六位字母或数字",
+            .rules = {kBusinessCodeRules[0], kBusinessCodeRules[1]}, .onlyWhen = onlyWhen};
+}
+
+CategoryColumn accrualFlag(const char *attribute, const char *field)
+{
+    return {.column = "l_jtbz", .attribute = attribute, .field = field, .caption = "计提标志", .fieldType = ftInteger,
+            .optional = true, .rules = {{.kind = ValueRule::OneOf, .message = "计提标志只能是0（不计提）或1（计提）", .limit = "0,1"}}};
+}
+
+// The dialogs send the rate as a fraction and load what they read into the
+// percent box unchanged: the fraction is kept, answers give it in percent.
+CategoryColumn accrualRate(const char *attribute, const char *field)
+{
+    return {.column = "en_jtbl", .attribute = attribute, .field = field, .caption = "计提比例", .fieldType = ftNumeric,
+            .size = 24, .scale = 8, .optional = true, .answer = "ROUND(t.en_jtbl * 100, 6)"};
+}
+
+CategoryColumn handlingFlag()
+{
+    return {.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger, .defaultValue = "1"};
+}
+
+CategoryColumn recordNumber()
+{
+    return {.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1};
+}
+
+CategoryDef equities()
+{
+    return CategoryDef{
+        .ywlb = 1101,
+        .methodPrefix = "Gqjbxx",
+        .table = "t_gqjbxx",
+        .recordName = "股权信息",
+        .columns = {recordNumber(),
+                    {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
+                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
+                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "股权代码", .fieldType = ftVarWChar,
+                     .size = 20, .fixedAfterAdd = true, .emptyText = "股权代码不能为空"},
+                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "股权名称", .fieldType = ftVarWChar,
+                     .size = 100, .emptyText = "股权名称不能为空"},
+                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
+                     .knownText = "币种%1不存在"},
+                    {.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业", .fieldType = ftVarWChar,
+                     .size = 10, .optional = true, .knownIn = "industries", .knownText = "发行方行业%1不存在"},
+                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
+                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
+                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
+                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
+                     .size = 60, .optional = true},
+                    {.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期", .fieldType = ftDate,
+                     .optional = true},
+                    businessCode("FBZQGQDMQFHY=0"), accrualFlag("l_jtbz", "l_jtbz"), accrualRate("en_jtbl", "en_jtbl"),
+                    handlingFlag()},
+        .bookColumn = "l_ztbh",
+        .numbering = Numbering::Assigned,
+        .viewStyle = ViewStyle::Always,
+        // Master data: the date range of the query document is not a filter.
+        .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                    {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
+                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
+        .methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}},
+        .unique = {{.column = "vc_zqdm", .text = "股权代码%1在该账套中已存在"},
+                   {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
+        .usedBy = {{.column = "vc_zqdm", .table = "t_gqhq", .tableColumn = "vc_zqdm", .what = "股权行情"}},
+    };
+}
+
+// The contracts of an instrument, one declaration for both kinds: equity
+// contracts (Gqhy, t_gqhy under Gqjbxx) and debt contracts (Zqhy, t_zqhy
+// under Zqjbxx). A contract takes book and currency from its instrument.
+struct ContractKind
+{
+    int ywlb;
+    const char *prefix;     // "Gqhy"
+    const char *table;      // "t_gqhy"
+    const char *parent;     // "Gqjbxx"
+    const char *countMethod; // "getGqhyCount"
+};
+
+CategoryDef contracts(const ContractKind &k)
+{
+    return CategoryDef{
+        .ywlb = k.ywlb,
+        .methodPrefix = k.prefix,
+        .table = k.table,
+        .recordName = "合约",
+        .columns = {recordNumber(),
+                    {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .fieldType = ftVarWChar,
+                     .size = 20, .emptyText = "合约代码不能为空"},
+                    {.column = "vc_hymc", .attribute = "hymc", .field = "VC_HYMC", .caption = "合约名称", .fieldType = ftVarWChar,
+                     .size = 100, .emptyText = "合约名称不能为空"},
+                    businessCode(nullptr),
+                    {.column = "vc_jsbz", .field = "VC_JSBZ", .caption = "币种", .fieldType = ftVarWChar, .size = 10,
+                     .parentColumn = "vc_jsbz"},
+                    accrualFlag("JTBZ", "L_JTBZ"), accrualRate("JTBL", "EN_JTBL"), handlingFlag(),
+                    {.column = "l_glbh", .attribute = "glbh", .field = "l_glbh", .caption = "关联编号", .fieldType = ftInteger,
+                     .fixedAfterAdd = true},
+                    {.column = "l_ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger, .parentColumn = "l_ztbh"}},
+        .bookColumn = "l_ztbh",
+        .numbering = Numbering::Assigned,
+        .viewStyle = ViewStyle::Always,
+        .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                    {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
+        .parent = {.category = k.parent, .column = "l_glbh", .countMethod = k.countMethod},
+        .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
+                   {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
+    };
+}
+
+// The debt contracts join when the debts are declared:
+// contracts({11101, "Zqhy", "t_zqhy", "Zqjbxx", "getZqhyCount"}).
+const ContractKind kEquityContracts{1101, "Gqhy", "t_gqhy", "Gqjbxx", "getGqhyCount"};
+
+// -----------------------------------------------------------------------------
+
 // Equity and debt trades: one shape, the debt trade with its interest.
 // Quantity, amount, fee (and interest) are stored once and answered under
 // the direction's names; the book must be one book, the item one it offers.
@@ -160,6 +288,8 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
 QVector<CategoryDef> makeCategories()
 {
     QVector<CategoryDef> list;
+    list << equities() << contracts(kEquityContracts);
+
     list << CategoryDef{
         .ywlb = 1106,
         .methodPrefix = "Gqhq",

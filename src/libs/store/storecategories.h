@@ -24,6 +24,9 @@ struct ValueRule
         NotZero,  // a number other than 0
         Positive, // a number greater than 0
         AtMost,   // a number not above limit
+        OneOf,    // one of the comma-separated values of limit ("0,1")
+        Length,   // a text of exactly limit characters
+        AsciiAlnum, // a text of ASCII letters and digits only
     };
     Kind kind;
     const char *message;
@@ -47,6 +50,9 @@ struct CategoryColumn
     // Set on add, refused as a change on edit (a book, a market code, a
     // business code, a trade direction, a parent link).
     bool fixedAfterAdd = false;
+    // Refused as a change on edit while records of a child category belong
+    // to the record (the currency of an equity with contracts).
+    bool fixedWithChildren = false;
     // Stored on add when the request does not carry the attribute. A key
     // column with a default may be left out of a request naming a record:
     // it then matches any value, and the request must still name exactly one.
@@ -60,6 +66,37 @@ struct CategoryColumn
     bool byInstrument = false;
     const char *parentColumn = nullptr; // taken from this column of the parent record, never from a request
     const char *refersTo = nullptr;     // holds the l_bh of a record of that category (method prefix)
+    // How answers give a stored column, our SQL over t ("ROUND(t.en_jtbl * 100, 6)": a rate kept as a fraction
+    // and shown in percent); nullptr: as stored.
+    const char *answer = nullptr;
+    // A code that must be a vc_code of this table ("currencies"), with the text naming it ("币种%1不存在").
+    const char *knownIn = nullptr;
+    const char *knownText = nullptr;
+    // Read and stored only while the store's own parameter (fund 0) has this value ("FBZQGQDMQFHY=0");
+    // otherwise stored NULL whatever a request sends. A missing parameter is an empty value.
+    const char *onlyWhen = nullptr;
+};
+
+// Values a book may hold once: the column of the category's records (and
+// of alsoIn tables, which hold the same column and l_ztbh) in the record's
+// book. Every row counts, a pending one too.
+struct UniqueRule
+{
+    const char *column = nullptr;
+    bool ignoreCase = false;
+    const char *text = nullptr; // "%1" the value ("股权代码%1在该账套中已存在")
+    QVector<const char *> alsoIn{};
+};
+
+// Rows of another table that name a record by its code in its book (a
+// quote's market code): the record cannot be deleted while one does. A row
+// of the public entry 0 or of a group holding the book counts as well.
+struct CodeUse
+{
+    const char *column = nullptr; // the record's own code column ("vc_zqdm")
+    const char *table = nullptr;  // "t_gqhq"
+    const char *tableColumn = nullptr; // the code column there
+    const char *what = nullptr;   // "行情", in the message
 };
 
 // A column every row of the category holds the same value in (a flow's
@@ -80,6 +117,8 @@ struct ListFilter
         Contains, // case-insensitive part, matched literally
         Equals,   // the attribute's value (of fieldType); absent or empty: no filter unless required
         Shows,    // "1" (or absent) shows the rows that expression holds for, anything else hides them
+        // As Books, and the rows of the public entry 0 and of the groups a named book belongs to.
+        BooksShared,
     };
     Kind kind;
     const char *attribute;
@@ -188,7 +227,18 @@ struct CategoryDef
     QVector<OpMethod> ops{};
     QVector<CategoryMethod> methods{};
     RecordCheck check = nullptr;
+    QVector<UniqueRule> unique{};
+    QVector<CodeUse> usedBy{};
 };
+
+// The business codes (业务代码) of equities and contracts, shared by every
+// table that holds one (vc_kmxfbm, l_ztbh): Get_ywdm proposes the next free
+// code of a book, checkWssgqYwdm counts the records holding one. The book is
+// the request's ztbh/l_ztbh, or that of the instrument glbh names.
+int proposeBusinessCode(StoreContext &ctx, const ParamDoc &p, QString &result, QString &error);
+int countBusinessCode(StoreContext &ctx, const ParamDoc &p, QString &result, QString &error);
+// The tables holding business codes.
+const QVector<const char *> &businessCodeTables();
 
 // The production categories.
 const QVector<CategoryDef> &storeCategories();

@@ -97,6 +97,14 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
                          " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker, vc_fhr)"
                          " VALUES (?, 0, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, 1, 0, '1', '2')"
                          " ON CONFLICT DO NOTHING";
+    const char *pendingEquity = "INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, vc_sshy, en_mgmz,"
+                                " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker)"
+                                " VALUES (?, 1, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, 1, 1, '1')"
+                                " ON CONFLICT DO NOTHING";
+    // Contracts keep their accrual rate as a fraction.
+    const char *contract = "INSERT INTO t_gqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_kmxfbm, vc_jsbz,"
+                           " l_jtbz, en_jtbl, l_clbz, l_xgbz, vc_maker, vc_fhr)"
+                           " VALUES (?, 0, ?, ?, ?, ?, ?, 'CNY', ?, ?, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
     const char *debt = "INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, l_clbz, l_xgbz,"
                        " vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, 'CNY', 1, 0, '1', '2') ON CONFLICT DO NOTHING";
     // The demo's numbers are taken, and the shared sequence continues after them.
@@ -151,8 +159,15 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
         {equity, {3, 2001, u("GQ0003"), u("云岭农业发展股权"), u("A01"), u("云岭农业发展有限公司"), u("2018-06-30")}},
         {debt, {4, 1000, u("ZQ0001"), u("滨江城投应收账款债权")}},
         {debt, {5, 1000, u("ZQ0002"), u("远景置业委托贷款债权")}},
+        {equity, {6, 2001, u("GQ0004"), u("青禾食品股权"), u("C13"), u("青禾食品股份有限公司"), u("2020-05-20")}},
+        {pendingEquity, {7, 1000, u("GQ0005"), u("蓝湾海洋渔业股权"), u("A04"), u("蓝湾海洋渔业有限公司"), u("2021-08-01")}},
+        {contract, {8, 1, 1000, u("HT0001"), u("星河医疗A轮增资协议"), u("000001"), 1, u("0.05000000")}},
+        {contract, {9, 1, 1000, u("HT0002"), u("星河医疗B轮增资协议"), u("000002"), 0, u("0")}},
+        {contract, {10, 3, 2001, u("HT0001"), u("云岭农业股权转让协议"), u("000001"), 1, u("0.12500000")}},
+        {contract, {11, 6, 2001, u("HT0002"), u("青禾食品增资协议"), u("000002"), 0, u("0")}},
         {number, {1}}, {number, {2}}, {number, {3}}, {number, {4}}, {number, {5}},
-        {sequence, {5, 5}},
+        {number, {6}}, {number, {7}}, {number, {8}}, {number, {9}}, {number, {10}}, {number, {11}},
+        {sequence, {11, 11}},
         {quote, {1000, day, u("GQ0001"), u("1.25000000")}},
         {quote, {1000, day, u("GQ0002"), u("3.50000000")}},
         {quote, {2001, day, u("GQ0003"), u("10.80000000")}},

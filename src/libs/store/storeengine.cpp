@@ -510,7 +510,12 @@ bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *curre
         const CategoryColumn &c = *m_values[i];
         const QString attribute = c.attribute ? QString::fromLatin1(c.attribute) : QString();
         QVariant v;
-        if (c.parentColumn) {
+        bool used = true;
+        if (c.onlyWhen && !paramHolds(c.onlyWhen, used, error))
+            return false;
+        if (!used) {
+            v = nullValue(c);
+        } else if (c.parentColumn) {
             v = current ? current->values[i] : nullValue(c); // takeFromParent sets it
         } else if (c.attribute && p.has(attribute)) {
             if (!parseColumnValue(c, attribute, p.text(attribute), v, error))
@@ -655,11 +660,115 @@ bool Engine::checkOwn(const QVariantList &key, const QVariantList &values, QStri
     return m_def.check(m_ctx, record, error);
 }
 
+bool Engine::paramHolds(const char *condition, bool &holds, QString &error) const
+{
+    const QStringList parts = QString::fromLatin1(condition).split(QLatin1Char('='));
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                    {parts.value(0)}, &error))
+        return false;
+    holds = (q.next() ? q.value(0).toString().trimmed() : QString()) == parts.value(1);
+    return true;
+}
+
+bool Engine::checkKnown(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    for (const CategoryColumn *c : m_values) {
+        if (!c->knownIn)
+            continue;
+        const QVariant v = valueOf(c->column, key, values);
+        if (v.isNull() || v.toString().isEmpty())
+            continue;
+        QSqlQuery q(m_ctx.db);
+        // knownIn is a declaration's own table name, never a request value.
+        if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM %1 WHERE vc_code = ?").arg(QLatin1String(c->knownIn)), {v}, &error))
+            return false;
+        if (!q.next()) {
+            error = QString::fromUtf8(c->knownText).arg(shortValue(v.toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every row of another record counts, pending or verified.
+bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    const QVariant book = valueOf(m_def.bookColumn, key, values);
+    for (const UniqueRule &u : m_def.unique) {
+        const QVariant v = valueOf(u.column, key, values);
+        if (v.isNull() || v.toString().isEmpty())
+            continue;
+        const QString col = QString::fromLatin1(u.column);
+        const QString match = u.ignoreCase ? QStringLiteral("LOWER(t.%1) = LOWER(?)").arg(col)
+                                           : QStringLiteral("t.%1 = ?").arg(col);
+        QStringList sources{QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.%2 = ? AND %3 AND t.l_bh <> ?")
+                                .arg(table(), QLatin1String(m_def.bookColumn), match)};
+        QVariantList bound{book, v, key.first()};
+        for (const char *other : u.alsoIn) {
+            if (qstrcmp(other, m_def.table) == 0)
+                continue;
+            sources << QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.l_ztbh = ? AND %2").arg(QLatin1String(other), match);
+            bound << book << v;
+        }
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT COUNT(*) FROM (%1) u").arg(sources.join(QStringLiteral(" UNION ALL "))),
+                        bound, &error))
+            return false;
+        if (q.next() && q.value(0).toInt() > 0) {
+            error = QString::fromUtf8(u.text).arg(shortValue(v.toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The records of other categories whose parent this record is, a pending one too.
+bool Engine::countChildren(const QVariantList &key, int &children, QString &error)
+{
+    children = 0;
+    for (const CategoryDef *other : m_ctx.categories) {
+        if (!other->parent.category || qstricmp(other->parent.category, m_def.methodPrefix) != 0)
+            continue;
+        Engine e(m_ctx, *other);
+        QVariantList bound{key.first()};
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                                .arg(e.table(), QLatin1String(other->parent.column), e.fixedWhere(QStringLiteral("t."), bound),
+                                     e.oneRowPerRecord());
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        children += q.next() ? q.value(0).toInt() : 0;
+    }
+    return true;
+}
+
 // A record that children or references point at stays.
 bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
 {
     if (m_def.numbering == Numbering::None)
         return true;
+    if (!m_def.usedBy.isEmpty()) {
+        Record r;
+        if (!readRecord(key, false, r, error))
+            return false;
+        if (const StoredRow *row = r.current()) {
+            const QVariant book = valueOf(m_def.bookColumn, key, row->values);
+            for (const CodeUse &use : m_def.usedBy) {
+                QSqlQuery q(m_ctx.db);
+                const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ? AND (t.l_ztbh = ? OR t.l_ztbh = 0"
+                                                   " OR t.l_ztbh IN (SELECT m.l_group FROM book_group_members m WHERE m.l_book = ?))")
+                                        .arg(QLatin1String(use.table), QLatin1String(use.tableColumn));
+                if (!m_ctx.exec(q, sql, {valueOf(use.column, key, row->values), book, book}, &error))
+                    return false;
+                const int n = q.next() ? q.value(0).toInt() : 0;
+                if (n > 0) {
+                    error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(use.what));
+                    return false;
+                }
+            }
+        }
+    }
     for (const CategoryDef *other : m_ctx.categories) {
         for (const CategoryColumn &c : other->columns) {
             const bool isLink = other->parent.category && qstricmp(other->parent.category, m_def.methodPrefix) == 0
@@ -692,7 +801,9 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
         if (mapped && c.byInstrument)
             exprs << QStringLiteral("NULL");
         else
-            exprs << (c.expression ? QString::fromUtf8(c.expression) : QStringLiteral("t.") + QString::fromLatin1(c.column));
+            exprs << (c.expression ? QString::fromUtf8(c.expression)
+                      : c.answer   ? QString::fromUtf8(c.answer)
+                                   : QStringLiteral("t.") + QString::fromLatin1(c.column));
         fields << answerField(c.field, c.fieldType, c.size, c.scale);
     }
     exprs << QStringLiteral("t.l_xgbz") << QStringLiteral("t.vc_maker") << QStringLiteral("t.vc_fhr");
@@ -1018,9 +1129,16 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         return -1;
     if (op == CategoryOp::Edit)
         for (int i = 0; i < m_values.size(); ++i)
-            if (m_values[i]->fixedAfterAdd && !sameColumnValue(*m_values[i], values[i], current->values[i])) {
-                error = QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
-                return -1;
+            if (!sameColumnValue(*m_values[i], values[i], current->values[i])) {
+                int children = 0;
+                if (m_values[i]->fixedWithChildren && !countChildren(key, children, error))
+                    return -1;
+                if (m_values[i]->fixedAfterAdd || children > 0) {
+                    error = children > 0 ? recordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
+                                               + QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改")
+                                         : QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
+                    return -1;
+                }
             }
     if (m_def.parent.category && (op == CategoryOp::Add || op == CategoryOp::Edit || op == CategoryOp::Del)
         && !takeFromParent(op, key, values, error))
@@ -1047,7 +1165,8 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         }
     }
     if ((op == CategoryOp::Add || op == CategoryOp::Edit)
-        && (!checkReferences(key, values, error) || !checkInstrument(key, values, error) || !checkOwn(key, values, error)))
+        && (!checkReferences(key, values, error) || !checkInstrument(key, values, error)
+            || !checkKnown(key, values, error) || !checkUnique(key, values, error) || !checkOwn(key, values, error)))
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;
@@ -1082,12 +1201,24 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             return -1;
         }
         switch (f.kind) {
-        case ListFilter::Books: {
+        case ListFilter::Books:
+        case ListFilter::BooksShared: {
             QList<int> codes;
             if (!parseBookCodes(attribute, text, codes, error))
                 return -1;
             if (codes.isEmpty()) {
                 where << QStringLiteral("1 = 0");
+                break;
+            }
+            if (f.kind == ListFilter::BooksShared) {
+                const QString named = placeholders(int(codes.size()));
+                where << QStringLiteral("(%1 IN (%2) OR %1 = 0 OR %1 IN (SELECT m.l_group FROM book_group_members m"
+                                        " WHERE m.l_book IN (%2))) AND %1 IN (SELECT l_book FROM user_rights WHERE l_user = ?)")
+                             .arg(expr, named);
+                for (int round = 0; round < 2; ++round)
+                    for (int c : codes)
+                        bound << c;
+                bound << m_ctx.userId;
                 break;
             }
             // Only the books the user may use, whatever the request names.

@@ -102,6 +102,11 @@ private:
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
     bool checkOwn(const QVariantList &key, const QVariantList &values, QString &error);
+    bool countChildren(const QVariantList &key, int &children, QString &error);
+    bool checkKnown(const QVariantList &key, const QVariantList &values, QString &error);
+    bool checkUnique(const QVariantList &key, const QVariantList &values, QString &error);
+    // Whether the store's parameter of fund 0 holds a value ("FBZQGQDMQFHY=0").
+    bool paramHolds(const char *condition, bool &holds, QString &error) const;
     // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
     QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
     bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,

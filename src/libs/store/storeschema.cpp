@@ -142,6 +142,15 @@ const QVector<Migration> &migrations()
             "CREATE INDEX i_zqhy_parent ON t_zqhy (l_glbh)",
             "CREATE INDEX i_zqhy_book ON t_zqhy (l_ztbh, vc_hydm)",
         }},
+        {7, {
+            // A market code names one equity of a book, a contract code one
+            // contract (without regard to case): the store's checks refuse
+            // a second one with their own text, these keep two connections
+            // adding the same code at once from both succeeding.
+            "CREATE UNIQUE INDEX u_gqjbxx_code ON t_gqjbxx (l_ztbh, vc_zqdm, l_version)",
+            "CREATE UNIQUE INDEX u_gqhy_code ON t_gqhy (l_ztbh, LOWER(vc_hydm), l_version)",
+            "CREATE UNIQUE INDEX u_zqhy_code ON t_zqhy (l_ztbh, LOWER(vc_hydm), l_version)",
+        }},
         {8, {
             // Equity and debt trades, one shape (a debt trade adds its
             // interest): numbered from the shared sequence; l_zqnm the item

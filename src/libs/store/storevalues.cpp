@@ -159,6 +159,16 @@ static bool checkRules(const CategoryColumn &c, const QString &canonical, QStrin
         case ValueRule::AtMost:
             broken = compareDecimal(canonical, QString::fromLatin1(r.limit)) > 0;
             break;
+        case ValueRule::OneOf:
+            broken = !QString::fromLatin1(r.limit).split(QLatin1Char(',')).contains(canonical);
+            break;
+        case ValueRule::Length:
+            broken = canonical.size() != QString::fromLatin1(r.limit).toInt();
+            break;
+        case ValueRule::AsciiAlnum:
+            for (const QChar ch : canonical)
+                broken = broken || !(ch.unicode() < 128 && ch.isLetterOrNumber());
+            break;
         }
         if (broken) {
             error = QString::fromUtf8(r.message);
@@ -232,7 +242,7 @@ bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const Q
             return false;
         }
         out = t;
-        return true;
+        return checkRules(c, t, error);
     }
 }
 

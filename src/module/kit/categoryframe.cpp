@@ -2,6 +2,7 @@
 
 #include "ImportInterfaceFrm.h"
 #include "categorydialog.h"
+#include "comboboxvalue.h"
 #include "modalseam.h"
 #include "qvDataImportControl.h"
 #include "reportactions.h"
@@ -11,6 +12,11 @@
 #include "msgbox.h"
 #include "pubutils.h"
 #include "xmloperator.h"
+
+#include <QBoxLayout>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -30,9 +36,17 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
         column->SetWidth(c.width);
         if (c.align)
             column->SetAlignment(c.align);
-        if (!c.keyList.isEmpty()) {
-            column->SetKeyList(c.keyList);
-            column->SetPickList(c.pickList);
+        if (!c.keys.isEmpty()) {
+            column->SetKeyList(c.keys);
+            column->SetPickList(c.picks);
+        }
+        if (!c.codeListMethod.isEmpty()) {
+            QStringList codes;
+            QStringList names;
+            if (TqvComboBoxValue::LoadCodeList(c.codeListMethod, names, {}, QString(), codes)) {
+                column->SetKeyList(codes);
+                column->SetPickList(names);
+            }
         }
         if (c.books == TBookColumn::None)
             continue;
@@ -154,6 +168,50 @@ void TCategoryListFrame::ShowImportInstructions()
 bool TCategoryListFrame::CopyRecord()
 {
     return m_decl.openRecord && m_decl.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omCopy);
+}
+
+static QBoxLayout *columnLayout(QWidget *frame)
+{
+    auto *box = qobject_cast<QBoxLayout *>(frame->layout());
+    if (box)
+        box->setDirection(QBoxLayout::TopToBottom);
+    return box;
+}
+
+void TCategoryListFrame::PlaceAboveGrid(QWidget *widget)
+{
+    if (QBoxLayout *box = columnLayout(this))
+        box->insertWidget(box->indexOf(DBGridEh1), widget);
+}
+
+void TCategoryListFrame::PlaceBelowGrid(QWidget *widget, int height)
+{
+    widget->setFixedHeight(height);
+    if (QBoxLayout *box = columnLayout(this))
+        box->insertWidget(box->indexOf(DBGridEh1) + 1, widget);
+}
+
+QToolBar *TCategoryListFrame::AddFrameToolBar(const QList<QAction *> &items)
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(16, 16));
+    bar->setFixedHeight(37);
+    bar->setStyleSheet(QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }"
+                                      " QToolButton { min-width: 31px; min-height: 36px; }"));
+    for (QAction *item : items) {
+        if (!item) {
+            bar->addSeparator();
+            continue;
+        }
+        bar->addAction(item);
+        if (item->menu())
+            if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    PlaceAboveGrid(bar);
+    return bar;
 }
 
 void InstallCategoryFrame(TCategoryListFrame *frame, QWidget *Owner, int Verify, TGetQueryParams GetParams)

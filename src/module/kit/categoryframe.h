@@ -13,6 +13,7 @@
 #include <functional>
 #include <type_traits>
 
+class QToolBar;
 class TRepExportExcel;
 class TRepPrintAction;
 
@@ -39,14 +40,16 @@ struct TListColumn
     Qt::Alignment align = {};      // the cells'; none: the grid's default
     QString displayFormat;         // given to the column after each load
     TBookColumn books = TBookColumn::None;
-    // Codes shown as captions, parallel lists (an investment type, a flag).
-    QStringList keyList;
-    QStringList pickList;
+    // Codes shown as captions: the code list a host method answers (vc_code,
+    // vc_name: "Get_Hqbzxx"), or fixed keys and captions.
+    QString codeListMethod = {};
+    QStringList keys = {};
+    QStringList picks = {};
 
-    TListColumn &Codes(QStringList keys, QStringList picks)
+    TListColumn &Codes(QStringList keyCodes, QStringList captions)
     {
-        keyList = std::move(keys);
-        pickList = std::move(picks);
+        keys = std::move(keyCodes);
+        picks = std::move(captions);
         return *this;
     }
 };
@@ -135,7 +138,16 @@ public:
     bool UndoRecord(const Variant &NodeID);
 
     // The delete and undo parameters of a key.
-    QString KeyParams(const Variant &key) const;
+    virtual QString KeyParams(const Variant &key) const;
+
+    // Widgets of the frame above and below the grid: a toolbar of the
+    // frame's own, an embedded frame of fixed height.
+    void PlaceAboveGrid(QWidget *widget);
+    void PlaceBelowGrid(QWidget *widget, int height);
+    // A toolbar of this frame's own above the grid (flat, captions under
+    // the glyphs, buttons 31 x 36, a line below): the actions in order,
+    // nullptr a separator; an action with a menu gets a drop-down button.
+    QToolBar *AddFrameToolBar(const QList<QAction *> &items);
 
 protected:
     // A category's own attributes on the list document; false stops the load.

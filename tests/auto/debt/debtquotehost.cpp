@@ -23,8 +23,9 @@ DebtQuoteHost::DebtQuoteHost()
     transport.answer("Zqhq_list", quoteRows({quote("ZQ0001", "1.5", 0, 0), quote("ZQ0002", "99.5", 0, 1, "2.5", "AAA")}));
     transport.answer("Gqhq_View", quoteRows({quote("ZQ0001", "1.5", 0, 0)}));
     transport.answer("Zdgqhq_Item", itemRow("ZQ0002", "99.5", "2.5", "AAA"));
-    // The window opens on 股权行情 first.
+    // The window opens on 股权信息 first.
     transport.answer("Gqhq_list", quoteRows({}));
+    transport.answer("Gqjbxx_list", quoteRows({}));
     for (const char *m : {"Zqhq_Add", "Zqhq_Edit", "Gqhq_Verify", "Zqhq_Del", "Zqhq_Undo"})
         transport.answer(QString::fromLatin1(m), QString());
 }

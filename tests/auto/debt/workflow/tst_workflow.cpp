@@ -22,12 +22,12 @@
 #include "dialogdriver.h"
 #include "windowdriver.h"
 #include "msgboxrecording.h"
+#include "sheetwriter.h"
 #include "storehost.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "sheetwriter.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ bool withDialog(const std::function<bool()> &command, const Fill &fill, int *res
 {
     return DialogDriver::run<TZqhqSetFrm>(command, DialogDriver::confirm<TZqhqSetFrm>(fill, result));
 }
-
 
 } // namespace
 

@@ -211,26 +211,26 @@ private slots:
                          + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\"" + d + "\" Verify=\"1\"/>");
             if (t.debt)
                 QCOMPARE(typed.interestAmount, 333.0);
-            QVERIFY(maker.locateNumber(6));
+            QVERIFY(maker.locateNumber(12));
             QCOMPARE(maker.field("l_xgbz"), QStringLiteral("1"));
             QCOMPARE(maker.field(t.own("EN_MRJE", "EN_MCJE")), QStringLiteral("333"));
         }
         {
             Session checker(Checker, t.ywlb);
-            QVERIFY(checker.locateNumber(6));
+            QVERIFY(checker.locateNumber(12));
             QString caption;
             QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); },
                                [&](TMmSetFrm *d) { caption = d->windowTitle(); }));
             QCOMPARE(caption, t.name() + t.word() + "信息_复核");
-            QCOMPARE(host.recorder.last(t.prefix() + "_View"), QStringLiteral("<Param bh=\"6\" />"));
-            QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"6\" xgbz=\"1\"/>"));
-            QVERIFY(checker.locateNumber(6));
+            QCOMPARE(host.recorder.last(t.prefix() + "_View"), QStringLiteral("<Param bh=\"12\" />"));
+            QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"12\" xgbz=\"1\"/>"));
+            QVERIFY(checker.locateNumber(12));
             QCOMPARE(checker.field("l_xgbz"), QStringLiteral("0"));
         }
         {
             // Reopened on the contract it names, the price from the stored amount.
             Session maker(Maker, t.ywlb);
-            QVERIFY(maker.locateNumber(6));
+            QVERIFY(maker.locateNumber(12));
             QString contract;
             double price = 0;
             QVERIFY(withDialog([&] { return maker.frame->acEdit->Execute(); }, [&](TMmSetFrm *d) {
@@ -241,13 +241,13 @@ private slots:
             QCOMPARE(contract, t.contract());
             QCOMPARE(price, 3.33);
             QCOMPARE(host.recorder.last(t.prefix() + "_Edit"),
-                     "<Parma bh=\"6\" ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market()
+                     "<Parma bh=\"12\" ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market()
                          + "\" hydm=\"" + t.contract() + "\" jg=\"3.33\" sl=\"100\" je=\"333\" fy=\"7\""
                          + (t.debt ? " lx=\"12.5\"" : "") + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\""
                          + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\"/>");
         }
         Session checker(Checker, t.ywlb);
-        QVERIFY(checker.locateNumber(6));
+        QVERIFY(checker.locateNumber(12));
         struct Look { bool panel = false; double changed = 0, original = 0; } look;
         QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); }, [&](TMmSetFrm *d) {
             look.panel = d->VerifyPanel->isVisibleTo(d);
@@ -259,18 +259,18 @@ private slots:
         QCOMPARE(look.panel, true);
         QCOMPARE(look.changed, 7.0);
         QCOMPARE(look.original, 0.0);
-        QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"6\" xgbz=\"2\"/>"));
+        QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"12\" xgbz=\"2\"/>"));
 
         // Delete and undo send the record's number.
-        QVERIFY(checker.locateNumber(6));
+        QVERIFY(checker.locateNumber(12));
         MsgBoxSeam::setNextAnswer(IDOK);
         QVERIFY(checker.frame->acDel->Execute());
-        QCOMPARE(host.recorder.last(t.prefix() + "_Del"), QStringLiteral("<Params bh=\"6\" Verify=\"1\"/>"));
-        QVERIFY(checker.locateNumber(6));
+        QCOMPARE(host.recorder.last(t.prefix() + "_Del"), QStringLiteral("<Params bh=\"12\" Verify=\"1\"/>"));
+        QVERIFY(checker.locateNumber(12));
         MsgBoxSeam::setNextAnswer(IDOK);
         QVERIFY(checker.frame->acUndo->Execute());
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("请确认撤销所做操作"));
-        QCOMPARE(host.recorder.last(t.prefix() + "_Undo"), QStringLiteral("<Params bh=\"6\" Verify=\"1\"/>"));
+        QCOMPARE(host.recorder.last(t.prefix() + "_Undo"), QStringLiteral("<Params bh=\"12\" Verify=\"1\"/>"));
     }
 
     void importKnowsItsDirection_data() { addTradeRows(); }
@@ -305,7 +305,7 @@ private slots:
                                           "读取数据第6行出错：账套代码9999不存在或没有权限");
         QVERIFY(host.recorder.last(t.prefix() + "_Add").contains(QStringLiteral(" jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1.5\"")
                                                                  + (t.debt ? " lx=\"3\"" : "")));
-        QVERIFY(s.locateNumber(6));
+        QVERIFY(s.locateNumber(12));
         QCOMPARE(s.field(t.own("EN_MRJE", "EN_MCJE")), QStringLiteral("250"));
         QCOMPARE(s.field("l_mmfx"), t.isBuy ? QStringLiteral("1") : QStringLiteral("0"));
     }

@@ -29,8 +29,8 @@ class TTestSet : public TCategoryDialog
 {
     Q_OBJECT
 public:
-    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, QWidget *parent = nullptr)
-        : TCategoryDialog(declOf(style), parent)
+    explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, bool verifiedOnly = false, QWidget *parent = nullptr)
+        : TCategoryDialog(declOf(style, verifiedOnly), parent)
     {
         SetClientSize(360, 220);
         //       kind                            name      caption    x    y   width
@@ -52,6 +52,8 @@ public:
     TqvComboBoxValue *cbbZl;
     TCurrencyEdit *edtJe;
     int bookChanges = 0;
+    bool confirms = true;    // ConfirmEntry's answer
+    int confirmations = 0;
 
     void cmbZTChange(QObject *) override
     {
@@ -92,11 +94,17 @@ protected:
                            {cmbZT->GetCodes(), edtDm->text(), cbbZl->GetValue(), edtJe->Text(), VerifyFlag});
     }
     QString VerifyParams() const override { return FormatParam(QStringLiteral("<Param dm=\"%s\"/>"), {RecordKey}); }
+    bool ConfirmEntry() override
+    {
+        ++confirmations;
+        return confirms;
+    }
 
 private:
-    static TCategoryDialogDecl declOf(TCompareStyle style)
+    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly)
     {
         TCategoryDialogDecl d;
+        d.VerifiedRowWithoutWorkflow = verifiedOnly;
         d.BusinessName = QStringLiteral("测试信息");
         d.Compare = style;
         d.ViewMethod = QStringLiteral("Test_View");
@@ -112,6 +120,14 @@ class TTestSetByRowOrder : public TTestSet
     Q_OBJECT
 public:
     TTestSetByRowOrder() : TTestSet(TCompareStyle::ByRowOrder) {}
+};
+
+// By row order, showing only the verified row without the workflow.
+class TVerifiedOnlySet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TVerifiedOnlySet() : TTestSet(TCompareStyle::ByRowOrder, true) {}
 };
 
 QString rowsXml(const QVector<QVector<Variant>> &rows)
@@ -397,6 +413,60 @@ private slots:
         if (shown)
             QCOMPARE(amount, 0.0);
         QVERIFY(MsgBoxSeam::shown().isEmpty());
+    }
+
+    // An entry confirmation runs in add and copy mode only, after the
+    // input check, and a refusal keeps the dialog open with nothing sent.
+    void anEntryConfirmationCanKeepTheDialogOpen()
+    {
+        for (const bool confirms : {true, false}) {
+            TestHost host;
+            MsgBoxSeam::ScopedRecording boxes;
+            int asked = 0;
+            int result = -1;
+            const auto fill = DialogDriver::confirm<TTestSet>(
+                [&](TTestSet *d) {
+                    d->confirms = confirms;
+                    d->edtDm->setText(QStringLiteral("T01"));
+                    d->edtJe->SetValue(3);
+                    d->BBtnOK->click();
+                    asked = d->confirmations;
+                },
+                &result);
+            DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, fill);
+            QCOMPARE(asked, 1);
+            QCOMPARE(host.transport.callCount("Test_Add"), confirms ? 1 : 0);
+            QCOMPARE(result, confirms ? int(mrOk) : int(mrNone));
+        }
+        TestHost host;
+        int asked = -1;
+        open(1, 2, DialogDriver::confirm<TTestSet>([&](TTestSet *d) {
+                 d->edtJe->SetValue(4);
+                 d->BBtnOK->click();
+                 asked = d->confirmations;
+             }));
+        QCOMPARE(asked, 0);
+    }
+
+    // Without the workflow only the verified row is loaded; a record with
+    // none loads nothing.
+    void withoutTheWorkflowOnlyTheVerifiedRowIsShown_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("pending edit") << rowsXml({row(2, "9"), row(0, "1.5")}) << 1.5;
+        QTest::newRow("pending add only") << rowsXml({row(1, "9")}) << 0.0;
+    }
+
+    void withoutTheWorkflowOnlyTheVerifiedRowIsShown()
+    {
+        QFETCH(QString, answer);
+        QFETCH(double, amount);
+        TestHost host;
+        host.transport.answer("Test_View", answer);
+        double shown = -1;
+        open<TVerifiedOnlySet>(2, 1, DialogDriver::inspect<TVerifiedOnlySet>([&](TVerifiedOnlySet *d) { shown = d->edtJe->Value(); }));
+        QCOMPARE(shown, amount);
     }
 
     void okSendsByModeAndReportsFailures_data()

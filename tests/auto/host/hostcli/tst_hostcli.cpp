@@ -292,6 +292,12 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
     QTest::addColumn<QList<QStringList>>("rows"); // none: the file is not there
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
+    QTest::newRow("equities") << "1101"
+                              << QList<QStringList>{{"1000", "GQ0030", "命令行股权", "CNY_人民币", "A04_渔业", "1", "丙公司", "20200101"},
+                                                    {"1000", "GQ0031", "坏币种", "XXX", "", "1", "", ""}}
+                              << 1
+                              << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
+                                                "读取数据第3行出错：没有币种XXX对应的币种信息\n");
     QTest::newRow("everyRow") << "1106" << QList<QStringList>{{"1000", "GQ0001", "20200105", "1.5"}} << 0
                               << QStringLiteral("文件中共有1条记录，成功导入1条\n");
     QTest::newRow("aRowFailed") << "1106"
@@ -323,8 +329,11 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn()
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     const QString file = m_dir.filePath(QStringLiteral("import_%1.xlsx").arg(QTest::currentDataTag()));
+    const QStringList header = category == QLatin1String("1101")
+        ? QStringList{"账套编号", "股权市场代码", "股权市场名称", "币种", "发行方行业", "每份面值", "发行方", "发行日期"}
+        : QStringList{"账套编号", "股权代码", "行情日期", "行情价格"};
     if (!rows.isEmpty())
-        QVERIFY(writeWorkbook(file, {"账套编号", "代码", "日期", "价格"}, rows, 2));
+        QVERIFY(writeWorkbook(file, header, rows, category == QLatin1String("1101") ? 7 : 2));
     const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("import"), QStringLiteral("--category"), category, file});
     QCOMPARE(r.exitCode, exitCode);
     if (rows.isEmpty())

@@ -17,6 +17,9 @@
 #include "msgboxrecording.h"
 #include "scriptedhost.h"
 
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -127,6 +130,36 @@ private:
     }
 };
 
+// Codes shown as captions (a host code list and fixed ones), a toolbar of
+// its own and a widget below the grid.
+class TToolbarForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    explicit TToolbarForm(QWidget *owner) : TCategoryListFrame(declOf(), owner)
+    {
+        auto *menu = new QMenu(this);
+        menu->addAction(QStringLiteral("复制"));
+        acAdd->setMenu(menu);
+        bar = AddFrameToolBar({acOpen, nullptr, acAdd, acEdit, nullptr, actExcel});
+        below = new QWidget(this);
+        PlaceBelowGrid(below, 120);
+    }
+    QToolBar *bar;
+    QWidget *below;
+
+private:
+    static TListDecl declOf()
+    {
+        TListDecl d = testDecl();
+        d.columns = {{"vc_dm", "币种", 70}, {"l_bz", "标志", 60}};
+        d.columns[0].codeListMethod = QStringLiteral("Get_Hqbzxx");
+        d.columns[1].keys = {QStringLiteral("0"), QStringLiteral("1")};
+        d.columns[1].picks = {QStringLiteral("已复核"), QStringLiteral("待复核")};
+        return d;
+    }
+};
+
 QString listXml()
 {
     return ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
@@ -166,6 +199,32 @@ private slots:
     {
         unit = Unit();
         ModalSeam::clearHandler();
+    }
+
+    void aFrameHasItsOwnToolbarCaptionsAndAWidgetBelow()
+    {
+        FrameHost host;
+        host.transport.answer("Test_list", ScriptedTransport::recordsetXml({{"vc_dm", ftVarWChar, 10}, {"l_bz", ftInteger}},
+                                                                           {{"USD", 1}}));
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        owner.resize(600, 500);
+        auto *frame = makeFrame<TToolbarForm>(&owner);
+        frame->resize(600, 500);
+        frame->show();
+        QApplication::processEvents();
+        DataSetModel *model = frame->DBGridEh1->dataModel();
+        QCOMPARE(model->displayText(0, 1), QStringLiteral("USD_美元"));
+        QCOMPARE(model->displayText(0, 2), QStringLiteral("待复核"));
+        QCOMPARE(frame->bar->actions().size(), 6);
+        QCOMPARE(frame->bar->actions().at(1)->isSeparator(), true);
+        auto *add = qobject_cast<QToolButton *>(frame->bar->widgetForAction(frame->acAdd));
+        QVERIFY(add);
+        QCOMPARE(add->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(frame->bar->height(), 37);
+        QVERIFY(frame->bar->geometry().bottom() < frame->DBGridEh1->geometry().top());
+        QVERIFY(frame->DBGridEh1->geometry().bottom() < frame->below->geometry().top());
+        QCOMPARE(frame->below->height(), 120);
     }
 
     void gridAndSwitchesFollowTheDeclaration()

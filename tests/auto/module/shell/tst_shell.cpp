@@ -284,8 +284,8 @@ private slots:
         QCOMPARE(category->Caption, caption);
         QCOMPARE(category->GroupPath, group);
         QCOMPARE(int(category->Flags), flags);
-        // The quotes and trades are built: a frame and an import dialog.
-        const bool built = QList<int>{1106, 11106, 1102, 1103, 11102, 11103}.contains(ywlb);
+        // The equities, quotes and trades are built: a frame and an import dialog.
+        const bool built = QList<int>{1101, 1106, 11106, 1102, 1103, 11102, 11103}.contains(ywlb);
         QCOMPARE(bool(category->Frame), built);
         QCOMPARE(bool(category->ImportDialog), built);
         QCOMPARE(registry.Categories().at(position).Ywlb, ywlb);

@@ -142,7 +142,7 @@ void TestBusinessStore::methodsAnswerDemoData_data()
         {"dictionaryOfPaymentFrequencies", 1, "Get_Dictionary", "<Param name=\"债券付息方式\"/>",
          "0|到期付息;1|按年付息;2|半年付息;3|按季付息;4|按月付息", true},
         // Numbers come from one sequence that continues after the demo's own (1 to 5).
-        {"newRecordNumber", 1, "Data_Tgqxx_Get_NewID", "", "6", false},
+        {"newRecordNumber", 1, "Data_Tgqxx_Get_NewID", "", "12", false},
         {"unknownDictionaryIsEmpty", 1, "Get_Dictionary", "<Param name=\"没有这个字典\"/>", "", true},
         {"currencies", 1, "Get_Hqbzxx", "", "CNY|CNY_人民币;HKD|HKD_港币;USD|USD_美元", true},
         {"industries", 1, "Get_Hqfxfhyxx", "",

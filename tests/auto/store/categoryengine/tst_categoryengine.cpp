@@ -386,7 +386,8 @@ void TestCategoryEngine::codeListOffersTheEquitiesOfTheSelection_data()
     QTest::addColumn<QString>("expected");
 
     const QString book1000 = QStringLiteral("GQ0001/星河医疗科技股权/星河医疗科技股权;GQ0002/恒远新能源材料股权/恒远新能源材料股权");
-    const QString book2001 = QStringLiteral("GQ0003/云岭农业发展股权/云岭农业发展股权");
+    // The pending GQ0005 of 1000 is no instrument yet.
+    const QString book2001 = QStringLiteral("GQ0003/云岭农业发展股权/云岭农业发展股权;GQ0004/青禾食品股权/青禾食品股权");
     const QString all = book1000 + ";" + book2001;
     struct Case
     {

@@ -92,7 +92,51 @@ const CategoryDef kChild{
     .parent = {.category = "Tstp", .column = "l_glbh", .countMethod = "getTstcCount"},
 };
 
+// Codes a book holds once (the code ignoring case, the business code also
+// against t_tstu_other), a known currency, a column read only while a store
+// parameter says so, a rate answered in percent, a record kept while a row
+// of another table names its code, and a list that shows the public
+// entry's and the groups' records beside the book's.
+const CategoryDef kCoded{
+    .ywlb = 9903,
+    .methodPrefix = "Tstu",
+    .table = "t_tstu",
+    .recordName = "编码记录",
+    .columns = {{.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
+                {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger},
+                {.column = "vc_dm", .attribute = "dm", .field = "vc_dm", .caption = "代码", .fieldType = ftVarWChar, .size = 20},
+                {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+                 .size = 10, .optional = true, .knownIn = "currencies", .knownText = "币种%1不存在"},
+                {.column = "vc_kmxfbm", .attribute = "ywdm", .field = "vc_kmxfbm", .caption = "业务代码", .fieldType = ftVarWChar,
+                 .size = 6, .optional = true, .rules = {{.kind = ValueRule::Length, .message = "六位", .limit = "6"},
+                                                        {.kind = ValueRule::AsciiAlnum, .message = "字母或数字"}},
+                 .onlyWhen = "TST_CODES=0"},
+                {.column = "l_bz", .attribute = "flag", .field = "l_bz", .caption = "标志", .fieldType = ftInteger,
+                 .optional = true, .rules = {{.kind = ValueRule::OneOf, .message = "标志只能是0或1", .limit = "0,1"}}},
+                {.column = "en_bl", .attribute = "bl", .field = "en_bl", .caption = "比例", .fieldType = ftNumeric, .size = 24,
+                 .scale = 8, .optional = true, .answer = "ROUND(t.en_bl * 100, 6)"}},
+    .bookColumn = "l_ztbh",
+    .numbering = Numbering::Assigned,
+    .viewStyle = ViewStyle::Always,
+    .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"}},
+    .unique = {{.column = "vc_dm", .ignoreCase = true, .text = "代码%1已存在"},
+               {.column = "vc_kmxfbm", .text = "业务代码%1已存在", .alsoIn = {"t_tstu_other"}}},
+    .usedBy = {{.column = "vc_dm", .table = "t_tstu_use", .tableColumn = "vc_dm", .what = "使用记录"}},
+};
+
+QString coded(const QString &attributes)
+{
+    return QStringLiteral("1 Tstu_Add <param %1 Verify=\"1\"/>").arg(attributes);
+}
+
 const QStringList kTables = {
+    "CREATE TABLE t_tstu (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_ztbh INTEGER NOT NULL,"
+    " vc_dm VARCHAR(20) NOT NULL, vc_jsbz VARCHAR(10), vc_kmxfbm VARCHAR(6), l_bz INTEGER, en_bl {DECIMAL(24,8)},"
+    " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20), PRIMARY KEY (l_bh, l_version))",
+    "CREATE TABLE t_tstu_other (l_ztbh INTEGER NOT NULL, l_bh INTEGER NOT NULL, vc_kmxfbm VARCHAR(6))",
+    "INSERT INTO t_tstu_other (l_ztbh, l_bh, vc_kmxfbm) VALUES (1000, 98, 'TAKEN1')",
+    "CREATE TABLE t_tstu_use (l_ztbh INTEGER NOT NULL, vc_dm VARCHAR(20) NOT NULL)",
+    "INSERT INTO t_tstu_use (l_ztbh, vc_dm) VALUES (9001, 'USED')",
     "CREATE TABLE t_tstp (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_lb INTEGER NOT NULL,"
     " l_ztbh INTEGER NOT NULL, vc_dm VARCHAR(20) NOT NULL, vc_jsbz VARCHAR(10), vc_sm VARCHAR(60), en_mz {DECIMAL(24,8)},"
     " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20), PRIMARY KEY (l_bh, l_version))",
@@ -133,10 +177,15 @@ QString master(const QString &attributes)
 std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend, QString *error)
 {
     auto store = m_env.freshStore(backend, true, error);
-    if (!store || !m_env.execSql(backend, kTables, error))
+    // These cases count on the demo's numbers ending at 5: its later
+    // equities and contracts are taken out and their numbers given back.
+    const QStringList demoUpTo5{"DELETE FROM t_gqhy", "DELETE FROM t_gqjbxx WHERE l_bh > 5",
+                                "DELETE FROM t_record_numbers WHERE l_bh > 5", "UPDATE t_record_sequence SET l_last = 5"};
+    if (!store || !m_env.execSql(backend, demoUpTo5, error) || !m_env.execSql(backend, kTables, error))
         return nullptr;
     store->addCategory(&kMaster);
     store->addCategory(&kChild);
+    store->addCategory(&kCoded);
     return store;
 }
 
@@ -275,6 +324,28 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz", "2 Tstp_Verify <Params bh=\"6\" xgbz=\"3\"/>",
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz"},
          {"6 6", "6 6", "0 0", "0 0", "0 0", "0 fields: 2020-01-01/0", "0 0", "0 fields: "}},
+        {"codesAreUniqueInTheirBookAndKnown",
+         {coded("ztbh=\"1000\" dm=\"A1\" bz=\"CNY\""), coded("ztbh=\"1000\" dm=\"a1\""), coded("ztbh=\"2001\" dm=\"a1\""),
+          coded("ztbh=\"1000\" dm=\"A2\" bz=\"EUR\""), coded("ztbh=\"1000\" dm=\"A2\" flag=\"2\""),
+          "1 Tstu_Edit <param bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"USD\" Verify=\"1\"/>"},
+         {"6 6", "-1 代码a1已存在", "7 7", "-1 币种EUR不存在", "-1 标志只能是0或1", "0 0"}},
+        {"aColumnFollowsItsStoreParameter",
+         {coded("ztbh=\"1000\" dm=\"A1\" ywdm=\"12\""), "1 Tstu_View <Param bh=\"6\"/> | vc_kmxfbm",
+          "0 SetSysParam TST_CODES 0", coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"12\""), coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"AB-123\""),
+          coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"TAKEN1\""), coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"OK0001\""),
+          coded("ztbh=\"1000\" dm=\"A3\" ywdm=\"OK0001\""), coded("ztbh=\"2001\" dm=\"A3\" ywdm=\"OK0001\"")},
+         {"6 6", "0 fields: ", "0 ", "-1 六位", "-1 字母或数字", "-1 业务代码TAKEN1已存在", "7 7", "-1 业务代码OK0001已存在", "8 8"}},
+        {"aRateIsKeptAsSentAndAnsweredInPercent",
+         {coded("ztbh=\"1000\" dm=\"A1\" bl=\"0.34\""), "1 Tstu_View <Param bh=\"6\"/> | en_bl",
+          "1 Tstu_Edit <param bh=\"6\" ztbh=\"1000\" dm=\"A1\" bl=\"0.34\" Verify=\"1\"/>"},
+         {"6 6", "0 fields: 34.00000000", "-1 记录没有修改"}},
+        {"sharedRecordsAreListedAndAUsedCodeStays",
+         {coded("ztbh=\"0\" dm=\"P1\""), coded("ztbh=\"9001\" dm=\"USED\""), coded("ztbh=\"1000\" dm=\"B1\""),
+          coded("ztbh=\"1002\" dm=\"C1\""), "2 Tstu_list <param ztbh=\"1000\"/> | l_bh,vc_dm",
+          "2 Tstu_Verify <Params bh=\"7\"/>", "2 Tstu_Del <Params bh=\"7\" Verify=\"1\"/>"},
+         {"6 6", "7 7", "8 8", "-1 没有账套1002的新增权限", "0 fields: 6/P1;7/USED;8/B1", "0 0",
+          // a row of t_tstu_use names USED in the group 9001
+          "-1 编号7的编码记录仍被1条使用记录引用，不能删除"}},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)

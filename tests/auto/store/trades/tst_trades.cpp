@@ -88,7 +88,9 @@ void TestTrades::stepsGiveTheirAnswers_data()
          {"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems, "1 Hydm_Wss_List <Param ztbh=\"\" />" + kItems,
           "1 Hydm_Wss_List <Param ztbh=\"9001\" />" + kItems, "3 Hydm_Wss_List <Param ztbh=\"2001\" />" + kItems,
           "1 Hydm_Zq_List <Param ztbh=\"1000\" />" + kItems},
-         {"0 fields: HY0001/901/HY0001/GQ0001/星河医疗A轮增资/星河医疗科技股权/CNY;"
+         {"0 fields: HT0001/8/HT0001/GQ0001/星河医疗A轮增资协议/星河医疗科技股权/CNY;"
+          "HT0002/9/HT0002/GQ0001/星河医疗B轮增资协议/星河医疗科技股权/CNY;"
+          "HY0001/901/HY0001/GQ0001/星河医疗A轮增资/星河医疗科技股权/CNY;"
           "HY0002/902/HY0002/GQ0001/星河医疗B轮增资/星河医疗科技股权/CNY;"
           "HY0003/903/HY0003/GQ0002/恒远新能源股权转让/恒远新能源材料股权/CNY",
           "0 fields: ", "0 fields: ", "0 fields: ",
@@ -96,21 +98,21 @@ void TestTrades::stepsGiveTheirAnswers_data()
           "ZHY0002/906/ZHY0002/ZQ0002/远景置业委托贷款一期/远景置业委托贷款债权/CNY"}},
         // The second contract of an equity is the one the trade names.
         {"aBuyIsAddedOnItsContractAndVerified",
-         {add902, "1 Gqmm_View <Param bh=\"6\" />" + QStringLiteral(" | ") + kBuy, list("Gqmm_list", 1, kBuy),
-          list("Gqmm_list", 0, kSell), "2 Gqmm_Verify <Params bh=\"6\" xgbz=\"1\"/>",
-          "1 Gqmm_View <Param bh=\"6\" /> | l_bh,l_xgbz,VC_MAKER,VC_FHR"},
-         {"6 6", "0 fields: 6/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1",
-          "0 fields: 6/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1", "0 fields: ",
-          "0 0", "0 fields: 6/0/1/2"}},
+         {add902, "1 Gqmm_View <Param bh=\"12\" />" + QStringLiteral(" | ") + kBuy, list("Gqmm_list", 1, kBuy),
+          list("Gqmm_list", 0, kSell), "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>",
+          "1 Gqmm_View <Param bh=\"12\" /> | l_bh,l_xgbz,VC_MAKER,VC_FHR"},
+         {"12 12", "0 fields: 12/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1",
+          "0 fields: 12/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1", "0 fields: ",
+          "0 0", "0 fields: 12/0/1/2"}},
         {"aSellAnswersUnderItsOwnNamesAndKeepsItsDirection",
          {trade(1, "Gqmm_Add", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 0)),
-          "1 Gqmm_View <Param bh=\"6\" /> | " + kSell,
+          "1 Gqmm_View <Param bh=\"12\" /> | " + kSell,
           trade(1, "Gqmm_Edit", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 1),
-                "bh=\"6\" ", " xgbz=\"1\""),
+                "bh=\"12\" ", " xgbz=\"1\""),
           trade(1, "Gqmm_Edit", equity("1000", "901", "GQ0001", "HY0001", "4", "10", "40", "3", 0),
-                "bh=\"6\" ", " xgbz=\"1\""),
-          "1 Gqmm_View <Param bh=\"6\" /> | l_zqnm,VC_HYDM,EN_MCJE,L_TZLX"},
-         {"6 6", "0 fields: 6/903//10.0000/-40.00/0.00/0/1", "-1 买卖方向不能修改", "0 0",
+                "bh=\"12\" ", " xgbz=\"1\""),
+          "1 Gqmm_View <Param bh=\"12\" /> | l_zqnm,VC_HYDM,EN_MCJE,L_TZLX"},
+         {"12 12", "0 fields: 12/903//10.0000/-40.00/0.00/0/1", "-1 买卖方向不能修改", "0 0",
           "0 fields: 901/HY0001/40.00/3"}},
         {"refusedTradesSayWhy",
          {trade(1, "Gqmm_Add", equity("0", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
@@ -135,8 +137,8 @@ void TestTrades::stepsGiveTheirAnswers_data()
           "-1 买卖方向2不正确", "-1 没有账套1000的新增权限", "-1 缺少参数mmfx"}},
         {"aBookThatDoesNotAccountByTypeTakesFinancialAssets",
          {trade(1, "Gqmm_Add", equity("2001", "904", "GQ0003", "HY0004", "11", "5", "55", "0", 1)),
-          "1 Gqmm_View <Param bh=\"6\" /> | L_ZTBH,L_TZLX,EN_MRJE"},
-         {"6 6", "0 fields: 2001/0/55.00"}},
+          "1 Gqmm_View <Param bh=\"12\" /> | L_ZTBH,L_TZLX,EN_MRJE"},
+         {"12 12", "0 fields: 2001/0/55.00"}},
         {"debtTradesCarryTheirInterest",
          {trade(1, "Zqmm_Add", debt("905", "ZQ0001", "ZHY0001", "12.34", "1", 1)),
           trade(1, "Zqmm_Add", debt("906", "ZQ0002", "ZHY0002", "-5", "8", 0)),
@@ -144,8 +146,8 @@ void TestTrades::stepsGiveTheirAnswers_data()
           trade(1, "Zqmm_Add", debt("903", "GQ0002", "HY0003", "0", "2", 0)),
           list("Zqmm_list", 1, "l_bh,l_zqnm,EN_MRJE,EN_MRSXF,EN_MRLX,EN_MCLX,L_TZLX"),
           list("Zqmm_list", 0, "l_bh,l_zqnm,EN_MCJE,EN_MCSXF,EN_MRLX,EN_MCLX,L_TZLX")},
-         {"6 6", "7 7", "-1 投资类型5不正确", "-1 没有对应合约代码的债权信息",
-          "0 fields: 6/905/1005.00/1.50/12.34//1", "0 fields: 7/906/1005.00/1.50//-5.00/8"}},
+         {"12 12", "13 13", "-1 投资类型5不正确", "-1 没有对应合约代码的债权信息",
+          "0 fields: 12/905/1005.00/1.50/12.34//1", "0 fields: 13/906/1005.00/1.50//-5.00/8"}},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
@@ -176,17 +178,17 @@ void TestTrades::instrumentsAreTradedThemselvesWithTheSwitchOff_data()
             << QStringList{"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems,
                            trade(1, "Gqmm_Add", equity("1000", "2", "GQ0002", "GQ0002", "1", "1", "1", "2", 1)),
                            trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
-                           "1 Gqmm_View <Param bh=\"6\" /> | l_zqnm,vc_zqdm,VC_HYDM,VC_HYMC"}
+                           "1 Gqmm_View <Param bh=\"12\" /> | l_zqnm,vc_zqdm,VC_HYDM,VC_HYMC"}
             << QStringList{"0 fields: GQ0001/1/GQ0001/GQ0001/星河医疗科技股权/星河医疗科技股权/CNY;"
                            "GQ0002/2/GQ0002/GQ0002/恒远新能源材料股权/恒远新能源材料股权/CNY",
-                           "6 6", "-1 没有对应合约代码的股权信息", "0 fields: 2/GQ0002/GQ0002/恒远新能源材料股权"};
+                           "12 12", "-1 没有对应合约代码的股权信息", "0 fields: 2/GQ0002/GQ0002/恒远新能源材料股权"};
         QTest::addRow("%s_debt", backend)
             << QString::fromLatin1(backend) << "Zqmm" << "FBZQZQDMQFHY"
             << QStringList{"1 Hydm_Zq_List <Param ztbh=\"1000\" />" + kItems,
                            trade(1, "Zqmm_Add", debt("5", "ZQ0002", "ZQ0002", "1", "2", 1))}
             << QStringList{"0 fields: ZQ0001/4/ZQ0001/ZQ0001/滨江城投应收账款债权/滨江城投应收账款债权/CNY;"
                            "ZQ0002/5/ZQ0002/ZQ0002/远景置业委托贷款债权/远景置业委托贷款债权/CNY",
-                           "6 6"};
+                           "12 12"};
     }
 }
 

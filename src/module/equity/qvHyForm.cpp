@@ -1,0 +1,251 @@
+#include "qvHyForm.h"
+
+#include "combobook.h"
+#include "dllinterface.h"
+#include "msgbox.h"
+#include "pubutils.h"
+#include "qvcontrols.h"
+#include "reportactions.h"
+#include "repexport.h"
+#include "xmloperator.h"
+
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kDelParams = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\" glbh=\"%d\"/>");
+const QString kUndoParams = QStringLiteral("<Params bh=\"%s\"/>");
+
+// A field of the current row of a dataset; false when it has none.
+bool currentValue(TADODataSet *ds, const char *name, Variant &value)
+{
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return false;
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    if (!f)
+        return false;
+    value = f->Value();
+    return true;
+}
+
+} // namespace
+
+TListDecl HyListDecl(const THyKind &kind)
+{
+    TListDecl d;
+    const QStringList flagKeys{QStringLiteral("0"), QStringLiteral("1")};
+    const QStringList flagPicks{QStringLiteral("不计提"), QStringLiteral("计提")};
+    //           field        title           width  cells
+    d.columns = {
+        {"VC_HYDM",   "合约代码",    115},
+        {"VC_HYMC",   "合约名称",    185},
+        {"VC_KMXFBM", "业务代码",     88},
+        {"vc_jsbz",   "币种",         70, Qt::AlignCenter},
+        {"L_JTBZ",    "计提标志",     70, Qt::AlignCenter},
+        {"EN_JTBL",   "计提比例(%)",  97, Qt::AlignRight},
+        {"l_clbz",    "处理标志",     60, Qt::AlignCenter},
+    };
+    d.columns[3].codeListMethod = QStringLiteral("Get_Hqbzxx");
+    d.columns[4].keys = flagKeys;
+    d.columns[4].picks = flagPicks;
+    d.columns[6].keys = {QStringLiteral("1"), QStringLiteral("2")};
+    d.columns[6].picks = {QStringLiteral("手工"), QStringLiteral("自动")};
+    d.listMethod = kind.Methods + QStringLiteral("_list");
+    d.deleteMethod = kind.Methods + QStringLiteral("_Del");
+    d.undoMethod = kind.Methods + QStringLiteral("_UnDo");
+    d.title = kind.BusinessName();
+    d.verifyModes = vmUndo | vmUnVerify;
+    d.sortEnabled = true;
+    return d;
+}
+
+THyForm::THyForm(const THyKind &kind, Dialogs dialogs, QWidget *owner)
+    : TCategoryListFrame(HyListDecl(kind), owner)
+    , m_kind(kind)
+    , m_dialogs(std::move(dialogs))
+{
+    setObjectName(kind.FormName);
+    ParentFrame = qobject_cast<TBaseListFrame *>(owner);
+
+    acCopy = new TAction(QStringLiteral("复制"), this);
+    acCopy->setObjectName(QStringLiteral("acCopy"));
+    acCopy->SetImageIndex(18);
+    acImport = new TAction(QStringLiteral("导入"), this);
+    acImport->setObjectName(QStringLiteral("acImport"));
+    acImport->SetImageIndex(17);
+    pmNew = new QMenu(this);
+    pmNew->setObjectName(QStringLiteral("pmNew"));
+    pmNew->addAction(acCopy);
+    acAdd->setMenu(pmNew);
+
+    ToolBar1 = AddFrameToolBar({acOpen, nullptr, acAdd, acEdit, acDel, acVerify, acUndo, nullptr, actExcel, actPrint, nullptr});
+
+    // The book selector only answers the rights of the instrument row's book.
+    Pnl1 = new TPanel(this);
+    Pnl1->setObjectName(QStringLiteral("Pnl1"));
+    Pnl1->hide();
+    cbZT = new TqvComboBook(Pnl1);
+    cbZT->setObjectName(QStringLiteral("cbZT"));
+    cbZT->SetEntryID(0);
+    cbZT->SetMultiSelect(true);
+    cbZT->Load();
+    AddBookGroups(cbZT->books());
+    cbZT->refresh();
+
+    OnAddNode = [this](Variant &) { return AddContract(); };
+    OnEditNode = [this](const Variant &NodeID) { return EditContract(NodeID); };
+    SetOnOpenNode([this](const Variant &NodeID) {
+        return m_dialogs.openRecord && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omView, Glbh, currentNumber());
+    });
+    OnVerifyNode = [this](const Variant &NodeID) {
+        return m_dialogs.openRecord && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omVerify, Glbh, currentNumber());
+    };
+    OnDelNode = [this](const Variant &NodeID) { return DeleteContract(NodeID); };
+    OnUndoNode = [this](const Variant &NodeID) { return UndoContract(NodeID); };
+    acCopy->OnExecute = [this](TAction *) { CopyContract(); };
+    for (TAction *a : {acOpen, acAdd, acEdit, acDel, acVerify, acUndo, acCopy, acImport})
+        a->OnUpdate = [this](TAction *sender) { acAddUpdate(sender); };
+}
+
+THyForm::~THyForm() = default;
+
+void THyForm::Setup(int Verify, TGetQueryParams Params)
+{
+    VerifyFlag = Verify;
+    SetVerifyEnabled(Verify == 1);
+    SetVerifyModes(vmUndo | vmUnVerify);
+    GetParams = std::move(Params);
+}
+
+void THyForm::LoadData(const Variant &LocateKey)
+{
+    if (Reloading)
+        return;
+    TCategoryListFrame::LoadData(LocateKey);
+}
+
+bool THyForm::PrepareListParams(QString &Xml)
+{
+    // The book's accrual setting shows or hides the accrual columns.
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\bztbh\\s*=\\s*\"([^\"]*)\"")).match(Xml);
+    const bool accrues = ReadSysParam(m.captured(1).toInt(), QStringLiteral("JCSZ_WSSGQJSMS"), QStringLiteral("1"))
+        != QLatin1String("2");
+    for (const char *field : {"L_JTBZ", "EN_JTBL"})
+        if (TColumnEh *column = FindColumn(QString::fromLatin1(field), false))
+            column->SetVisible(accrues);
+    return true;
+}
+
+QString THyForm::currentNumber() const
+{
+    Variant bh;
+    return currentValue(DataSet(), "l_bh", bh) ? bh.toString() : QString();
+}
+
+void THyForm::ReloadParent()
+{
+    if (!ParentFrame)
+        return;
+    Reloading = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{Reloading};
+    ParentFrame->RefreshList();
+}
+
+bool THyForm::AddContract()
+{
+    const bool added = m_dialogs.addRecord && m_dialogs.addRecord(VerifyFlag, Glbh);
+    if (added)
+        ReloadParent();
+    return added;
+}
+
+bool THyForm::EditContract(const Variant &NodeID)
+{
+    const bool saved = m_dialogs.openRecord
+        && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omEdit, Glbh, currentNumber());
+    if (saved)
+        ReloadParent();
+    return saved;
+}
+
+bool THyForm::DeleteContract(const Variant &)
+{
+    if (qvMsgBox(QStringLiteral("请确认是否删除所选的数据"), QStringLiteral("确认删除"), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDOK)
+        return false;
+    Variant result;
+    if (!CallOrReport(Decl().deleteMethod, FormatParam(kDelParams, {currentNumber(), VerifyFlag, Glbh}), result,
+                      QStringLiteral("删除失败"), MB_ICONWARNING))
+        return false;
+    ReloadParent();
+    return true;
+}
+
+bool THyForm::UndoContract(const Variant &)
+{
+    if (qvMsgBox(QStringLiteral("请确认撤销所做操作"), QStringLiteral("确认"), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDOK)
+        return false;
+    Variant result;
+    if (!CallOrReport(Decl().undoMethod, FormatParam(kUndoParams, {currentNumber()}), result, QStringLiteral("删除失败"),
+                      MB_ICONWARNING))
+        return false;
+    ReloadParent();
+    return true;
+}
+
+bool THyForm::CopyContract()
+{
+    const bool copied = m_dialogs.openRecord
+        && m_dialogs.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omCopy, Glbh, currentNumber());
+    if (copied) {
+        ReloadParent();
+        RefreshList();
+    }
+    return copied;
+}
+
+void THyForm::acAddUpdate(TAction *Sender)
+{
+    Variant book;
+    Variant parentState;
+    TADODataSet *parentData = ParentFrame ? ParentFrame->DataSet() : nullptr;
+    if (!currentValue(parentData, "l_ztbh", book)) {
+        for (TAction *a : {acOpen, acAdd, acEdit, acDel, acVerify, acUndo, acCopy})
+            a->setEnabled(false);
+        return;
+    }
+    const int rights = std::max(0, cbZT->GetBookGrant(book.toString().trimmed()));
+    const bool settled = !currentValue(parentData, "L_XGBZ", parentState) || parentState.toInt() == 0;
+    Variant state;
+    Variant maker;
+    const bool rows = currentValue(DataSet(), "l_bh", state);
+    const bool hasState = currentValue(DataSet(), "l_xgbz", state);
+    const int xgbz = hasState ? state.toInt() : 0;
+    currentValue(DataSet(), "VC_MAKER", maker);
+    const bool add = settled && (rights & 1);
+    const bool on = [&] {
+        if (Sender == acOpen)
+            return rows;
+        if (Sender == acAdd)
+            return add;
+        if (Sender == acEdit)
+            return rows && (rights & 1) && settled && (!hasState || xgbz < 3);
+        if (Sender == acDel)
+            return rows && (rights & 2) && settled && (!hasState || xgbz == 0);
+        if (Sender == acVerify)
+            return rows && (rights & 4) && settled && maker.toString() != QString::number(CurrentUserID())
+                && (!hasState || xgbz != 0);
+        if (Sender == acUndo)
+            return rows && (rights & 1) && settled && (!hasState || xgbz != 0);
+        if (Sender == acCopy)
+            return add && rows;
+        return false;
+    }();
+    Sender->setEnabled(on);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "HySet.h"
+#include "categoryframe.h"
+
+#include <functional>
+
+class QMenu;
+class TPanel;
+class TqvComboBook;
+
+// The contract list of a kind, embedded below its instrument's list: its
+// own toolbar, the contracts of the instrument row selected there (Glbh),
+// the parent's reload after each change (under Reloading, so the parent
+// does not reload this frame meanwhile), and the button rules of the
+// instrument row's book through the hidden book selector cbZT: nothing can
+// be changed while the instrument itself is pending.
+class THyForm : public TCategoryListFrame
+{
+    Q_OBJECT
+
+public:
+    // The dialog unit: AddRecord (Verify, Glbh), OpenRecord (Verify, NodeID,
+    // Mode, Glbh, KeyText).
+    struct Dialogs
+    {
+        std::function<bool(int Verify, int Glbh)> addRecord;
+        std::function<bool(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText)> openRecord;
+    };
+
+    THyForm(const THyKind &kind, Dialogs dialogs, QWidget *owner);
+    ~THyForm() override;
+
+    const THyKind &Kind() const { return m_kind; }
+
+    QToolBar *ToolBar1;
+    QMenu *pmNew;
+    TAction *acCopy;
+    TAction *acImport;
+    TPanel *Pnl1;
+    TqvComboBook *cbZT;
+
+    int Glbh = 0;
+    TBaseListFrame *ParentFrame = nullptr;
+    bool Reloading = false;
+
+    // Called by the instrument frame's factory.
+    void Setup(int Verify, TGetQueryParams Params);
+    void SetGlbh(int Number) { Glbh = Number; }
+
+    // Skipped while this frame reloads its parent.
+    void LoadData(const Variant &LocateKey) override;
+
+    // The record commands.
+    bool AddContract();
+    bool EditContract(const Variant &NodeID);
+    bool DeleteContract(const Variant &NodeID);
+    bool UndoContract(const Variant &NodeID);
+    bool CopyContract();
+    void ReloadParent();
+
+    // The rules of the six record actions and the copy (acAddUpdate).
+    void acAddUpdate(TAction *Sender);
+
+protected:
+    bool PrepareListParams(QString &Xml) override;
+
+private:
+    QString currentNumber() const;
+
+    THyKind m_kind;
+    Dialogs m_dialogs;
+};
+
+// The list declaration of a contract kind.
+TListDecl HyListDecl(const THyKind &kind);
