@@ -154,8 +154,12 @@ BusinessBatch::BusinessBatch() : m_since(QDeadlineTimer::current().deadline())
 
 BusinessBatch::~BusinessBatch()
 {
-    if (m_transport)
-        m_transport->endBatch();
+    try {
+        if (m_transport)
+            m_transport->endBatch();
+    } catch (...) {
+        // Nothing escapes a destructor; what was not committed is not counted anyway.
+    }
 }
 
 void BusinessBatch::accepted(int row)
@@ -171,7 +175,18 @@ BusinessBatch::Committed BusinessBatch::commit(bool force)
         || (!force && m_transport && m_pending.size() < RowsPerCommit && now - m_since < MillisecondsPerCommit))
         return c;
     m_since = now;
-    if (!m_transport || m_transport->commitBatch(c.error))
+    bool committed = !m_transport;
+    if (m_transport) {
+        // A transport that throws fails the commit, as BussinessMethod fails the call.
+        try {
+            committed = m_transport->commitBatch(c.error);
+        } catch (const std::exception &e) {
+            c.error = QString::fromUtf8(e.what());
+        } catch (...) {
+            c.error = QStringLiteral("业务服务调用异常：commitBatch");
+        }
+    }
+    if (committed)
         c.rows = int(m_pending.size());
     else
         c.failedRows = m_pending;

@@ -26,7 +26,9 @@ struct StoreContext
     std::vector<const CategoryDef *> categories;
 
     // Prepares sql, binds values positionally and runs it; on failure error
-    // gets the database's text. Queries are forward only.
+    // gets the database's text. Queries are forward only. A statement
+    // without values runs unprepared (PostgreSQL prepares no DDL) unless
+    // prepareWithoutValues asks for it.
     bool exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const;
     bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const;
     bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error,
@@ -35,9 +37,9 @@ struct StoreContext
     // Between beginCall and endCall a statement with values is prepared once
     // per connection and reused: parsing was most of a small change's time
     // on SQLite, and on PostgreSQL each preparation and its release were two
-    // more round trips to the server. A cached statement serves one exec a call (a second exec
-    // of the same text in the call takes another), so no caller's result is
-    // ever reset under it. A transaction's end and endCall finish the
+    // more round trips to the server. A cached statement serves one exec a
+    // call (a second exec of the same text in the call takes another), so no
+    // caller's result is ever reset under it. A transaction's end and endCall finish the
     // statements the call ran (a result is read before that): a statement
     // left open keeps a read transaction, which refuses the automatic WAL
     // checkpoint at COMMIT (the WAL then grew without end and every read got
