@@ -13,7 +13,7 @@ packages=(
   libpugixml-dev
   libfreexl-dev
   libxlsxwriter-dev
-  sqlite3
+  sqlite3 libsqlite3-dev
   postgresql postgresql-client
   iproute2                # ss: pg-cluster.sh looks for a free port
   libreoffice-calc-nogui

@@ -1,10 +1,14 @@
 // Loads 100,000 quote rows into a list frame (recordset to painted grid, the
 // user's sort restored and the current key located again), sorts by another
-// column and runs a find that matches nothing (the full loop). The peer,
-// measured in the same run, is the parse of the same rows from their XML
-// text alone, which every real load pays before the frame sees the rows.
-// Goals: load <= 0.5 s, sort <= 0.15 s, find <= 0.05 s, <= 100 MB for the rows.
+// column and runs finds over every column (one that matches nothing, one of
+// digits only). Peers measured in the same run: the parse of the same rows
+// from their XML text alone, which every real load pays before the frame sees
+// the rows; std::sort of the sort's keys; a plain loop over the texts the
+// find tests. Goals: load <= 0.5 s, sort <= 100 ms, find <= 50 ms (no match)
+// and <= 150 ms (digits), <= 100 MB for the rows.
+#include "../benchfigures.h"
 #include "Base_ListFrame.h"
+#include "dbgrid.h"
 #include "datetime.h"
 #include "qvFindDialog.h"
 #include "recordset.h"
@@ -17,8 +21,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -66,14 +72,6 @@ long currentRssKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-double ms(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,7 +106,7 @@ int main(int argc, char **argv)
     double parseMs = 1e300;
     for (int r = 0; r < 3; ++r) {
         RecordsetPtr parsed;
-        parseMs = std::min(parseMs, ms([&] { parsed = recordsetFromXml(xml); }));
+        parseMs = std::min(parseMs, milliseconds([&] { parsed = recordsetFromXml(xml); }));
         next = parsed;
     }
     frame.OnRefresh = [&](TADODataSet *&ds) { ds->SetRecordset(next); };
@@ -124,7 +122,7 @@ int main(int argc, char **argv)
     double loadMs = 1e300;
     for (int r = 0; r < 3; ++r) {
         next = recordsetFromXml(xml);
-        loadMs = std::min(loadMs, ms([&] {
+        loadMs = std::min(loadMs, milliseconds([&] {
             frame.RefreshList();
             frame.DBGridEh1->viewport()->repaint();
         }));
@@ -135,41 +133,89 @@ int main(int argc, char **argv)
     const QString sortAfterLoad = dataSet.Sort();
     const long rssAfter = maxRssKb();
 
-    double sortMs = 1e300;
+    // Sort and find, RUNS times each on a fresh load: the first after the
+    // load (its keys or texts made then) and once more; the peers measured
+    // here too: std::sort of the same keys, a plain loop over the same texts.
+    constexpr int kRuns = 5;
     const int priceColumn = frame.FindColumn("EN_HQJG", false)->Index();
-    for (int r = 0; r < 3; ++r) {
-        sortMs = std::min(sortMs, ms([&] {
-            frame.SortByColumn(priceColumn);
-            frame.DBGridEh1->viewport()->repaint();
-        }));
-    }
-
     TqvFindDialog dialog;
     dialog.AddRange(QStringLiteral("All"), QStringLiteral("<全部>"));
     dialog.SetRange(QStringLiteral("All"));
-    dialog.SetFindText(QStringLiteral("不存在的内容"));
-    const int start = dataSet.RecNo();
-    double findMs = 1e300;
-    for (int r = 0; r < 3; ++r)
-        findMs = std::min(findMs, ms([&] { frame.FindNext(&dialog); }));
-    const bool returned = dataSet.RecNo() == start;
+    Figures sortFirst, sortAgain, sortPeer, findFirst, findAgain, findPeer, digitsFirst, digitsAgain, digitsPeer;
+    bool returned = true;
+    const DataSetModel *model = frame.DBGridEh1->dataModel();
+    std::vector<int> searched;
+    for (int c = 0; c < frame.DBGridEh1->Columns()->Count(); ++c)
+        searched.push_back(c);
+    // A plain loop: does text occur in any of the rows' texts (every row, every column)?
+    const auto plainLoop = [&](const std::vector<std::vector<QString>> &texts, const QString &text) {
+        int found = 0;
+        for (size_t r = 0; r < texts.front().size(); ++r)
+            for (const auto &column : texts)
+                found += column[r].contains(text, Qt::CaseSensitive) ? 1 : 0;
+        return found;
+    };
+    for (int r = 0; r < kRuns; ++r) {
+        next = recordsetFromXml(xml);
+        frame.RefreshList();
+        sortFirst.add(milliseconds([&] { frame.SortByColumn(priceColumn); }));
+        sortAgain.add(milliseconds([&] { frame.SortByColumn(priceColumn); }));
+        // The peer: the same keys, the prices as numbers, sorted.
+        std::vector<long double> keys;
+        keys.reserve(size_t(model->rowCount()));
+        for (int row = 0; row < model->rowCount(); ++row)
+            keys.push_back(model->cellValue(row, priceColumn).toDouble());
+        sortPeer.add(milliseconds([&] { std::sort(keys.begin(), keys.end()); }));
 
-    // Digits only: the numeric and date columns are formatted for every row.
-    double findNumberMs = 1e300;
-    for (int r = 0; r < 3; ++r) {
-        dataSet.SetRecNo(start);
+        dataSet.SetRecNo(kRows / 2);
+        const int start = dataSet.RecNo();
+        dialog.SetFindText(QStringLiteral("不存在的内容"));
+        findFirst.add(milliseconds([&] { frame.FindNext(&dialog); }));
+        findAgain.add(milliseconds([&] { frame.FindNext(&dialog); }));
+        returned = returned && dataSet.RecNo() == start;
         dialog.SetFindText(QStringLiteral("123456789"));
-        findNumberMs = std::min(findNumberMs, ms([&] { frame.FindNext(&dialog); }));
+        digitsFirst.add(milliseconds([&] { frame.FindNext(&dialog); }));
+        dataSet.SetRecNo(start);
+        digitsAgain.add(milliseconds([&] { frame.FindNext(&dialog); }));
+        dataSet.SetRecNo(start);
+        // The peer: the texts the grid shows (and the plain numbers), every row and column.
+        std::vector<std::vector<QString>> shown, withPlain;
+        for (int c : searched) {
+            std::vector<QString> texts, plain;
+            const DataSetModel::CellTexts &cells = model->findTexts(c);
+            for (int row = 0; row < model->rowCount(); ++row) {
+                texts.push_back(cells.shown[size_t(model->rowBookmark(row))]);
+                plain.push_back(cells.plain[size_t(model->rowBookmark(row))]);
+            }
+            shown.push_back(texts);
+            withPlain.push_back(texts);
+            withPlain.push_back(plain);
+        }
+        findPeer.add(milliseconds([&] { plainLoop(shown, QStringLiteral("不存在的内容")); }));
+        digitsPeer.add(milliseconds([&] { plainLoop(withPlain, QStringLiteral("123456789")); }));
     }
 
     std::printf("rows                          %d\n", kRows);
     std::printf("parse from XML alone (peer)   %8.1f ms\n", parseMs);
     std::printf("load to painted grid          %8.1f ms   goal <= 500 ms  (sort \"%s\" kept, key %s)\n", loadMs,
                 qPrintable(sortAfterLoad), located ? "located" : "NOT located");
-    std::printf("sort by another column        %8.1f ms   goal <= 150 ms\n", sortMs);
-    std::printf("find, no match, all columns   %8.1f ms   goal <=  50 ms  (%s)\n", findMs,
-                returned ? "back at the start row" : "MOVED");
-    std::printf("find digits, all columns      %8.1f ms\n", findNumberMs);
+    const auto line = [](const char *what, const Figures &f, const Figures *peer, const char *goal) {
+        std::printf("%-30s min %7.1f ms  median %7.1f ms", what, f.min(), f.median());
+        if (peer)
+            std::printf("   /peer %5.2f (median %5.2f)", f.min() / peer->min(), f.median() / peer->median());
+        std::printf("  %s\n", goal);
+    };
+    std::printf("sort by another column, %d runs on fresh loads\n", kRuns);
+    line("  first after the load", sortFirst, &sortPeer, "goal <= 100 ms");
+    line("  again", sortAgain, &sortPeer, "");
+    line("  std::sort of the keys (peer)", sortPeer, nullptr, "");
+    std::printf("find, all columns, %d runs on fresh loads (%s)\n", kRuns, returned ? "no match: back at the start row" : "MOVED");
+    line("  no match, first after load", findFirst, &findPeer, "");
+    line("  no match, again", findAgain, &findPeer, "goal <= 50 ms");
+    line("  plain loop, same texts (peer)", findPeer, nullptr, "");
+    line("  digits, first after load", digitsFirst, &digitsPeer, "");
+    line("  digits, again", digitsAgain, &digitsPeer, "goal <= 150 ms");
+    line("  plain loop, same texts (peer)", digitsPeer, nullptr, "");
     std::printf("peak RSS before rows          %8.1f MB\n", rssBefore / 1024.0);
     std::printf("peak RSS after loads          %8.1f MB   (+%.1f MB: parser transients and two recordsets alive during a reload)\n",
                 rssAfter / 1024.0, (rssAfter - rssBefore) / 1024.0);

@@ -1,19 +1,21 @@
-// bench_quote_import [ROWS [LIST_ROWS]]
-//  1. a ROWS-row quote workbook imported into a fresh SQLite store through
-//     "wssgq-host --db STORE import --category 1106 FILE", against sqlite3's
-//     ".import" of the same rows as CSV into a table of the same shape;
-//  2. a list load of LIST_ROWS stored quotes, from the store query to the
-//     grid ready (the frame's RefreshList).
-// Prints its figures; goals: >= 5,000 rows/s, list load < 1 s.
-#include "businessstore.h"
+// bench_quote_import [ROWS [RUNS]]
+// A ROWS-row quote workbook imported through the command line
+// ("wssgq-host --db STORE import --category 1106 FILE", workflow on: every
+// row a pending add with its audit row), RUNS times on a fresh SQLite store
+// and a fresh PostgreSQL database, against the same rows written by the
+// databases' own clients in the same run:
+//   SQLite:      sqlite3, one autocommitted INSERT a row (WAL, synchronous
+//                FULL like the store), and .import of the rows as CSV;
+//   PostgreSQL:  psql, one autocommitted INSERT a row, and \copy of the CSV
+//                (a throwaway cluster from scripts/pg-cluster.sh, which runs
+//                with fsync off: the peers gain from it more than we do).
+// Prints min/median of the runs, rows/s and our time over the peer's.
+// Goals: >= 5,000 rows/s on SQLite, >= 2,000 rows/s on PostgreSQL.
+#include "../benchfigures.h"
 #include "datetime.h"
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "qvGqhqForm.h"
-#include "storetransport.h"
-#include "transportscope.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,136 +24,172 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 const char *const kCodes[][2] = {{"1000", "GQ0001"}, {"1000", "GQ0002"}, {"2001", "GQ0003"}};
 
-// Row i: one of the demo equities, each on its own run of dates.
-void quoteRow(int i, QString &book, QString &code, QString &date, double &price)
+// Row i: one of the demo equities, each on its own run of dates far from
+// the demo quotes.
+void quoteRow(int i, QString &book, QString &code, QString &date, QString &price)
 {
     book = QString::fromLatin1(kCodes[i % 3][0]);
     code = QString::fromLatin1(kCodes[i % 3][1]);
-    date = qvDateToStr(EncodeDate(2000, 1, 1) + i / 3);
-    price = 1.0 + (i % 1000) / 1000.0;
+    date = qvDateToStr(EncodeDate(2200, 1, 1) + i / 3);
+    price = QString::number(1.0 + (i % 1000) / 1000.0, 'f', 3);
 }
 
-bool writeInputs(const QString &xlsx, const QString &csv, int rows)
+// The workbook, the same rows as CSV (book, date, code, price: the table's
+// column order) and as one INSERT a row.
+bool writeInputs(const QString &xlsx, const QString &csv, const QString &inserts, int rows)
 {
     lxw_workbook *book = workbook_new(xlsx.toUtf8().constData());
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    QFile out(csv);
-    if (!out.open(QIODevice::WriteOnly))
+    QFile csvFile(csv), sqlFile(inserts);
+    if (!csvFile.open(QIODevice::WriteOnly) || !sqlFile.open(QIODevice::WriteOnly))
         return false;
-    QTextStream text(&out);
-    worksheet_write_string(sheet, 0, 0, "账套编号", nullptr);
-    worksheet_write_string(sheet, 0, 1, "股权代码", nullptr);
-    worksheet_write_string(sheet, 0, 2, "行情日期", nullptr);
-    worksheet_write_string(sheet, 0, 3, "行情价格", nullptr);
+    QTextStream text(&csvFile), sql(&sqlFile);
+    const char *titles[] = {"账套编号", "股权代码", "行情日期", "行情价格"};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
     for (int i = 0; i < rows; ++i) {
-        QString b, c, d;
-        double p;
+        QString b, c, d, p;
         quoteRow(i, b, c, d, p);
         const lxw_row_t r = lxw_row_t(i + 1);
         worksheet_write_number(sheet, r, 0, b.toDouble(), nullptr);
         worksheet_write_string(sheet, r, 1, c.toUtf8().constData(), nullptr);
         worksheet_write_string(sheet, r, 2, d.toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, r, 3, p, nullptr);
-        text << b << ',' << c << ',' << d << ',' << QString::number(p, 'g', 15) << '\n';
+        worksheet_write_number(sheet, r, 3, p.toDouble(), nullptr);
+        const QString iso = d.left(4) + QLatin1Char('-') + d.mid(4, 2) + QLatin1Char('-') + d.mid(6, 2);
+        text << b << ',' << iso << ',' << c << ",1," << p << ",1,1,\n";
+        sql << "INSERT INTO t_gqhq VALUES (" << b << ",'" << iso << "','" << c << "',1,'" << p << "',1,'1',NULL);\n";
     }
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-double runProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
+struct Outcome
+{
+    double seconds = 0;
+    bool ok = false;
+};
+
+// A run's time for the figures; a failed run counts as endless.
+double taken(const Outcome &o)
+{
+    return o.ok ? o.seconds : 1e9;
+}
+
+// Runs a program to its end; ok when it exits 0 (a failure prints its output).
+Outcome runProcess(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer t;
     t.start();
     p.start(program, args);
-    if (!input.isEmpty()) {
+    if (!input.isEmpty())
         p.write(input);
-        p.closeWriteChannel();
-    }
+    p.closeWriteChannel();
     p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    const QByteArray output = p.readAllStandardOutput().trimmed();
-    if (p.exitCode() != 0 || !output.isEmpty())
-        std::printf("  (%s: exit %d) %s\n", qPrintable(QFileInfo(program).fileName()), p.exitCode(), output.left(300).constData());
-    return s;
+    Outcome o{t.nsecsElapsed() / 1e9, p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0};
+    const QByteArray output = p.readAll();
+    if (!o.ok)
+        std::printf("  (%s: exit %d) %s\n", qPrintable(QFileInfo(program).fileName()), p.exitCode(),
+                    output.left(400).constData());
+    return o;
 }
+
+void print(const char *what, const Figures &f, int rows, const Figures *ours = nullptr)
+{
+    std::printf("  %-34s min %7.3f s  median %7.3f s  %9.0f rows/s", what, f.min(), f.median(), rows / f.median());
+    if (ours)
+        std::printf("   ours/this %6.2f (median %6.2f)", ours->min() / f.min(), ours->median() / f.median());
+    std::printf("\n");
+}
+
+const QByteArray kTable =
+    "CREATE TABLE t_gqhq (l_ztbh INTEGER NOT NULL, d_hqrq VARCHAR(10) NOT NULL, vc_zqdm VARCHAR(20) NOT NULL,"
+    " l_version INTEGER NOT NULL, en_hqjg %1, l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20),"
+    " vc_fhr VARCHAR(20), PRIMARY KEY (l_ztbh, d_hqrq, vc_zqdm, l_version));\n";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int listRows = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     QTemporaryDir dir;
-    const QString xlsx = dir.filePath("quotes.xlsx"), csv = dir.filePath("quotes.csv");
-    const QString db = dir.filePath("store.db"), peerDb = dir.filePath("peer.db");
-    if (!writeInputs(xlsx, csv, rows))
+    const QString xlsx = dir.filePath("quotes.xlsx"), csv = dir.filePath("quotes.csv"), inserts = dir.filePath("quotes.sql");
+    if (!writeInputs(xlsx, csv, inserts, rows))
         return 1;
+    // WSSGQ_HOST: another build's host, to measure it the same way.
+    const QString host = qEnvironmentVariableIsEmpty("WSSGQ_HOST") ? QStringLiteral(WSSGQ_HOST_EXE)
+                                                                   : qEnvironmentVariable("WSSGQ_HOST");
+    QFile sqlFile(inserts);
+    sqlFile.open(QIODevice::ReadOnly);
+    const QByteArray insertScript = sqlFile.readAll();
 
-    const QString host = QStringLiteral(WSSGQ_HOST_EXE);
-    runProcess(host, {"--db", db, "init", "--demo"});
-    const double importSeconds = runProcess(host, {"--db", db, "import", "--category", "1106", xlsx});
-    const double startSeconds = runProcess(host, {"--db", dir.filePath("empty.db"), "init"});
+    // SQLite: a demo store made once and copied for every run.
+    const QString templateDb = dir.filePath("template.db");
+    if (!runProcess(host, {"--db", templateDb, "init", "--demo"}).ok)
+        return 1;
+    Figures ours, inserted, imported;
+    for (int r = 0; r < runs; ++r) {
+        const QString db = dir.filePath(QStringLiteral("store%1.db").arg(r));
+        QFile::copy(templateDb, db);
+        ours.add(taken(runProcess(host, {"--db", db, "import", "--category", "1106", xlsx})));
+        const QString peer = dir.filePath(QStringLiteral("peer%1.db").arg(r));
+        runProcess("sqlite3", {peer}, "PRAGMA journal_mode=WAL;\n" + QByteArray(kTable).replace("%1", "TEXT"));
+        inserted.add(taken(runProcess("sqlite3", {peer}, "PRAGMA synchronous=FULL;\n" + insertScript)));
+        const QString peer2 = dir.filePath(QStringLiteral("peerimport%1.db").arg(r));
+        runProcess("sqlite3", {peer2}, "PRAGMA journal_mode=WAL;\n" + QByteArray(kTable).replace("%1", "TEXT"));
+        imported.add(taken(runProcess("sqlite3", {peer2}, ".mode csv\n.import '" + csv.toUtf8() + "' t_gqhq\n")));
+    }
+    std::printf("quote import, %d rows, %d runs, SQLite (goal >= 5000 rows/s)\n", rows, runs);
+    print("wssgq-host import", ours, rows);
+    print("sqlite3, one INSERT a row", inserted, rows, &ours);
+    print("sqlite3 .import (csv)", imported, rows, &ours);
 
-    const QByteArray peerScript =
-        "CREATE TABLE t_gqhq (l_ztbh INTEGER, d_hqrq TEXT, vc_zqdm TEXT, en_hqjg NUMERIC, PRIMARY KEY (l_ztbh, d_hqrq, vc_zqdm));\n"
-        ".mode csv\n.import '" + csv.toUtf8() + "' t_gqhq\n";
-    const double peerSeconds = runProcess("sqlite3", {peerDb}, peerScript);
-
-    std::printf("quote import, %d rows (xlsx, %s)\n", rows, qPrintable(db));
-    std::printf("  wssgq-host import      %8.3f s  %9.0f rows/s  (goal >= 5000; process start and init %.3f s included)\n",
-                importSeconds, rows / importSeconds, startSeconds);
-    std::printf("  sqlite3 .import (csv)  %8.3f s  %9.0f rows/s\n", peerSeconds, rows / peerSeconds);
-
-    // The list: LIST_ROWS verified quotes in one book, loaded as the frame loads them.
-    QString error;
-    auto store = BusinessStore::open(dir.filePath("list.db"), &error);
-    if (!store || !store->migrate(&error) || !store->writeDemoData(&error)) {
-        std::printf("store: %s\n", qPrintable(error));
+    // PostgreSQL: a throwaway cluster, a fresh database for every run.
+    QProcess cluster;
+    const QString clusterDir = QDir::tempPath() + QStringLiteral("/wssgq-bench-pg-%1").arg(QCoreApplication::applicationPid());
+    cluster.start("sh", {QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh"), "start", clusterDir});
+    cluster.waitForFinished(180000);
+    const QString url = QString::fromUtf8(cluster.readAllStandardOutput()).trimmed();
+    if (cluster.exitCode() != 0 || url.isEmpty()) {
+        std::printf("PostgreSQL: no cluster: %s\n", cluster.readAllStandardError().constData());
         return 1;
     }
-    // Filled in one statement (the add method would take minutes for this
-    // many rows); the rows are what the store itself writes for a verified quote.
-    const QByteArray fillScript =
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(listRows) + ")\n"
-        "INSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
-        " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1700-01-01', '+' || (i / 3) || ' days'),\n"
-        "        CASE i % 3 WHEN 0 THEN 'GQ0001' WHEN 1 THEN 'GQ0002' ELSE 'GQ0003' END, 0,\n"
-        "        printf('%.3f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n";
-    store.reset();
-    QElapsedTimer fill;
-    fill.start();
-    runProcess("sqlite3", {dir.filePath("list.db")}, fillScript);
-    store = BusinessStore::open(dir.filePath("list.db"), &error);
-    StoreTransport backend(store.get());
-    TransportScope scope(&backend);
-    SetCurrentUserID(1);
-    MsgBoxSeam::setRecording(true);
-    const double fillSeconds = fill.nsecsElapsed() / 1e9;
-
-    QWidget owner;
-    owner.resize(1000, 600);
-    TBaseListFrame *frame = qvGqhqForm::Create(&owner, 1106, 1, [](QString &xml) {
-        xml = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\" gqmc=\"\""
-              " Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>";
-        return true;
-    });
-    owner.show();
-    QElapsedTimer load;
-    load.start();
-    frame->RefreshList();
-    const int shown = frame->DBGridEh1->dataModel()->rowCount();
-    QApplication::processEvents();
-    const double loadSeconds = load.nsecsElapsed() / 1e9;
-    std::printf("list load, %d stored quotes (filled with %d rows in %.1f s)\n", shown, listRows, fillSeconds);
-    std::printf("  Gqhq_list to grid ready %7.3f s  (goal < 1 s)\n", loadSeconds);
+    const QString server = url.section(QLatin1Char('/'), 0, -2);
+    Figures pgOurs, pgInserted, pgCopied;
+    for (int r = 0; r < runs; ++r) {
+        const QString name = QStringLiteral("bench_%1").arg(r);
+        for (const char *db : {"store", "peer", "copy"})
+            runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", server + "/postgres", "-c",
+                                QStringLiteral("DROP DATABASE IF EXISTS %1_%2").arg(name, db) + ";",
+                                "-c", QStringLiteral("CREATE DATABASE %1_%2").arg(name, db)});
+        const QString store = server + QLatin1Char('/') + name + QStringLiteral("_store");
+        runProcess(host, {"--db", store, "init", "--demo"});
+        pgOurs.add(taken(runProcess(host, {"--db", store, "import", "--category", "1106", xlsx})));
+        const QString peer = server + QLatin1Char('/') + name + QStringLiteral("_peer");
+        runProcess("psql", {"-q", peer}, QByteArray(kTable).replace("%1", "NUMERIC(24,8)"));
+        pgInserted.add(taken(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", peer}, insertScript)));
+        const QString copy = server + QLatin1Char('/') + name + QStringLiteral("_copy");
+        runProcess("psql", {"-q", copy}, QByteArray(kTable).replace("%1", "NUMERIC(24,8)"));
+        pgCopied.add(taken(runProcess("psql", {"-q", "-v", "ON_ERROR_STOP=1", copy, "-c",
+                                         QStringLiteral("\\copy t_gqhq FROM '%1' WITH (FORMAT csv)").arg(csv)})));
+    }
+    QProcess stop;
+    stop.start("sh", {QStringLiteral(WSSGQ_SOURCE_DIR "/scripts/pg-cluster.sh"), "stop", clusterDir});
+    stop.waitForFinished(120000);
+    QDir(clusterDir).removeRecursively();
+    std::printf("quote import, %d rows, %d runs, PostgreSQL (goal >= 2000 rows/s)\n", rows, runs);
+    print("wssgq-host import", pgOurs, rows);
+    print("psql, one INSERT a row", pgInserted, rows, &pgOurs);
+    print("psql \\copy (csv)", pgCopied, rows, &pgOurs);
     return 0;
 }

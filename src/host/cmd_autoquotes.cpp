@@ -32,6 +32,14 @@ int runAutoQuotesCommand(const QString &file)
     int total = 0;
     int imported = 0;
     QStringList errors;
+    // As the import: rows count when the store's commit holding them does.
+    BusinessBatch batch;
+    const auto counted = [&](bool force) {
+        const BusinessBatch::Committed c = batch.commit(force);
+        imported += c.rows;
+        for (const int failed : c.failedRows)
+            errors << QStringLiteral("导入第%1行数据失败：%2").arg(failed).arg(c.error);
+    };
     if (book) {
         // The first row holds the column titles, as in every import.
         for (int row = 2; row <= book->usedRangeRowCount(); ++row) {
@@ -50,9 +58,11 @@ int runAutoQuotesCommand(const QString &file)
             if (BussinessMethod(QStringLiteral("Zdgqhq_Add"), params, result, callError) < 0)
                 errors << QStringLiteral("导入第%1行数据失败：%2").arg(row).arg(callError);
             else
-                ++imported;
+                batch.accepted(row);
+            counted(false);
         }
     }
+    counted(true);
     // The import's summary, its failed rows one a line, then why the file
     // could not be read.
     QString summary = QStringLiteral("文件中共有%1条记录，成功导入%2条").arg(total).arg(imported);

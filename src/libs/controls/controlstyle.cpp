@@ -8,6 +8,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QHelpEvent>
+#include <QEvent>
+#include <QLineEdit>
 #include <QToolTip>
 
 #include "qvcontrols.h"
@@ -119,6 +121,54 @@ void paintFilledComboBox(QWidget *combo, QStyleOptionComboBox &option, const QCo
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(field.adjusted(-1, -1, 0, 0));
     }
+}
+
+namespace {
+
+// The box shows its text with no echo while hidden: the display text is
+// then empty, and nothing is shaped.
+class TextLayoutWhenShown : public QObject
+{
+public:
+    explicit TextLayoutWhenShown(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        if (!edit->isVisible())
+            hold();
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit) {
+            if (event->type() == QEvent::Show && m_holding) {
+                m_holding = false;
+                m_edit->setEchoMode(QLineEdit::Normal);
+            } else if (event->type() == QEvent::Hide) {
+                hold();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void hold()
+    {
+        // An echo mode of the owner's own (a password box) is left alone.
+        if (m_holding || m_edit->echoMode() != QLineEdit::Normal)
+            return;
+        m_holding = true;
+        m_edit->setEchoMode(QLineEdit::NoEcho);
+    }
+
+    QLineEdit *m_edit; // Not owned: the parent.
+    bool m_holding = false;
+};
+
+} // namespace
+
+void layOutTextOnlyWhenShown(QLineEdit *edit)
+{
+    new TextLayoutWhenShown(edit);
 }
 
 void showFullTextTip(QWidget *widget, const QHelpEvent *event, const QString &text, int width)

@@ -43,6 +43,14 @@ class QHelpEvent;
 // whole text as the tip when it does not fit, else no tip.
 void showFullTextTip(QWidget *widget, const QHelpEvent *event, const QString &text, int width);
 
+class QLineEdit;
+// A line edit lays its text out (shapes it with the font) on every change,
+// also while it is not shown: a hidden dialog's boxes, an import's, spent
+// much of a row's time there. Until the box is shown it keeps its text
+// without laying it out (QLineEdit::text() holds it as ever), lays it out
+// once when shown, and stops again when hidden.
+void layOutTextOnlyWhenShown(QLineEdit *edit);
+
 // The look shared by the controls: a background fill and a font colour kept
 // as TColor values and applied through the palette. Not a QObject: every
 // control class owns one and forwards its Q_PROPERTYs to it.

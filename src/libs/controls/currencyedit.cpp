@@ -15,9 +15,15 @@ namespace {
 class CurrencyValidator : public QValidator
 {
 public:
+    // The expression is built once: the box validates on every change of
+    // its text, an import's every row.
     CurrencyValidator(int decimals, bool allowMinus, QObject *parent)
-        : QValidator(parent), m_decimals(decimals), m_allowMinus(allowMinus)
+        : QValidator(parent),
+          m_number(QStringLiteral("^%1\\d*%2$")
+                       .arg(allowMinus ? QStringLiteral("-?") : QString(),
+                            decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(decimals) : QString()))
     {
+        m_number.optimize();
     }
     State validate(QString &input, int &) const override
     {
@@ -25,15 +31,11 @@ public:
         plain.remove(QLatin1Char(','));
         if (plain.isEmpty())
             return Acceptable;
-        const QString minus = m_allowMinus ? QStringLiteral("-?") : QString();
-        const QString fraction = m_decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(m_decimals) : QString();
-        const QRegularExpression re(QStringLiteral("^%1\\d*%2$").arg(minus, fraction));
-        return re.match(plain).hasMatch() ? Acceptable : Invalid;
+        return m_number.match(plain).hasMatch() ? Acceptable : Invalid;
     }
 
 private:
-    int m_decimals;
-    bool m_allowMinus;
+    QRegularExpression m_number;
 };
 
 } // namespace
@@ -42,6 +44,7 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent)
     : QLineEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layOutTextOnlyWhenShown(this);
     updateValidator();
     connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::takeTypedText);
 }

@@ -268,7 +268,12 @@ void TqvfDateTimePicker::SetDate(TDateTime value)
         setNull();
         return;
     }
-    setDateTime(QDateTime(date, time, Qt::UTC));
+    const QDateTime next(date, time, Qt::UTC);
+    // The same date again (an import's rows of one day) changes nothing,
+    // and laying the box's text out again costs.
+    if (!IsNull() && dateTime() == next)
+        return;
+    setDateTime(next);
 }
 
 TDateTime TqvfDateTimePicker::GetDateTime() const

@@ -12,6 +12,7 @@
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
 {
+    layOutTextOnlyWhenShown(this);
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange)
             OnChange(this);

@@ -645,6 +645,7 @@ void TBaseListFrame::FindNext(TqvFindDialog *dialog)
         bool numeric;
         bool displayCanMatch;
         bool plainCanMatch;
+        const DataSetModel::CellTexts *texts = nullptr; // the grid's own, made once a load
     };
     std::vector<Target> targets;
     auto addTarget = [&](int i) {
@@ -662,7 +663,8 @@ void TBaseListFrame::FindNext(TqvFindDialog *dialog)
         else if (c->KeyList().isEmpty() && date)
             displayCanMatch = couldOccurInDate(m_lastFindText);
         const bool plainCanMatch = numeric && couldOccurInNumber(m_lastFindText, QString());
-        targets.push_back({i, numeric, displayCanMatch, plainCanMatch});
+        if (displayCanMatch || plainCanMatch)
+            targets.push_back({i, numeric, displayCanMatch, plainCanMatch, &model->findTexts(i)});
     };
     bool isNumber = false;
     const int chosen = m_lastFindColumn.toInt(&isNumber);
@@ -685,17 +687,10 @@ void TBaseListFrame::FindNext(TqvFindDialog *dialog)
     struct Resume { TADODataSet *ds; ~Resume() { ds->EnableControls(); } } resume{ds};
     int candidate = start % count + 1;
     while (candidate != start) {
-        const int row = candidate - 1;
+        const size_t bm = size_t(model->rowBookmark(candidate - 1));
         for (const Target &t : targets) {
-            if (!t.displayCanMatch && !t.plainCanMatch)
-                continue;
-            const Variant v = model->cellValue(row, t.column);
-            if (t.displayCanMatch && model->displayTextOf(t.column, v).contains(m_lastFindText, Qt::CaseSensitive)) {
-                ds->SetRecNo(candidate);
-                return;
-            }
-            if (t.plainCanMatch && !v.isEmptyOrNull()
-                && FieldValueText(v).contains(m_lastFindText, Qt::CaseSensitive)) {
+            if ((t.displayCanMatch && t.texts->shown[bm].contains(m_lastFindText, Qt::CaseSensitive))
+                || (t.plainCanMatch && t.texts->plain[bm].contains(m_lastFindText, Qt::CaseSensitive))) {
                 ds->SetRecNo(candidate);
                 return;
             }

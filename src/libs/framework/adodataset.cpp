@@ -161,6 +161,7 @@ TADODataSet::~TADODataSet() = default;
 void TADODataSet::SetRecordset(RecordsetPtr rs)
 {
     m_rs = (rs && rs->isOpen()) ? std::move(rs) : nullptr;
+    ++m_dataVersion;
     rebuildFields();
     if (m_rs)
         m_rs->moveFirst();
@@ -409,6 +410,7 @@ void TADODataSet::SetEnableBCD(bool on)
     if (m_enableBCD == on)
         return;
     m_enableBCD = on;
+    ++m_dataVersion;
     notifyReset();
 }
 

@@ -127,7 +127,15 @@ public:
     std::vector<Bookmark> ViewBookmarks() const;
 
     // Tells the controls that the recordset's values were changed directly.
-    void Resync() { notifyReset(); }
+    void Resync()
+    {
+        ++m_dataVersion;
+        notifyReset();
+    }
+    // Changes with the rows' values (a new recordset, Resync, EnableBCD), not
+    // with their order or filter: what the controls derive from the values
+    // is kept while it stays.
+    quint64 DataVersion() const { return m_dataVersion; }
 
 signals:
     void dataReset();
@@ -145,6 +153,7 @@ private:
     bool m_bof = true;
     int m_disableCount = 0;
     bool m_resetPending = false;
+    quint64 m_dataVersion = 0;
 };
 
 // A data source: the link from a grid to a dataset. The dataset is not owned.

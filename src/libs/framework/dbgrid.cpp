@@ -282,6 +282,9 @@ void DataSetModel::setHighlightPending(bool on)
 void DataSetModel::reload()
 {
     beginResetModel();
+    // The texts of other values go with them.
+    if (!m_dataSet || m_dataSet->DataVersion() != m_findTextsVersion)
+        m_findTexts.clear();
     m_rows.clear();
     m_reader.reset();
     m_stateField = -1;
@@ -410,6 +413,44 @@ QString DataSetModel::displayTextOf(int column, const Variant &value) const
 QString DataSetModel::displayText(int row, int column) const
 {
     return displayTextOf(column, cellValue(row, column));
+}
+
+const DataSetModel::CellTexts &DataSetModel::findTexts(int column) const
+{
+    static const CellTexts none;
+    if (!m_dataSet || column < 0 || column >= int(m_cache.size()))
+        return none;
+    if (m_findTextsVersion != m_dataSet->DataVersion()) {
+        m_findTexts.clear();
+        m_findTextsVersion = m_dataSet->DataVersion();
+    }
+    const TColumnEh *col = m_columns->Items(column);
+    const QChar sep(0x1f);
+    const QString shows = col->FieldName() + sep + col->DisplayFormat() + sep + col->KeyList().join(sep) + sep
+        + col->PickList().join(sep);
+    CellTexts &t = m_findTexts[shows];
+    const int field = m_cache[size_t(column)].field;
+    if (t.made || !m_reader)
+        return t;
+    // Every stored row in stored order (the reader has no sort or filter):
+    // a later filter that shows other rows finds their texts made.
+    const bool numeric = IsNumericFieldType(m_cache[size_t(column)].type);
+    const Bookmark keep = m_reader->bookmark();
+    for (m_reader->moveFirst(); !m_reader->eof(); m_reader->moveNext()) {
+        const size_t bm = size_t(m_reader->bookmark());
+        if (bm >= t.shown.size()) {
+            t.shown.resize(bm + 1);
+            t.plain.resize(bm + 1);
+        }
+        const Variant v = field < 0 ? Variant::null() : TADODataSet::readValue(m_reader->value(field), m_enableBCD);
+        t.shown[bm] = displayTextOf(column, v);
+        if (numeric && !v.isEmptyOrNull())
+            t.plain[bm] = FieldValueText(v);
+    }
+    if (keep >= 0)
+        m_reader->setBookmark(keep);
+    t.made = true;
+    return t;
 }
 
 bool DataSetModel::isPendingRow(int row) const

@@ -160,6 +160,19 @@ public:
     // Rebuilds the row index now (the dataset calls it through dataReset()).
     void reload();
 
+    // What a find tests in a column's cells, by bookmark (rowBookmark): the
+    // text the grid shows and, for a numeric field, its plain value text (""
+    // for Null). Made once a load for every stored row, on the first find
+    // that asks, and kept through sorts, filters and column moves while the
+    // values and what the column shows (field, format, key and pick lists)
+    // stay the same.
+    struct CellTexts
+    {
+        std::vector<QString> shown, plain;
+        bool made = false;
+    };
+    const CellTexts &findTexts(int column) const;
+
 private:
     struct ColumnCache
     {
@@ -172,6 +185,9 @@ private:
     void rebuildColumnCache();
     void rebuildColumnCache(int column);
     Variant rawValue(int row, int field) const;
+
+    mutable QHash<QString, CellTexts> m_findTexts; // by what the column shows
+    mutable quint64 m_findTextsVersion = 0;        // the dataset's DataVersion they were made for
 
     TColumnsEh *m_columns; // Not owned.
     QPointer<TADODataSet> m_dataSet;

@@ -3,6 +3,7 @@
 #include "msgbox.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,55 @@ int BussinessMethod(const QString &methodName, const QString &params, Variant &r
     }
     result = Variant(resultText);
     return code;
+}
+
+BusinessBatch::BusinessBatch() : m_since(QDeadlineTimer::current().deadline())
+{
+    IBusinessTransport *transport = BusinessTransport();
+    if (transport && transport->beginBatch())
+        m_transport = transport;
+}
+
+BusinessBatch::~BusinessBatch()
+{
+    try {
+        if (m_transport)
+            m_transport->endBatch();
+    } catch (...) {
+        // Nothing escapes a destructor; what was not committed is not counted anyway.
+    }
+}
+
+void BusinessBatch::accepted(int row)
+{
+    m_pending << row;
+}
+
+BusinessBatch::Committed BusinessBatch::commit(bool force)
+{
+    Committed c;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (m_pending.isEmpty()
+        || (!force && m_transport && m_pending.size() < RowsPerCommit && now - m_since < MillisecondsPerCommit))
+        return c;
+    m_since = now;
+    bool committed = !m_transport;
+    if (m_transport) {
+        // A transport that throws fails the commit, as BussinessMethod fails the call.
+        try {
+            committed = m_transport->commitBatch(c.error);
+        } catch (const std::exception &e) {
+            c.error = QString::fromUtf8(e.what());
+        } catch (...) {
+            c.error = QStringLiteral("业务服务调用异常：commitBatch");
+        }
+    }
+    if (committed)
+        c.rows = int(m_pending.size());
+    else
+        c.failedRows = m_pending;
+    m_pending.clear();
+    return c;
 }
 
 int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText)

@@ -4,6 +4,7 @@
 #include "variant.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The road to the host's business methods. The host application installs a
@@ -15,6 +16,54 @@ public:
     // >= 0 success with result (a recordset's XML, a value, or ignored);
     // < 0 failure with error holding the message (may be empty).
     virtual int call(const QString &method, const QString &params, QString &result, QString &error) = 0;
+
+    // A batch of calls (an import): between beginBatch and endBatch the
+    // host may keep the calls in one unit of work that commitBatch makes
+    // durable; a call refused inside a batch changes nothing and the others
+    // stay. endBatch drops what was not committed. A transport without
+    // batches answers false and keeps every call on its own.
+    virtual bool beginBatch() { return false; }
+    virtual bool commitBatch(QString &error)
+    {
+        error.clear();
+        return true;
+    }
+    virtual void endBatch() {}
+};
+
+// The import's batch scope on the installed transport: rows whose calls the
+// host accepted are counted when the commit that holds them succeeds, every
+// few hundred rows or a fraction of a second, so the host's write lock is
+// never held long. Without a transport that has batches a row counts at
+// once, as its calls were committed one by one.
+class BusinessBatch
+{
+public:
+    BusinessBatch();
+    ~BusinessBatch(); // what was not committed is dropped
+    BusinessBatch(const BusinessBatch &) = delete;
+    BusinessBatch &operator=(const BusinessBatch &) = delete;
+
+    static constexpr int RowsPerCommit = 250;
+    static constexpr int MillisecondsPerCommit = 200;
+
+    // A row whose calls the host accepted.
+    void accepted(int row);
+    struct Committed
+    {
+        int rows = 0;          // rows now durable
+        QList<int> failedRows; // rows of a commit that failed
+        QString error;         // why it failed
+    };
+    // Commits the accepted rows when RowsPerCommit rows or
+    // MillisecondsPerCommit have gone by since the last commit; with force,
+    // whatever is pending.
+    Committed commit(bool force = false);
+
+private:
+    IBusinessTransport *m_transport = nullptr; // Not owned; null without batches.
+    QList<int> m_pending;
+    qint64 m_since = 0;                        // ms of the monotonic clock at the last commit
 };
 
 void SetBusinessTransport(IBusinessTransport *transport); // not owned; nullptr removes it

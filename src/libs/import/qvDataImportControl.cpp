@@ -1,5 +1,6 @@
 #include "qvDataImportControl.h"
 
+#include "dllinterface.h"
 #include "errorreport.h"
 
 #include "format.h"
@@ -151,6 +152,15 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
 
     // From here on the summary is made (finish) whatever ends the run.
     int Row = 0;
+    // The rows count when the host has made them durable; a commit that
+    // fails is a failure of each of its rows.
+    BusinessBatch batch;
+    const auto counted = [&](bool force) {
+        const BusinessBatch::Committed c = batch.commit(force);
+        outcome.imported += c.rows;
+        for (const int failed : c.failedRows)
+            outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+    };
     try {
         target->SetImportMode(Verify);
         QString openError;
@@ -166,8 +176,9 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             while (Row <= lastUsedRow(*book)) {
                 ++outcome.total;
                 if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
-                    ++outcome.imported;
+                    batch.accepted(Row);
                 ++Row;
+                counted(false);
                 if (outcome.total % ProgressEvery == 0) {
                     SetWaitProgress(outcome.total, rowsToDo(*book, startRow));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -182,6 +193,8 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     } catch (...) {
         outcome.errorText = Format(QStringLiteral("导入第%d行时发生错误"), {Row});
     }
+    // The rows accepted before an error ended the run are kept too.
+    counted(true);
     finish(outcome);
     return outcome;
 }

@@ -23,7 +23,8 @@ struct ImportOutcome
     bool opened = false;       // the workbook could be read
     bool completed = false;    // the run got through all rows
     int total = 0;             // rows handed to the dialog
-    int imported = 0;          // rows ReadRow and ImportRow both accepted
+    int imported = 0;          // rows ReadRow and ImportRow both accepted and the host committed
+                               // (a failed commit adds one error line for each of its rows)
     QStringList errors;        // one line per failed row
     QString message;           // the summary exactly as the message box shows it ("" when !targetValid)
     QString errorText;         // why the run ended early: the reader's message, a row handler's

@@ -42,6 +42,61 @@ void Recordset::Field::setProperty(const QString &name, const Variant &value)
 
 namespace {
 
+constexpr long double kPowersOf10[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
+                                       1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+
+// The keys of every row of a field, text through collation keys; made
+// again when rows came or went since.
+const RsShared::SortKeys &sortKeysOf(RsShared &sh, int field)
+{
+    if (sh.sortKeys.size() < size_t(sh.fields.size()))
+        sh.sortKeys.resize(size_t(sh.fields.size()));
+    std::unique_ptr<RsShared::SortKeys> &slot = sh.sortKeys[size_t(field)];
+    if (slot && slot->version == sh.version)
+        return *slot;
+    auto c = std::make_unique<RsShared::SortKeys>();
+    c->version = sh.version;
+    const size_t n = sh.rows.size();
+    const int t = sh.fields[field].type;
+    c->text = t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar;
+    c->bytes = t == ftLongVarBinary;
+    c->null.resize(n);
+    if (!c->text && !c->bytes)
+        c->num.resize(n);
+    else if (c->text)
+        c->coll.reserve(n);
+    else
+        c->raw.resize(n);
+    QCollator collator;
+    for (size_t i = 0; i < n; ++i) {
+        const Variant &v = sh.rows[i][field];
+        c->null[i] = v.isEmptyOrNull();
+        if (c->text) {
+            c->coll.push_back(collator.sortKey(c->null[i] ? QString() : v.toString()));
+        } else if (c->bytes) {
+            c->raw[i] = v.toBytes();
+        } else if (!c->null[i]) {
+            switch (v.type()) {
+            case Variant::Int: c->num[i] = (long double)v.toInt64(); break;
+            case Variant::Currency: c->num[i] = (long double)v.currencyScaled() / 10000.0L; break;
+            case Variant::Decimal: {
+                // From the exact digits, rounded once (no text between).
+                const __int128 m = v.decimalMantissa();
+                const unsigned __int128 a = m < 0 ? (unsigned __int128)0 - (unsigned __int128)m : (unsigned __int128)m;
+                long double x = (long double)(quint64)(a >> 64) * 18446744073709551616.0L + (long double)(quint64)a;
+                for (int s = v.decimalScale(); s > 0; s -= std::min(s, 18))
+                    x /= kPowersOf10[std::min(s, 18)];
+                c->num[i] = m < 0 ? -x : x;
+                break;
+            }
+            default: c->num[i] = v.toDouble(); break;
+            }
+        }
+    }
+    slot = std::move(c);
+    return *slot;
+}
+
 // Keeps the cursor's row when the view is rebuilt.
 void rebuildView(RsPrivate &d, bool keepCursor)
 {
@@ -64,81 +119,27 @@ void rebuildView(RsPrivate &d, bool keepCursor)
     }
 
     if (!d.sort.empty() && d.view.size() > 1) {
-        // Sort keys are computed once a row; text through collation keys.
-        const size_t n = d.view.size();
-        struct Column
-        {
-            SortKey key;
-            bool text = false, bytes = false;
-            std::vector<long double> num;
-            std::vector<QCollatorSortKey> coll;
-            std::vector<QByteArray> raw;
-            std::vector<char> null;
-        };
-        QCollator collator;
-        std::vector<Column> cols;
-        for (const SortKey &k : d.sort) {
-            Column c;
-            c.key = k;
-            const int t = sh.fields[k.field].type;
-            c.text = t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar;
-            c.bytes = t == ftLongVarBinary;
-            c.null.resize(n);
-            if (!c.text && !c.bytes)
-                c.num.resize(n);
-            else if (c.text)
-                c.coll.reserve(n);
-            else
-                c.raw.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                const Variant &v = sh.rows[size_t(d.view[i])][k.field];
-                c.null[i] = v.isEmptyOrNull();
-                if (c.text) {
-                    c.coll.push_back(collator.sortKey(c.null[i] ? QString() : v.toString()));
-                } else if (c.bytes) {
-                    c.raw[i] = v.toBytes();
-                } else if (!c.null[i]) {
-                    switch (v.type()) {
-                    case Variant::Int: c.num[i] = (long double)v.toInt64(); break;
-                    case Variant::Currency: c.num[i] = (long double)v.currencyScaled() / 10000.0L; break;
-                    case Variant::Decimal: {
-                        const QByteArray t = v.toString().toLatin1();
-                        long double x = 0;
-                        if (std::from_chars(t.constData(), t.constData() + t.size(), x).ec != std::errc())
-                            x = v.toDouble();
-                        c.num[i] = x;
-                        break;
-                    }
-                    case Variant::String: c.num[i] = v.toDouble(); break;
-                    default: c.num[i] = v.toDouble(); break;
-                    }
-                }
-            }
-            cols.push_back(std::move(c));
-        }
-        std::vector<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&cols](int a, int b) {
-            for (const Column &c : cols) {
+        std::vector<std::pair<SortKey, const RsShared::SortKeys *>> cols;
+        for (const SortKey &k : d.sort)
+            cols.emplace_back(k, &sortKeysOf(const_cast<RsShared &>(sh), k.field));
+        const auto compare = [&cols](int a, int b) {
+            for (const auto &[key, c] : cols) {
                 int r;
-                if (c.null[a] || c.null[b]) {
-                    r = c.null[a] == c.null[b] ? 0 : (c.null[a] ? -1 : 1);
-                } else if (c.text) {
-                    r = c.coll[a].compare(c.coll[b]);
-                } else if (c.bytes) {
-                    r = c.raw[a] < c.raw[b] ? -1 : (c.raw[b] < c.raw[a] ? 1 : 0);
+                if (c->null[size_t(a)] || c->null[size_t(b)]) {
+                    r = c->null[size_t(a)] == c->null[size_t(b)] ? 0 : (c->null[size_t(a)] ? -1 : 1);
+                } else if (c->text) {
+                    r = c->coll[size_t(a)].compare(c->coll[size_t(b)]);
+                } else if (c->bytes) {
+                    r = c->raw[size_t(a)] < c->raw[size_t(b)] ? -1 : (c->raw[size_t(b)] < c->raw[size_t(a)] ? 1 : 0);
                 } else {
-                    r = c.num[a] < c.num[b] ? -1 : (c.num[b] < c.num[a] ? 1 : 0);
+                    r = c->num[size_t(a)] < c->num[size_t(b)] ? -1 : (c->num[size_t(b)] < c->num[size_t(a)] ? 1 : 0);
                 }
                 if (r != 0)
-                    return c.key.descending ? r > 0 : r < 0;
+                    return key.descending ? r > 0 : r < 0;
             }
             return false;
-        });
-        std::vector<int> sorted(n);
-        for (size_t i = 0; i < n; ++i)
-            sorted[i] = d.view[size_t(order[i])];
-        d.view.swap(sorted);
+        };
+        std::stable_sort(d.view.begin(), d.view.end(), compare);
     }
 
     d.viewVersion = sh.version;
@@ -334,6 +335,8 @@ bool Recordset::trySetValue(int fieldIndex, const Variant &v)
     if (!convertToField(d->sh->fields[fieldIndex], v, converted))
         return false;
     d->sh->rows[size_t(d->view[size_t(d->pos)])][fieldIndex] = std::move(converted);
+    if (size_t(fieldIndex) < d->sh->sortKeys.size())
+        d->sh->sortKeys[size_t(fieldIndex)].reset();
     return true;
 }
 

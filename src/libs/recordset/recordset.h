@@ -182,3 +182,29 @@ RecordsetPtr recordsetFromXml(const QString &xml, QString *error = nullptr);
 RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error = nullptr);
 QString recordsetToXml(const Recordset &rs);
 QByteArray recordsetToXmlUtf8(const Recordset &rs);
+
+// The same form written row by row, straight from a source of rows (a
+// store's statement) with no recordset between: the schema of fields, then
+// each row's values in field order; a field a row leaves out is Null.
+// recordsetToXml writes with it.
+class RowsetXmlWriter
+{
+public:
+    explicit RowsetXmlWriter(const QVector<FieldDef> &fields, qsizetype expectedRows = 0);
+    ~RowsetXmlWriter();
+    RowsetXmlWriter(const RowsetXmlWriter &) = delete;
+    RowsetXmlWriter &operator=(const RowsetXmlWriter &) = delete;
+
+    void beginRow();
+    void integer(int field, qint64 v);
+    void text(int field, const char *utf8, qsizetype n);  // escaped
+    void plain(int field, const char *ascii, qsizetype n); // written as it is: a decimal's exact text
+    void date(int field, TDateTime t);
+    void value(int field, const Variant &v);               // by the field's type; Null and Empty write nothing
+    void endRow();
+    QByteArray finish(); // the document; the writer is done
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -117,6 +117,20 @@ struct Recordset::Shared
     std::vector<char> alive;
     quint64 version = 0;                           // bumped when rows are added or removed
 
+    // A field's sort keys for every row (by bookmark), made by the first
+    // sort on it and kept while no row is added or removed and none of its
+    // values is set: sorting a list again costs no keys.
+    struct SortKeys
+    {
+        quint64 version = 0;
+        bool text = false, bytes = false;
+        std::vector<long double> num;
+        std::vector<QCollatorSortKey> coll;
+        std::vector<QByteArray> raw;
+        std::vector<char> null;
+    };
+    std::vector<std::unique_ptr<SortKeys>> sortKeys; // by field; null: none made yet
+
     void setFields(const QVector<FieldDef> &defs);
     int indexOf(const QString &name) const;
 };

@@ -20,32 +20,45 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
+// The document's bytes: a buffer grown by doubling and cut to its length
+// when taken (a list answer is megabytes, written a few bytes at a time).
 class Out
 {
 public:
-    void reserve(qsizetype n) { m_b.reserve(n); }
+    void reserve(qsizetype n)
+    {
+        if (n > m_b.size())
+            m_b.resize(n);
+    }
     Out &operator<<(const char *s)
     {
-        m_b.append(s, qsizetype(std::strlen(s)));
+        append(s, qsizetype(std::strlen(s)));
         return *this;
     }
     Out &operator<<(const QByteArray &s)
     {
-        m_b.append(s);
+        append(s.constData(), s.size());
         return *this;
     }
     Out &operator<<(qint64 v)
     {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        m_b.append(buf, qsizetype(r.ptr - buf));
+        append(buf, qsizetype(r.ptr - buf));
         return *this;
     }
-    void append(const char *s, qsizetype n) { m_b.append(s, n); }
-    void escaped(const QByteArray &utf8)
+    void append(const char *s, qsizetype n)
     {
-        const char *s = utf8.constData();
-        const qsizetype n = utf8.size();
+        if (n <= 0)
+            return;
+        if (m_length + n > m_b.size())
+            m_b.resize(qMax(m_b.size() * 2, m_length + n + 1024));
+        std::memcpy(m_b.data() + m_length, s, size_t(n));
+        m_length += n;
+    }
+    void escaped(const QByteArray &utf8) { escaped(utf8.constData(), utf8.size()); }
+    void escaped(const char *s, qsizetype n)
+    {
         qsizetype run = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -64,18 +77,24 @@ public:
                 }
             }
             if (rep) {
-                m_b.append(s + run, i - run);
-                m_b.append(rep, qsizetype(std::strlen(rep)));
+                append(s + run, i - run);
+                append(rep, qsizetype(std::strlen(rep)));
                 run = i + 1;
             }
         }
-        m_b.append(s + run, n - run);
+        append(s + run, n - run);
     }
     void escaped(const QString &s) { escaped(s.toUtf8()); }
-    QByteArray take() { return std::move(m_b); }
+    QByteArray take()
+    {
+        m_b.truncate(m_length);
+        m_length = 0;
+        return std::move(m_b);
+    }
 
 private:
     QByteArray m_b;
+    qsizetype m_length = 0;
 };
 
 bool isXmlName(const QString &name)
@@ -1168,25 +1187,30 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
 }
 
 
-QByteArray recordsetToXmlUtf8(const Recordset &rs)
+struct RowsetXmlWriter::Private
 {
-    const auto &sh = RecordsetAccess::shared(rs);
-    const auto &view = RecordsetAccess::view(rs);
-    const int nf = int(sh.fields.size());
+    QVector<FieldDef> fields;
+    QVector<QByteArray> attr; // the attribute of each field
+    Out out;
+};
 
+RowsetXmlWriter::RowsetXmlWriter(const QVector<FieldDef> &fields, qsizetype expectedRows) : d(std::make_unique<Private>())
+{
+    d->fields = fields;
+    const int nf = int(fields.size());
     // Attribute names: the field name when it is a usable XML name not used
     // before, otherwise a generated cN with the real name in rs:name.
-    QVector<QByteArray> attr(nf);
+    d->attr.resize(nf);
     QVector<bool> escaped(nf, false);
     QSet<QString> used;
     for (int i = 0; i < nf; ++i)
-        if (isXmlName(sh.fields[i].name))
-            used.insert(sh.fields[i].name);
+        if (isXmlName(fields[i].name))
+            used.insert(fields[i].name);
     QSet<QString> taken;
     for (int i = 0; i < nf; ++i) {
-        const QString &name = sh.fields[i].name;
+        const QString &name = fields[i].name;
         if (isXmlName(name) && !taken.contains(name)) {
-            attr[i] = name.toUtf8();
+            d->attr[i] = " " + name.toUtf8() + "='";
             taken.insert(name);
             continue;
         }
@@ -1194,19 +1218,21 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs)
         while (used.contains(gen) || taken.contains(gen))
             gen += QLatin1Char('_');
         taken.insert(gen);
-        attr[i] = gen.toUtf8();
+        d->attr[i] = " " + gen.toUtf8() + "='";
         escaped[i] = true;
     }
 
-    Out out;
-    out.reserve(qsizetype(1024 + view.size() * size_t(16 + nf * 24)));
+    Out &out = d->out;
+    out.reserve(qsizetype(1024 + expectedRows * (16 + nf * 24)));
     out << "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
            "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
            "<s:Schema id='RowsetSchema'>\n"
            " <s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n";
     for (int i = 0; i < nf; ++i) {
-        const FieldDef &f = sh.fields[i];
-        out << "  <s:AttributeType name='" << attr[i] << "'";
+        const FieldDef &f = fields[i];
+        out << "  <s:AttributeType name='";
+        out.append(d->attr[i].constData() + 1, d->attr[i].size() - 3);
+        out << "'";
         if (escaped[i]) {
             out << " rs:name='";
             out.escaped(f.name);
@@ -1223,22 +1249,78 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs)
            " </s:ElementType>\n"
            "</s:Schema>\n"
            "<rs:data>\n";
+}
+
+RowsetXmlWriter::~RowsetXmlWriter() = default;
+
+void RowsetXmlWriter::beginRow()
+{
+    d->out << " <z:row";
+}
+
+void RowsetXmlWriter::endRow()
+{
+    d->out << "/>\n";
+}
+
+void RowsetXmlWriter::integer(int field, qint64 v)
+{
+    d->out << d->attr[field];
+    d->out << v;
+    d->out << "'";
+}
+
+void RowsetXmlWriter::text(int field, const char *utf8, qsizetype n)
+{
+    d->out << d->attr[field];
+    d->out.escaped(utf8, n);
+    d->out << "'";
+}
+
+void RowsetXmlWriter::plain(int field, const char *ascii, qsizetype n)
+{
+    d->out << d->attr[field];
+    d->out.append(ascii, n);
+    d->out << "'";
+}
+
+void RowsetXmlWriter::date(int field, TDateTime t)
+{
+    d->out << d->attr[field];
+    writeDate(d->out, t);
+    d->out << "'";
+}
+
+void RowsetXmlWriter::value(int field, const Variant &v)
+{
+    if (v.isEmptyOrNull())
+        return;
+    d->out << d->attr[field];
+    writeValue(d->out, d->fields[field].type, v);
+    d->out << "'";
+}
+
+QByteArray RowsetXmlWriter::finish()
+{
+    d->out << "</rs:data>\n"
+              "</xml>\n";
+    return d->out.take();
+}
+
+QByteArray recordsetToXmlUtf8(const Recordset &rs)
+{
+    const auto &sh = RecordsetAccess::shared(rs);
+    const auto &view = RecordsetAccess::view(rs);
+    const int nf = int(sh.fields.size());
+    RowsetXmlWriter writer(sh.fields, qsizetype(view.size()));
     for (const int r : view) {
         const Variant *row = sh.rows[size_t(r)];
-        out << " <z:row";
-        for (int i = 0; i < nf; ++i) {
-            const Variant &v = row[i];
-            if (v.isEmptyOrNull())
-                continue;
-            out << " " << attr[i] << "='";
-            writeValue(out, sh.fields[i].type, v);
-            out << "'";
-        }
-        out << "/>\n";
+        writer.beginRow();
+        for (int i = 0; i < nf; ++i)
+            writer.value(i, row[i]);
+        writer.endRow();
     }
-    out << "</rs:data>\n"
-           "</xml>\n";
-    return out.take();
+    return writer.finish();
 }
 
 QString recordsetToXml(const Recordset &rs)

@@ -9,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QUrl>
 
@@ -23,6 +24,8 @@ struct BusinessStore::Private
     QString connectionName;
     QString displayName;
     StoreContext ctx;
+    // Method handlers by lower-cased name: finding one walks every category.
+    QHash<QString, MethodHandler> handlers;
 
     ~Private()
     {
@@ -135,6 +138,7 @@ bool BusinessStore::setLockTimeout(int milliseconds, QString *error)
 void BusinessStore::addCategory(const CategoryDef *def)
 {
     d->ctx.categories.push_back(def);
+    d->handlers.clear();
 }
 
 QStringList BusinessStore::declarationProblems() const
@@ -258,7 +262,12 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
 {
     result.clear();
     error.clear();
-    const MethodHandler handler = findMethod(d->ctx, method);
+    const QString name = method.toLower();
+    auto known = d->handlers.constFind(name);
+    if (known == d->handlers.constEnd())
+        if (MethodHandler found = findMethod(d->ctx, method))
+            known = d->handlers.insert(name, found);
+    const MethodHandler handler = known != d->handlers.constEnd() ? *known : MethodHandler();
     if (!handler) {
         error = QStringLiteral("未知的业务方法：%1").arg(shortValue(method));
         return -1;
@@ -275,9 +284,30 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
             ~CallScope() { ctx.endCall(); }
         } scope{d->ctx};
         d->ctx.beginCall();
-        rc = handler(d->ctx, doc, result, error);
+        if (d->ctx.inBatch()) {
+            rc = d->ctx.enterBatchCall(&error) ? handler(d->ctx, doc, result, error) : -1;
+            if (!d->ctx.leaveBatchCall(rc >= 0, &error))
+                rc = qMin(rc, -1);
+        } else {
+            rc = handler(d->ctx, doc, result, error);
+        }
     }
     if (rc < 0)
         result.clear();
     return rc;
+}
+
+void BusinessStore::beginBatch()
+{
+    d->ctx.beginBatch();
+}
+
+bool BusinessStore::commitBatch(QString *error)
+{
+    return d->ctx.commitBatch(error);
+}
+
+void BusinessStore::endBatch()
+{
+    d->ctx.endBatch();
 }

@@ -77,6 +77,20 @@ public:
     // recordset or a value); < 0 failure with error (may be empty).
     int call(int userId, const QString &method, const QString &params, QString &result, QString &error);
 
+    // A batch of calls (an import): until endBatch the calls share one
+    // write transaction, each call a savepoint of its own, so a refused call
+    // changes nothing and the others stay. commitBatch makes the calls since
+    // the last commit durable (synchronous=FULL as ever); when it fails,
+    // none of them is stored and *error says why. endBatch rolls back what
+    // was not committed, so a crash or a kill loses at most the calls since
+    // the last commit, never a part of one. The workflow switch, the user's
+    // rights and the instruments a code is checked against are read once
+    // per committed part. On SQLite the write lock is held from the first
+    // call to the commit: commit every few hundred calls.
+    void beginBatch();
+    bool commitBatch(QString *error);
+    void endBatch();
+
 private:
     struct Private;
     explicit BusinessStore(std::unique_ptr<Private> d);

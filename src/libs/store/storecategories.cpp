@@ -30,7 +30,7 @@ CategoryColumn quoteCode(const char *caption, const char *emptyText)
 
 CategoryColumn quoteName(const char *expression)
 {
-    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = expression};
+    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = expression, .byInstrument = true};
 }
 
 CategoryColumn quoteDate()

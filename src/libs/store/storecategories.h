@@ -60,6 +60,10 @@ struct CategoryColumn
     const char *emptyText = nullptr; // the dialog's text for an empty value ("账套不能为空")
     QVector<ValueRule> rules{};
     const char *expression = nullptr; // a derived field: our own SQL over the table aliased t
+    // The expression depends only on the row's book and market code
+    // (bookColumn, instrument.column), as an instrument's name: a list
+    // computes it once for each pair among its rows, not once a row.
+    bool byInstrument = false;
     const char *parentColumn = nullptr; // taken from this column of the parent record, never from a request
     const char *refersTo = nullptr;     // holds the l_bh of a record of that category (method prefix)
     // How answers give a stored column, our SQL over t ("ROUND(t.en_jtbl * 100, 6)": a rate kept as a fraction

@@ -1,6 +1,10 @@
 #include "storecontext.h"
 
+#include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
+
+#include <cstdio>
 
 bool isLockError(const QSqlError &e)
 {
@@ -30,6 +34,12 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, std::initializer_list<
 
 bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const
 {
+    return exec(q, sql, values, error, false);
+}
+
+bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error,
+                        bool prepareWithoutValues) const
+{
     const auto fail = [&](const QSqlQuery &failed) {
         if (error)
             *error = storeDbError(QStringLiteral("数据库操作"), failed.lastError());
@@ -37,10 +47,10 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &va
     };
     q.setForwardOnly(true);
     // PostgreSQL cannot prepare DDL; statements without values run directly.
-    if (values.isEmpty())
+    if (values.isEmpty() && !prepareWithoutValues)
         return q.exec(sql) || fail(q);
     Cached *cached = nullptr;
-    if (inCall && !postgres) {
+    if (inCall) {
         // A few per text: a loop or a read before and after a change runs
         // the same text more than once in a call.
         constexpr std::size_t kPerText = 4;
@@ -98,51 +108,227 @@ void StoreContext::dropStatements() const
     statements.clear();
 }
 
+bool StoreContext::execPlain(const QString &sql, const QString &what, QString *error)
+{
+    // A batch's savepoints run for every call: on SQLite they are prepared
+    // once (PostgreSQL prepares no transaction control).
+    QSqlQuery q(db);
+    bool ok;
+    if (!postgres && inCall) {
+        ok = exec(q, sql, QVariantList{}, nullptr, true);
+    } else {
+        ok = q.exec(sql);
+    }
+    if (ok)
+        return true;
+    if (error)
+        *error = storeDbError(what, q.lastError());
+    return false;
+}
+
+// A transaction's start or end: SQLite's statement, PostgreSQL through the driver.
+bool StoreContext::transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,
+                                   QString *error)
+{
+    if (!postgres)
+        return execPlain(sqlite, what, error);
+    if ((db.*postgresStep)())
+        return true;
+    if (error)
+        *error = storeDbError(what, db.lastError());
+    return false;
+}
+
+bool StoreContext::beginWrite(QString *error)
+{
+    return transactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction, QStringLiteral("开始事务"), error);
+}
+
+bool StoreContext::commitWrite(QString *error)
+{
+    finishStatements();
+    return transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error);
+}
+
+void StoreContext::rollbackWrite()
+{
+    finishStatements();
+    if (postgres)
+        db.rollback();
+    else
+        execPlain(QStringLiteral("ROLLBACK"), QString(), nullptr);
+}
+
+namespace {
+const char kAuditInsert[] = "INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
+                            " vc_before, vc_after) VALUES ";
+constexpr int kAuditColumns = 8;
+} // namespace
+
+bool StoreContext::writeAudit(const QVariantList &row, QString *error)
+{
+    if (batchOpen) {
+        pendingAudit << row;
+        return true;
+    }
+    QSqlQuery q(db);
+    return exec(q, QLatin1String(kAuditInsert) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), row, error);
+}
+
+bool StoreContext::flushAudit(QString *error)
+{
+    // PostgreSQL: many rows a statement, for the round trips (the bound
+    // values stay far below its limit). SQLite costs no round trip, and
+    // binding many values there grows with their square: one row a
+    // statement, prepared once.
+    const qsizetype rowsPerInsert = postgres ? 50 : 1;
+    beginCall();
+    const auto done = qScopeGuard([this] { endCall(); });
+    for (qsizetype first = 0; first < pendingAudit.size(); first += rowsPerInsert) {
+        const qsizetype n = qMin<qsizetype>(rowsPerInsert, pendingAudit.size() - first);
+        QStringList rows;
+        QVariantList values;
+        values.reserve(n * kAuditColumns);
+        for (qsizetype i = 0; i < n; ++i) {
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+            values << pendingAudit.at(first + i);
+        }
+        QSqlQuery q(db);
+        if (!exec(q, QLatin1String(kAuditInsert) + rows.join(QStringLiteral(", ")), values, error))
+            return false;
+        // Its cached statement serves the next rows.
+        endCall();
+        beginCall();
+    }
+    pendingAudit.clear();
+    auditMark = 0;
+    return true;
+}
+
+bool StoreContext::enterBatchCall(QString *error)
+{
+    if (!batchOpen) {
+        if (!beginWrite(error))
+            return false;
+        batchOpen = true;
+    }
+    // On PostgreSQL the savepoint of the call before is released with this
+    // one's start, in one round trip.
+    auditMark = pendingAudit.size();
+    const bool releasing = releasePending;
+    releasePending = false;
+    callOpen = execPlain(releasing ? QStringLiteral("RELEASE SAVEPOINT wssgq_call; SAVEPOINT wssgq_call")
+                                   : QStringLiteral("SAVEPOINT wssgq_call"),
+                         QStringLiteral("开始事务"), error);
+    return callOpen;
+}
+
+bool StoreContext::leaveBatchCall(bool succeeded, QString *error)
+{
+    finishStatements();
+    if (!callOpen)
+        return false;
+    callOpen = false;
+    if (succeeded && postgres) {
+        releasePending = true; // with the next call, or by the commit
+        return true;
+    }
+    if (succeeded && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), error))
+        return true;
+    // A refused call leaves the batch as it was before it.
+    pendingAudit.resize(auditMark);
+    QString why;
+    if (execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why)
+        && execPlain(QStringLiteral("RELEASE SAVEPOINT wssgq_call"), QStringLiteral("提交事务"), &why))
+        return false;
+    // The savepoint went with the whole transaction (SQLite rolls back on a
+    // full disk or an I/O error): the calls since the last commit are lost,
+    // and the next commit must say so.
+    rollbackWrite();
+    batchOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    lostError = why;
+    return false;
+}
+
+bool StoreContext::commitBatch(QString *error)
+{
+    if (!lostError.isEmpty()) {
+        if (error)
+            *error = lostError;
+        lostError.clear();
+        return false;
+    }
+    if (!batchOpen)
+        return true;
+    const bool written = flushAudit(error);
+    batchOpen = false;
+    releasePending = false; // the commit releases every savepoint
+    pendingAudit.clear();
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    if (written && commitWrite(error))
+        return true;
+    // SQLite keeps the transaction open after a failed COMMIT (a deferred
+    // constraint); PostgreSQL has ended it already.
+    rollbackWrite();
+    return false;
+}
+
+void StoreContext::endBatch()
+{
+    if (batchOpen)
+        rollbackWrite();
+    batchOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
+    batch = false;
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
+    lostError.clear();
+}
+
+QString StoreContext::timestamp()
+{
+    // Asking for the local time reads the time zone each time (a stat of
+    // /etc/localtime): a batch asks once.
+    if (!batchOpen)
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!batchUtcOffsetMs)
+        batchUtcOffsetMs = qint64(now.toLocalTime().offsetFromUtc()) * 1000;
+    const QDateTime local = now.addMSecs(*batchUtcOffsetMs);
+    const QDate d = local.date();
+    const QTime t = local.time();
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year() % 10000, d.month(), d.day(),
+                  t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
+}
+
 StoreTransaction::~StoreTransaction()
 {
-    if (!m_open)
-        return;
-    m_ctx.finishStatements();
-    if (m_ctx.postgres) {
-        m_ctx.db.rollback();
-    } else {
-        QSqlQuery q(m_ctx.db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    if (m_open)
+        m_ctx.rollbackWrite();
 }
 
 bool StoreTransaction::begin(QString *error)
 {
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.transaction();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("开始事务"), q.lastError());
-    }
-    m_open = ok;
-    return ok;
+    if (m_ctx.inBatch())
+        return true;
+    m_open = m_ctx.beginWrite(error);
+    return m_open;
 }
 
 bool StoreTransaction::commit(QString *error)
 {
-    m_ctx.finishStatements();
-    bool ok;
-    if (m_ctx.postgres) {
-        ok = m_ctx.db.commit();
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), m_ctx.db.lastError());
-    } else {
-        QSqlQuery q(m_ctx.db);
-        ok = q.exec(QStringLiteral("COMMIT"));
-        if (!ok && error)
-            *error = storeDbError(QStringLiteral("提交事务"), q.lastError());
-    }
-    if (ok)
-        m_open = false;
-    return ok;
+    if (!m_open)
+        return true;
+    if (!m_ctx.commitWrite(error))
+        return false;
+    m_open = false;
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,6 +9,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -23,15 +26,20 @@ struct StoreContext
     std::vector<const CategoryDef *> categories;
 
     // Prepares sql, binds values positionally and runs it; on failure error
-    // gets the database's text. Queries are forward only.
+    // gets the database's text. Queries are forward only. A statement
+    // without values runs unprepared (PostgreSQL prepares no DDL) unless
+    // prepareWithoutValues asks for it.
     bool exec(QSqlQuery &q, const QString &sql, std::initializer_list<QVariant> values, QString *error) const;
     bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error) const;
+    bool exec(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error,
+              bool prepareWithoutValues) const;
 
-    // Between beginCall and endCall a SQLite statement with values is
-    // prepared once per connection and reused: parsing was most of a small
-    // change's time. A cached statement serves one exec a call (a second exec
-    // of the same text in the call takes another), so no caller's result is
-    // ever reset under it. A transaction's end and endCall finish the
+    // Between beginCall and endCall a statement with values is prepared once
+    // per connection and reused: parsing was most of a small change's time
+    // on SQLite, and on PostgreSQL each preparation and its release were two
+    // more round trips to the server. A cached statement serves one exec a
+    // call (a second exec of the same text in the call takes another), so no
+    // caller's result is ever reset under it. A transaction's end and endCall finish the
     // statements the call ran (a result is read before that): a statement
     // left open keeps a read transaction, which refuses the automatic WAL
     // checkpoint at COMMIT (the WAL then grew without end and every read got
@@ -41,6 +49,41 @@ struct StoreContext
     void finishStatements() const;
     void dropStatements() const;
 
+    // A batch (an import): the calls between beginBatch and endBatch share
+    // one write transaction, begun by the first call and made durable by
+    // commitBatch, after which the next call begins the next one. Each call
+    // is a savepoint of its own (enterBatchCall, leaveBatchCall), so a
+    // refused call leaves nothing behind and the batch goes on. A
+    // StoreTransaction inside a batch call is that savepoint.
+    void beginBatch() { batch = true; }
+    bool commitBatch(QString *error);
+    void endBatch(); // what was not committed is rolled back
+    bool inBatch() const { return batch; }
+    bool enterBatchCall(QString *error);
+    bool leaveBatchCall(bool succeeded, QString *error);
+
+    // What a change reads once per batch transaction rather than once per
+    // call: under BEGIN IMMEDIATE no other connection can change it on
+    // SQLite, and a batch is committed within a fraction of a second.
+    // Empty outside a batch; cleared when its transaction ends.
+    struct BatchReads
+    {
+        std::optional<bool> workflow;
+        QHash<QPair<int, int>, int> grants;              // (user, book) -> mask; -1: no such book
+        QHash<QPair<QString, int>, QSet<QString>> codes; // (instrument table, book) -> its verified codes
+    };
+    BatchReads *batchReads() { return batchOpen ? &reads : nullptr; }
+
+    // One row of t_audit (time, user, method, category code and prefix,
+    // key, before, after), in the change's own transaction. Within a batch
+    // the rows are written together just before the commit, so a call costs
+    // no statement for its audit; a call that fails takes its row back.
+    bool writeAudit(const QVariantList &row, QString *error);
+
+    // "yyyy-MM-dd hh:mm:ss.zzz", local time, for the record of who did what
+    // when. Within a batch the distance from UTC is read once.
+    QString timestamp();
+
 private:
     struct Cached
     {
@@ -49,6 +92,23 @@ private:
     };
     mutable std::unordered_map<QString, std::vector<Cached>> statements;
     mutable bool inCall = false;
+    friend class StoreTransaction;
+    bool batch = false;
+    bool batchOpen = false; // the batch's transaction has begun
+    bool callOpen = false;  // a batch call's savepoint is open
+    bool releasePending = false; // PostgreSQL: the last call's savepoint is released with the next one's start
+    QString lostError;      // why the calls since the last commit were lost
+    QList<QVariantList> pendingAudit; // the batch's audit rows not written yet
+    qsizetype auditMark = 0;          // pendingAudit's size when the open call began
+    bool flushAudit(QString *error);
+    BatchReads reads;
+    std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
+    bool execPlain(const QString &sql, const QString &what, QString *error);
+    bool transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,
+                         QString *error);
+    bool beginWrite(QString *error);
+    bool commitWrite(QString *error);
+    void rollbackWrite();
 };
 
 // "<what>失败：<the database's text>"; a lock another connection holds
@@ -59,7 +119,9 @@ bool isLockError(const QSqlError &e);
 
 // One write transaction; rolled back unless committed. On SQLite it takes
 // the write lock at once (BEGIN IMMEDIATE), so a change reads what no other
-// connection can alter before it commits.
+// connection can alter before it commits. Inside a batch call it is the
+// call's savepoint (StoreContext::enterBatchCall): begin and commit do
+// nothing, and a failed call is rolled back to that savepoint.
 class StoreTransaction
 {
 public:

@@ -5,11 +5,9 @@
 #include "storevalues.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -239,7 +237,9 @@ bool Engine::readRecord(const QVariantList &key, bool lock, Record &record, QStr
     record = Record();
     const QVariantList bound = bindKey(key);
     QSqlQuery q(m_ctx.db);
-    if (lock
+    // On SQLite the transaction's BEGIN IMMEDIATE holds the write lock
+    // already: no other connection changes the record before the commit.
+    if (lock && m_ctx.postgres
         && !m_ctx.exec(q, QStringLiteral("UPDATE %1 SET l_version = l_version WHERE %2").arg(table(), keyWhere()), bound,
                        &error))
         return false;
@@ -382,27 +382,45 @@ bool Engine::count(CategoryOp op, const ParamDoc &p, int &all, int &applicable, 
 
 bool Engine::workflowOn(bool &on, QString &error)
 {
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    if (reads && reads->workflow) {
+        on = *reads->workflow;
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
                     {QStringLiteral("JCSZ_WSSGQSFFH")}, &error))
         return false;
     on = q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
+    if (reads)
+        reads->workflow = on;
     return true;
 }
 
 bool Engine::checkBook(const QVariant &book, int right, const QString &what, QString &error)
 {
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
-                                      " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
-                                      " WHERE b.l_id = ?"),
-                    {m_ctx.userId, book.toInt()}, &error))
-        return false;
-    if (!q.next()) {
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    const QPair<int, int> userBook(m_ctx.userId, book.toInt());
+    int grant = -1;
+    if (reads && reads->grants.contains(userBook)) {
+        grant = reads->grants.value(userBook);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
+                                          " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                          " WHERE b.l_id = ?"),
+                        {m_ctx.userId, book.toInt()}, &error))
+            return false;
+        if (q.next())
+            grant = q.value(0).toInt();
+        if (reads)
+            reads->grants.insert(userBook, grant);
+    }
+    if (grant < 0) {
         error = QStringLiteral("账套%1不存在").arg(book.toInt());
         return false;
     }
-    if ((q.value(0).toInt() & right) == 0) {
+    if ((grant & right) == 0) {
         error = QStringLiteral("没有账套%1的%2权限").arg(book.toInt()).arg(what);
         return false;
     }
@@ -441,8 +459,7 @@ bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
     number = q.value(0).toInt();
     return ctx.exec(q,
                     QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
-                    {number, ctx.userId, used ? 1 : 0,
-                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))},
+                    {number, ctx.userId, used ? 1 : 0, ctx.timestamp()},
                     &error);
 }
 
@@ -609,10 +626,29 @@ bool Engine::checkInstrument(const QVariantList &key, const QVariantList &values
     if (!ref.table)
         return true;
     const QString code = valueOf(ref.column, key, values).toString();
-    QSqlQuery q(m_ctx.db);
-    if (!instrumentsOf(m_ctx, ref.table, {valueOf(m_def.bookColumn, key, values).toInt()}, code, q, error))
-        return false;
-    if (!q.next()) {
+    const int book = valueOf(m_def.bookColumn, key, values).toInt();
+    bool known = false;
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        // The book's whole code list once a batch, then looked up.
+        const QPair<QString, int> tableBook(QString::fromLatin1(ref.table), book);
+        auto codes = reads->codes.find(tableBook);
+        if (codes == reads->codes.end()) {
+            QSqlQuery q(m_ctx.db);
+            if (!instrumentsOf(m_ctx, ref.table, {book}, QString(), q, error))
+                return false;
+            QSet<QString> list;
+            while (q.next())
+                list.insert(q.value(1).toString());
+            codes = reads->codes.insert(tableBook, list);
+        }
+        known = codes->contains(code);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!instrumentsOf(m_ctx, ref.table, {book}, code, q, error))
+            return false;
+        known = q.next();
+    }
+    if (!known) {
         error = QString::fromUtf8(ref.missingText).arg(shortValue(code));
         return false;
     }
@@ -765,13 +801,16 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
     return true;
 }
 
-QString Engine::selectAnswer(QVector<FieldDef> &fields) const
+QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
 {
     QStringList exprs;
     for (const CategoryColumn &c : m_def.columns) {
-        exprs << (c.expression ? QString::fromUtf8(c.expression)
-                  : c.answer   ? QString::fromUtf8(c.answer)
-                               : QStringLiteral("t.") + QString::fromLatin1(c.column));
+        if (mapped && c.byInstrument)
+            exprs << QStringLiteral("NULL");
+        else
+            exprs << (c.expression ? QString::fromUtf8(c.expression)
+                      : c.answer   ? QString::fromUtf8(c.answer)
+                                   : QStringLiteral("t.") + QString::fromLatin1(c.column));
         fields << answerField(c.field, c.fieldType, c.size, c.scale);
     }
     exprs << QStringLiteral("t.l_xgbz") << QStringLiteral("t.vc_maker") << QStringLiteral("t.vc_fhr");
@@ -783,7 +822,7 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields) const
 // A guarded statement: it must touch exactly expectedRows rows, else the
 // record changed under us and the whole change is refused.
 bool Engine::run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key,
-                 QString &error)
+                 QString &error, const char *otherCount)
 {
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, values, &error)) {
@@ -792,7 +831,7 @@ bool Engine::run(const QString &sql, const QVariantList &values, int expectedRow
         return false;
     }
     if (expectedRows >= 0 && q.numRowsAffected() != expectedRows) {
-        error = recordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
+        error = recordText(key) + (otherCount ? lit(otherCount) : QStringLiteral("已被其他用户处理，请刷新后重试"));
         return false;
     }
     return true;
@@ -835,11 +874,14 @@ bool Engine::apply(CategoryOp op, bool workflow, const QVariantList &key, const 
 
     switch (op) {
     case CategoryOp::Add:
-        if (before.exists()) {
-            error = what + QStringLiteral("已存在");
-            return false;
-        }
-        return insertRow(values, workflow ? 1 : 0, workflow ? 1 : 0);
+        // The record must be there in neither version: one statement reads
+        // and writes (a round trip less a row on PostgreSQL).
+        return run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4)")
+                       .arg(table(), cols.join(QStringLiteral(", ")), placeholders(int(cols.size())), where),
+                   key + fixedValues + values
+                       + QVariantList{workflow ? 1 : 0, workflow ? 1 : 0, user, QVariant(QMetaType(QMetaType::QString))}
+                       + bound,
+                   1, key, error, "已存在");
     case CategoryOp::Edit:
         if (before.pending) {
             if (before.pending->xgbz == 3) {
@@ -909,37 +951,144 @@ bool Engine::apply(CategoryOp op, bool workflow, const QVariantList &key, const 
     }
 }
 
+// The record as apply left it, from the values it wrote.
+Record Engine::written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const
+{
+    const QString user = QString::number(m_ctx.userId);
+    Record after = before;
+    const auto changed = [&](const QVariantList &rowValues, int xgbz, const QString &fhr) {
+        return StoredRow{rowValues, xgbz, user, fhr};
+    };
+    const auto promoted = [&](const StoredRow &pending) { return StoredRow{pending.values, 0, pending.maker, user}; };
+    switch (op) {
+    case CategoryOp::Add:
+        (workflow ? after.pending : after.verified) = changed(values, workflow ? 1 : 0, QString());
+        break;
+    case CategoryOp::Edit:
+        if (before.pending)
+            after.pending = changed(values, before.pending->xgbz, before.pending->fhr);
+        else if (workflow)
+            after.pending = changed(values, 2, QString());
+        else
+            after.verified = changed(values, 0, QString());
+        break;
+    case CategoryOp::Del:
+        if (workflow)
+            after.pending = changed(before.verified->values, 3, QString());
+        else
+            after.verified.reset();
+        break;
+    case CategoryOp::Verify:
+        after.verified.reset();
+        if (before.pending->xgbz != 3)
+            after.verified = promoted(*before.pending);
+        after.pending.reset();
+        break;
+    case CategoryOp::Undo:
+        after.pending.reset();
+        break;
+    default:
+        break;
+    }
+    return after;
+}
+
+namespace {
+
+// A JSON string as QJsonDocument writes it: ", \ and control characters
+// escaped, everything else as UTF-8.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype run = 0; // start of the characters not written yet
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > run)
+            out += QStringView(text).mid(run, upTo - run).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const bool lone = QChar::isSurrogate(u)
+            && !(QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()));
+        if (u >= 0x20 && u != '"' && u != '\\' && !lone) {
+            if (QChar::isHighSurrogate(u))
+                ++i;
+            continue;
+        }
+        flush(i);
+        run = i + 1;
+        out += '\\';
+        switch (u) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\f': out += 'f'; break;
+        case '\n': out += 'n'; break;
+        case '\r': out += 'r'; break;
+        case '\t': out += 't'; break;
+        default:
+            out += 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(u >> shift) & 0xf];
+        }
+    }
+    flush(text.size());
+    out += '"';
+}
+
+} // namespace
+
+// The record's rows as a JSON array of objects, written by hand (the audit
+// writes two a change) exactly as QJsonDocument's compact form: keys in
+// order, a later key replacing an earlier one of the same name.
 QString Engine::rowsJson(const Record &r) const
 {
-    QJsonArray rows;
+    QByteArray out("[");
     for (int version : {0, 1}) {
         const std::optional<StoredRow> &row = version == 0 ? r.verified : r.pending;
         if (!row)
             continue;
-        QJsonObject o;
-        o.insert(QStringLiteral("l_version"), version);
+        std::map<QString, QByteArray> members;
+        members[QStringLiteral("l_version")] = QByteArray::number(version);
         for (int i = 0; i < m_values.size(); ++i) {
             const QVariant &v = row->values[i];
             const char *name = m_values[i]->attribute ? m_values[i]->attribute : m_values[i]->column;
-            o.insert(QString::fromLatin1(name), v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+            QByteArray value;
+            if (v.isNull())
+                value = "null";
+            else
+                appendJsonString(value, v.toString());
+            members[QString::fromLatin1(name)] = value;
         }
-        o.insert(QStringLiteral("l_xgbz"), row->xgbz);
-        o.insert(QStringLiteral("vc_maker"), row->maker);
-        o.insert(QStringLiteral("vc_fhr"), row->fhr);
-        rows.append(o);
+        members[QStringLiteral("l_xgbz")] = QByteArray::number(row->xgbz);
+        for (const auto &[name, text] : {std::pair{"vc_maker", &row->maker}, std::pair{"vc_fhr", &row->fhr}}) {
+            QByteArray value;
+            appendJsonString(value, *text);
+            members[QString::fromLatin1(name)] = value;
+        }
+        if (out.size() > 1)
+            out += ',';
+        out += '{';
+        bool first = true;
+        for (const auto &[name, value] : members) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, name);
+            out += ':';
+            out += value;
+        }
+        out += '}';
     }
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    out += ']';
+    return QString::fromUtf8(out);
 }
 
 bool Engine::audit(const QString &key, const QString &before, const QString &after, QString &error)
 {
-    QSqlQuery q(m_ctx.db);
-    return m_ctx.exec(q,
-                      QStringLiteral("INSERT INTO t_audit (vc_time, l_user, vc_method, l_ywlb, vc_category, vc_key,"
-                                     " vc_before, vc_after) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), m_ctx.userId,
-                       m_method, m_def.ywlb, QString::fromLatin1(m_def.methodPrefix), key, before, after},
-                      &error);
+    return m_ctx.writeAudit({m_ctx.timestamp(), m_ctx.userId, m_method, m_def.ywlb,
+                             QString::fromLatin1(m_def.methodPrefix), key, before, after},
+                            &error);
 }
 
 int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
@@ -974,8 +1123,9 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
                 return -1;
             key[0] = number;
         }
-        if (!readRecord(key, true, before, error))
-            return -1;
+        // Not read: the insert itself refuses a record that is there
+        // (apply), and one added meanwhile by another connection fails on
+        // its key; either way "…已存在".
     } else if (!resolve(op, kr, true, key, before, error)) {
         return -1;
     }
@@ -1027,8 +1177,10 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;
-    Record after;
-    if (!readRecord(key, false, after, error) || !audit(auditKey(key), rowsJson(before), rowsJson(after), error)
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads())
+        for (auto it = reads->codes.begin(); it != reads->codes.end();)
+            it = it.key().first == table() ? reads->codes.erase(it) : std::next(it);
+    if (!audit(auditKey(key), rowsJson(before), rowsJson(written(op, workflow, values, before)), error)
         || !tx.commit(&error))
         return -1;
     if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {
@@ -1043,6 +1195,10 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
 {
     QStringList where{oneRowPerRecord()};
     QVariantList bound;
+    // The rows' books and dates alone: every (book, code) pair the list
+    // holds, and perhaps a few more, for the fields computed by instrument.
+    QStringList pairsWhere;
+    QVariantList pairsBound;
     for (const ListFilter &f : m_def.filters) {
         const QString attribute = QString::fromLatin1(f.attribute);
         const QString expr = QString::fromUtf8(f.expression);
@@ -1078,6 +1234,8 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             for (int c : codes)
                 bound << c;
             bound << m_ctx.userId;
+            pairsWhere << where.last();
+            pairsBound << bound.mid(bound.size() - codes.size() - 1);
             break;
         }
         case ListFilter::DateFrom:
@@ -1091,6 +1249,8 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
             }
             where << expr + (f.kind == ListFilter::DateFrom ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
             bound << iso;
+            pairsWhere << where.last();
+            pairsBound << iso;
             break;
         }
         case ListFilter::Contains:
@@ -1126,15 +1286,51 @@ int Engine::list(const ParamDoc &p, QString &result, QString &error)
     QStringList order;
     for (const CategoryColumn *k : m_keys)
         order << QStringLiteral("t.") + QString::fromLatin1(k->column);
+    QVector<MappedField> mapped;
+    if (!mapByInstrument(pairsWhere, pairsBound, mapped, error))
+        return -1;
     QVector<FieldDef> fields;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3%4 ORDER BY %5")
-                            .arg(selectAnswer(fields), table(), where.join(QStringLiteral(" AND ")), fixed,
-                                 order.join(QStringLiteral(", ")));
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, sql, bound, &error))
+                            .arg(selectAnswer(fields, !mapped.isEmpty()), table(), where.join(QStringLiteral(" AND ")),
+                                 fixed, order.join(QStringLiteral(", ")));
+    return answerStatement(m_ctx, sql, bound, fields, mapped, result, error) ? 0 : -1;
+}
+
+// The fields computed by instrument, each a map from the (book, code)
+// pairs of the rows pairsWhere selects; empty when the category has none
+// (its expression is then evaluated for every row).
+bool Engine::mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,
+                             QString &error)
+{
+    mapped.clear();
+    const auto indexOf = [this](const char *column) {
+        for (int i = 0; i < m_def.columns.size(); ++i)
+            if (column && m_def.columns[i].column && qstrcmp(m_def.columns[i].column, column) == 0)
+                return i;
         return -1;
-    result = recordsetToXml(*queryToRecordset(q, fields));
-    return 0;
+    };
+    const int bookField = indexOf(m_def.bookColumn), codeField = indexOf(m_def.instrument.column);
+    for (int i = 0; i < m_def.columns.size(); ++i) {
+        const CategoryColumn &c = m_def.columns[i];
+        if (!c.byInstrument || !c.expression || bookField < 0 || codeField < 0)
+            continue;
+        QVariantList bound = pairsBound;
+        const QString book = QString::fromLatin1(m_def.bookColumn), code = QString::fromLatin1(m_def.instrument.column);
+        QString where = pairsWhere.isEmpty() ? QStringLiteral("1 = 1") : pairsWhere.join(QStringLiteral(" AND "));
+        where += fixedWhere(QStringLiteral("t."), bound);
+        const QString sql = QStringLiteral("SELECT t.%1, t.%2, %3 FROM (SELECT DISTINCT t.%1, t.%2 FROM %4 t WHERE %5) t")
+                                .arg(book, code, QString::fromUtf8(c.expression), table(), where);
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        MappedField m{i, bookField, codeField, {}};
+        while (q.next())
+            if (!q.value(2).isNull())
+                m.values.insert(qMakePair(q.value(0).toLongLong(), q.value(1).toString().toUtf8()),
+                                q.value(2).toString().toUtf8());
+        mapped << m;
+    }
+    return true;
 }
 
 int Engine::view(const ParamDoc &p, QString &result, QString &error)
@@ -1165,7 +1361,7 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, bindKey(key), &error))
         return -1;
-    result = recordsetToXml(*queryToRecordset(q, fields));
+    result = answerRows(q, fields);
     return 0;
 }
 
@@ -1202,10 +1398,8 @@ int Engine::codeList(const ParamDoc &p, QString &result, QString &error)
     QSqlQuery q(m_ctx.db);
     if (!instrumentsOf(m_ctx, m_def.instrument.table, codes, QString(), q, error))
         return -1;
-    const RecordsetPtr rs = queryToRecordset(q, {textField(QStringLiteral("vc_name"), 100),
-                                                 textField(QStringLiteral("vc_code"), 20),
-                                                 textField(QStringLiteral("VC_ZQJC"), 100)});
-    result = recordsetToXml(*rs);
+    result = answerRows(q, {textField(QStringLiteral("vc_name"), 100), textField(QStringLiteral("vc_code"), 20),
+                            textField(QStringLiteral("VC_ZQJC"), 100)});
     return 0;
 }
 

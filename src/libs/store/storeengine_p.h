@@ -3,6 +3,7 @@
 // The engine's inside, shared by storeengine.cpp (records, lists, views,
 // method dispatch), storeschedules.cpp and storedeclarations.cpp.
 
+#include "sqlrecordset.h"
 #include "storeengine.h"
 
 #include <QVariantList>
@@ -106,10 +107,17 @@ private:
     bool checkUnique(const QVariantList &key, const QVariantList &values, QString &error);
     // Whether the store's parameter of fund 0 holds a value ("FBZQGQDMQFHY=0").
     bool paramHolds(const char *condition, bool &holds, QString &error) const;
-    QString selectAnswer(QVector<FieldDef> &fields) const;
-    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error);
+    // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
+    QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
+    bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,
+                         QString &error);
+    // otherCount: what the record is when another number of rows is touched
+    // ("已存在"); by default it changed under us.
+    bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error,
+             const char *otherCount = nullptr);
     bool apply(CategoryOp op, bool workflow, const QVariantList &key, const QVariantList &values, const Record &before,
                QString &error);
+    Record written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const;
     QString rowsJson(const Record &r) const;
     QString auditKey(const QVariantList &key) const;
     // Schedules following a record's verify, undo and delete.

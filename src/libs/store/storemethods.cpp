@@ -10,8 +10,7 @@ namespace {
 
 int answerRecordset(QSqlQuery &q, const QVector<FieldDef> &fields, QString &result)
 {
-    const RecordsetPtr rs = queryToRecordset(q, fields);
-    result = recordsetToXml(*rs);
+    result = answerRows(q, fields);
     return 0;
 }
 

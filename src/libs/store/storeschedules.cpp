@@ -245,7 +245,7 @@ int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &res
                                 order.join(QStringLiteral(", "))),
                     {parent}, &error))
         return -1;
-    result = recordsetToXml(*queryToRecordset(q, fields));
+    result = answerRows(q, fields);
     return 0;
 }
 

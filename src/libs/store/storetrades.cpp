@@ -140,11 +140,10 @@ int contractItemList(StoreContext &ctx, const ContractKind &kind, const ParamDoc
     QSqlQuery q(ctx.db);
     if (!contractItems(ctx, kind, ok ? book : -1, 0, q, error))
         return -1;
-    const RecordsetPtr rs = queryToRecordset(q, {textField(QStringLiteral("vc_name"), 20), textField(QStringLiteral("vc_code"), 20),
-                                                 textField(QStringLiteral("vc_hydm"), 20), textField(QStringLiteral("vc_zqdm"), 20),
-                                                 textField(QStringLiteral("vc_hymc"), 100), textField(QStringLiteral("vc_zqjc"), 100),
-                                                 textField(QStringLiteral("vc_jsbz"), 10)});
-    result = recordsetToXml(*rs);
+    result = answerRows(q, {textField(QStringLiteral("vc_name"), 20), textField(QStringLiteral("vc_code"), 20),
+                            textField(QStringLiteral("vc_hydm"), 20), textField(QStringLiteral("vc_zqdm"), 20),
+                            textField(QStringLiteral("vc_hymc"), 100), textField(QStringLiteral("vc_zqjc"), 100),
+                            textField(QStringLiteral("vc_jsbz"), 10)});
     return 0;
 }
 

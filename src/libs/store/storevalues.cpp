@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 
 namespace {
 
@@ -53,15 +55,30 @@ QString shortValue(const QString &text)
 
 bool parseDate(const QString &text, QString &iso)
 {
+    // Read by hand: QDate::fromString with a format was a tenth of an add.
     const QString t = text.trimmed();
-    QDate d;
-    if (t.size() == 8)
-        d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
-    else if (t.size() == 10)
-        d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
+    const bool dashed = t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-');
+    if (t.size() != 8 && !dashed)
         return false;
-    iso = d.toString(QStringLiteral("yyyy-MM-dd"));
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    qsizetype k = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < widths[p]; ++i, ++k) {
+            const char16_t c = t.at(k).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+        if (dashed && p < 2)
+            ++k;
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    if (!d.isValid() || parts[0] < 1)
+        return false;
+    char out[40];
+    const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d", parts[0], parts[1], parts[2]);
+    iso = QString::fromLatin1(out, n);
     return true;
 }
 

@@ -43,3 +43,20 @@ int StoreTransport::call(const QString &method, const QString &params, QString &
     }
     return rc;
 }
+
+bool StoreTransport::beginBatch()
+{
+    m_store->beginBatch();
+    return true;
+}
+
+bool StoreTransport::commitBatch(QString &error)
+{
+    error.clear();
+    return m_store->commitBatch(&error);
+}
+
+void StoreTransport::endBatch()
+{
+    m_store->endBatch();
+}

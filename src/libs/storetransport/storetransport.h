@@ -18,6 +18,9 @@ public:
     bool setTraceFile(const QString &fileName, QString *error);
 
     int call(const QString &method, const QString &params, QString &result, QString &error) override;
+    bool beginBatch() override;
+    bool commitBatch(QString &error) override;
+    void endBatch() override;
 
     static QString escapeTraceText(const QString &text);
 

@@ -391,6 +391,36 @@ QString applySection(const MaskSection &m, DecimalText t, bool minus)
 
 } // namespace
 
+namespace {
+
+// A mask read into its sections. A grid formats a column's every cell with
+// one mask: the last one read is kept (one a thread).
+struct ParsedMask
+{
+    QString mask;
+    MaskSection positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+const ParsedMask &parsedMask(const QString &mask)
+{
+    thread_local ParsedMask last;
+    thread_local bool valid = false;
+    if (valid && last.mask == mask)
+        return last;
+    const QStringList sections = splitSections(mask);
+    last.mask = mask;
+    last.positive = parseSection(sections[0]);
+    last.hasNegative = sections.size() > 1 && !sections[1].isEmpty();
+    last.hasZero = sections.size() > 2 && !sections[2].isEmpty();
+    last.negative = last.hasNegative ? parseSection(sections[1]) : MaskSection();
+    last.zero = last.hasZero ? parseSection(sections[2]) : MaskSection();
+    valid = true;
+    return last;
+}
+
+} // namespace
+
 QString FormatFloat(const QString &mask, double value)
 {
     if (std::isnan(value) || std::isinf(value))
@@ -398,19 +428,17 @@ QString FormatFloat(const QString &mask, double value)
     const DecimalText t = decimalFromDouble(value);
     if (mask.isEmpty())
         return FloatToStr(value);
-    const QStringList sections = splitSections(mask);
-    const MaskSection positive = parseSection(sections[0]);
-    const bool hasNegative = sections.size() > 1 && !sections[1].isEmpty();
-    const bool hasZero = sections.size() > 2 && !sections[2].isEmpty();
+    const ParsedMask &parsed = parsedMask(mask);
+    const MaskSection &positive = parsed.positive;
+    const bool hasNegative = parsed.hasNegative;
 
     auto zeroText = [&] {
-        return hasZero ? applySection(parseSection(sections[2]), DecimalText(), false)
-                       : applySection(positive, DecimalText(), false);
+        return applySection(parsed.hasZero ? parsed.zero : positive, DecimalText(), false);
     };
 
     if (t.isZero())
         return zeroText();
-    const MaskSection sec = t.neg && hasNegative ? parseSection(sections[1]) : positive;
+    const MaskSection &sec = t.neg && hasNegative ? parsed.negative : positive;
     DecimalText rounded = t;
     roundDecimals(rounded, sec.maxDecimals);
     // A value that shows as zero at the mask's decimals takes the zero section

@@ -95,6 +95,8 @@ public:
     QString toString() const;
 
     int decimalScale() const noexcept;    // Decimal: its scale; Currency: 4; others 0
+    // Decimal: the value as mantissa * 10^-decimalScale(); 0 for others.
+    __int128 decimalMantissa() const noexcept { return m_type == Decimal ? decMantissa() : 0; }
     qint64 currencyScaled() const noexcept; // Currency: value * 10000
 
     // Array access; a non-array has count() 0.

@@ -207,6 +207,42 @@ private slots:
         QCOMPARE(f.frame.LastFindText(), text.trimmed());
     }
 
+    // The texts a find tests are kept between finds: they must follow what
+    // the grid shows after a reload, a value set in place, a new format, a
+    // sort and a filter.
+    void findFollowsWhatTheGridShowsNow()
+    {
+        Fixture f;
+        TqvFindDialog dialog;
+        dialog.AddRange("All", "<全部>");
+        dialog.SetRange("All");
+        const auto find = [&](const char *text, int from) {
+            f.dataSet.SetRecNo(from);
+            dialog.SetFindText(QString::fromUtf8(text));
+            f.frame.FindNext(&dialog);
+            return f.dataSet.RecNo();
+        };
+        QCOMPARE(find("1,234.50", 3), 1);
+
+        f.rows[1][2] = "丁公司";
+        f.frame.RefreshList();
+        QCOMPARE(find("丁", 1), 2);
+
+        f.dataSet.SetRecNo(5);
+        f.dataSet.Recordset()->setValue(1, Variant("GQ99"));
+        f.dataSet.Resync();
+        QCOMPARE(find("GQ99", 1), 5);
+
+        f.frame.FindColumn("EN_JG", false)->SetDisplayFormat("0.000");
+        QCOMPARE(find("1,234.50", 3), 3);
+        QCOMPARE(find("40.250", 1), 5);
+
+        f.dataSet.SetSort("EN_JG DESC"); // rows by price: 1, 5, 4, 3, 2
+        QCOMPARE(find("40.250", 1), 2);
+        QVERIFY(f.dataSet.SetFilter("EN_JG < 35"));
+        QCOMPARE(find("丁", 1), 3);
+    }
+
     void oneRecordSearchesNothing()
     {
         Fixture f;

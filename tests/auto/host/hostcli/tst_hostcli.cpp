@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,8 @@ private slots:
     void autoQuotesAddEveryRowOrSayWhyNot();
     void importExitsZeroOnlyWhenEveryRowWentIn_data();
     void importExitsZeroOnlyWhenEveryRowWentIn();
+    void importCountsOnlyRowsWhoseCommitHeld();
+    void importKilledLeavesEveryCommittedRowWhole();
     void appStartsShowsModuleWindowAndQuits_data();
     void appStartsShowsModuleWindowAndQuits();
     void launchWithoutUsableDisplaySaysSoAndExits1_data();
@@ -348,6 +353,171 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn()
         QVERIFY2(r.out.startsWith(out) && r.out.contains(QFileInfo(file).fileName()), qPrintable(r.out));
     else
         QCOMPARE(r.out, out);
+}
+
+namespace {
+
+// The quote rows of an import: GQ0001 in book 1000 on consecutive days from
+// kFirstDay (far from the demo quotes), the price following the row, 7 for
+// the row of sevenAt.
+const QDate kFirstDay(2200, 1, 1);
+
+QList<QStringList> quoteRows(int count, int sevenAt = -1)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString day = kFirstDay.addDays(i).toString(QStringLiteral("yyyyMMdd"));
+        rows << QStringList{QStringLiteral("1000"), QStringLiteral("GQ0001"), day,
+                            i + 2 == sevenAt ? QStringLiteral("7") : QString::number(1 + i % 1000 / 1000.0, 'f', 3)};
+    }
+    return rows;
+}
+
+// The quotes of the import's days in the store: sheet row -> price, with
+// the count of their audit rows.
+struct StoredQuotes
+{
+    QMap<int, QString> prices;
+    int audited = 0;
+    QString integrity;
+    QString error;
+};
+
+StoredQuotes storedQuotes(const QString &path)
+{
+    StoredQuotes out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) {
+            out.error = db.lastError().text() + q.lastError().text();
+        } else {
+            out.integrity = q.value(0).toString();
+            const QString first = kFirstDay.toString(Qt::ISODate);
+            q.prepare(QStringLiteral("SELECT d_hqrq, en_hqjg, l_version, l_xgbz, vc_maker FROM t_gqhq"
+                                     " WHERE l_ztbh = 1000 AND vc_zqdm = 'GQ0001' AND d_hqrq >= ?"));
+            q.addBindValue(first);
+            q.exec();
+            while (q.next()) {
+                const int row = int(kFirstDay.daysTo(QDate::fromString(q.value(0).toString(), Qt::ISODate))) + 2;
+                // Whole: a pending add by user 1 with its price.
+                out.prices.insert(row, q.value(1).toString() + (q.value(2).toInt() == 1 && q.value(3).toInt() == 1
+                                                                    && q.value(4).toString() == QLatin1String("1")
+                                                                ? QString() : QStringLiteral("(part)")));
+            }
+            q.exec(QStringLiteral("SELECT vc_key FROM t_audit WHERE vc_method = 'Gqhq_Add'"));
+            while (q.next())
+                if (q.value(0).toString().section(QStringLiteral("hqrq="), 1).left(10) >= first)
+                    ++out.audited;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    return out;
+}
+
+} // namespace
+
+// A commit that fails (a deferred constraint a trigger breaks for the
+// price 7) is a failure of every row it held: the summary counts only the
+// rows whose commit held, each failed row has its line, and exactly those
+// rows are missing from the store.
+void TestHostCli::importCountsOnlyRowsWhoseCommitHeld()
+{
+    const QString store = m_dir.filePath(QStringLiteral("commitfails.db"));
+    QCOMPARE(run({QStringLiteral("--db"), store, QStringLiteral("init"), QStringLiteral("--demo")}).exitCode, 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(store);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE t_probe (l_book INTEGER REFERENCES books (l_id) DEFERRABLE INITIALLY DEFERRED)")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("CREATE TRIGGER t_probe_price AFTER INSERT ON t_gqhq WHEN NEW.en_hqjg = '7.00000000'"
+                                       " BEGIN INSERT INTO t_probe VALUES (999999); END")),
+                 qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+
+    constexpr int kRows = 900;
+    constexpr int kSevenRow = 400;
+    const QList<QStringList> rows = quoteRows(kRows, kSevenRow);
+    const QString file = m_dir.filePath(QStringLiteral("commitfails.xlsx"));
+    QVERIFY(writeWorkbook(file, {"账套编号", "股权代码", "行情日期", "行情价格"}, rows, 2));
+    const Run r = run({QStringLiteral("--db"), store, QStringLiteral("import"), QStringLiteral("--category"),
+                       QStringLiteral("1106"), file});
+    QCOMPARE(r.exitCode, 1);
+
+    const StoredQuotes stored = storedQuotes(store);
+    QVERIFY2(stored.error.isEmpty(), qPrintable(stored.error));
+    QVERIFY(!stored.prices.isEmpty());
+    QVERIFY(stored.prices.size() < kRows);
+    QCOMPARE(stored.audited, int(stored.prices.size()));
+    const QRegularExpression summary(QStringLiteral("^文件中共有(\\d+)条记录，成功导入(\\d+)条，导入失败(\\d+)条"));
+    const QRegularExpressionMatch m = summary.match(r.out);
+    QVERIFY2(m.hasMatch(), qPrintable(r.out));
+    QCOMPARE(m.captured(1).toInt(), kRows);
+    QCOMPARE(m.captured(2).toInt(), int(stored.prices.size()));
+    QCOMPARE(m.captured(3).toInt(), kRows - int(stored.prices.size()));
+
+    // More than ten lines: they are in the log beside the program.
+    QFile log(QStringLiteral(WSSGQ_BINARY_DIR "/bin/log/impLog.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QSet<int> failed;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch f =
+            QRegularExpression(QStringLiteral("^导入第(\\d+)行数据失败：提交事务失败：")).match(line);
+        QVERIFY2(f.hasMatch(), qPrintable(line));
+        failed.insert(f.captured(1).toInt());
+    }
+    QVERIFY(failed.contains(kSevenRow));
+    for (int row = 2; row < kRows + 2; ++row)
+        QVERIFY2(failed.contains(row) != stored.prices.contains(row), qPrintable(QString::number(row)));
+}
+
+// Killed in the middle of an import, the store is sound, and every row a
+// commit made durable is there whole with its audit row: a prefix of the
+// file, at least as long as any seen before the kill.
+void TestHostCli::importKilledLeavesEveryCommittedRowWhole()
+{
+    const QString store = m_dir.filePath(QStringLiteral("killed.db"));
+    QCOMPARE(run({QStringLiteral("--db"), store, QStringLiteral("init"), QStringLiteral("--demo")}).exitCode, 0);
+    constexpr int kRows = 40000;
+    const QList<QStringList> rows = quoteRows(kRows);
+    const QString file = m_dir.filePath(QStringLiteral("killed.xlsx"));
+    QVERIFY(writeWorkbook(file, {"账套编号", "股权代码", "行情日期", "行情价格"}, rows, 2));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(WSSGQ_BINARY_DIR "/bin/wssgq-host"),
+            {QStringLiteral("--db"), store, QStringLiteral("import"), QStringLiteral("--category"), QStringLiteral("1106"), file});
+    QVERIFY(p.waitForStarted());
+    // Until a few commits have been made.
+    int seen = 0;
+    while (p.state() == QProcess::Running && seen < 1000) {
+        p.waitForFinished(20);
+        seen = int(storedQuotes(store).prices.size());
+    }
+    QVERIFY2(p.state() == QProcess::Running, "the import ended before it could be killed");
+    p.kill();
+    QVERIFY(p.waitForFinished());
+
+    const StoredQuotes stored = storedQuotes(store);
+    QVERIFY2(stored.error.isEmpty(), qPrintable(stored.error));
+    QCOMPARE(stored.integrity, QStringLiteral("ok"));
+    QVERIFY(stored.prices.size() >= seen);
+    QVERIFY(stored.prices.size() < kRows);
+    QCOMPARE(stored.audited, int(stored.prices.size()));
+    for (int row = 2; row < int(stored.prices.size()) + 2; ++row) {
+        const double price = rows.at(row - 2).at(3).toDouble();
+        QCOMPARE(stored.prices.value(row), QString::number(price, 'f', 8));
+    }
 }
 
 void TestHostCli::appStartsShowsModuleWindowAndQuits_data()

@@ -67,6 +67,7 @@ private slots:
     void sort_data();
     void sort();
     void sortIsStableAndUnknownFieldRefused();
+    void sortAgainFollowsValuesSetAndRowsAdded();
     void find_data();
     void find();
     void optimizePropertyDefaultsToFalse();
@@ -399,6 +400,29 @@ void tst_Recordset::sortIsStableAndUnknownFieldRefused()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unknown field")));
     QVERIFY(!rs->setSort(QStringLiteral("K, NOPE DESC")));
     QCOMPARE(rs->sort(), QStringLiteral("K"));
+}
+
+// A field's sort keys are kept from one sort to the next: they must follow
+// a value set (through this recordset or a clone), a row added and a row
+// deleted.
+void tst_Recordset::sortAgainFollowsValuesSetAndRowsAdded()
+{
+    auto rs = makeFixture();
+    QVERIFY(rs->setSort(QStringLiteral("EN_JG DESC, L_ID")));
+    QCOMPARE(ids(*rs), QStringLiteral("3,4,1,5,2"));
+    auto writer = rs->clone(false);
+    writer->find(QStringLiteral("L_ID = 2"));
+    writer->setValue(2, Variant::fromDecimal(QStringLiteral("99.5")));
+    QVERIFY(rs->setSort(QStringLiteral("EN_JG DESC, L_ID")));
+    QCOMPARE(ids(*rs), QStringLiteral("2,3,4,1,5"));
+    rs->appendRow({6, "c", 5, Variant::null(), 0});
+    QVERIFY(rs->setSort(QStringLiteral("EN_JG DESC, L_ID")));
+    QCOMPARE(ids(*rs), QStringLiteral("2,3,6,4,1,5"));
+    rs->find(QStringLiteral("L_ID = 3"));
+    rs->deleteCurrent();
+    QVERIFY(rs->setSort(QStringLiteral("VC_NAME DESC, L_ID")));
+    QVERIFY(rs->setSort(QStringLiteral("EN_JG DESC, L_ID")));
+    QCOMPARE(ids(*rs), QStringLiteral("2,6,4,1,5"));
 }
 
 void tst_Recordset::find_data()

@@ -38,6 +38,8 @@ private slots:
     void longValuesAreQuotedByAShortPrefix();
     void lockHeldElsewhereIsRefusedInTheStoresWords_data() { addBackendRows(); }
     void lockHeldElsewhereIsRefusedInTheStoresWords();
+    void batchCallsLastOnlyWithTheirCommit_data() { addBackendRows(); }
+    void batchCallsLastOnlyWithTheirCommit();
     void demoQuotesLieOnTheDayTheStoreIsMade_data() { addBackendRows(); }
     void demoQuotesLieOnTheDayTheStoreIsMade();
     void severalStoresOpenAtOnce();
@@ -404,6 +406,87 @@ void TestBusinessStore::lockHeldElsewhereIsRefusedInTheStoresWords()
     QCOMPARE(rowsText(after), rowsText(before));
     // Free again, the same change goes through.
     QCOMPARE(store->call(1, QStringLiteral("Gqhq_Edit"), edit, result, error), 0);
+}
+
+// An import's batch: a refused call leaves the others; a commit that fails
+// (here a deferred constraint a trigger breaks for price 7) keeps none of
+// its calls, audit rows included; the batch goes on after it; what was not
+// committed is gone when the batch ends.
+void TestBusinessStore::batchCallsLastOnlyWithTheirCommit()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    const bool pg = backend == QLatin1String("postgres");
+    QStringList probe{QStringLiteral("CREATE TABLE t_probe (l_book INTEGER REFERENCES books (l_id) DEFERRABLE INITIALLY DEFERRED)")};
+    if (pg)
+        probe << QStringLiteral("CREATE FUNCTION probe_price() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                " IF NEW.en_hqjg = 7 THEN INSERT INTO t_probe VALUES (999999); END IF; RETURN NEW; END $$")
+              << QStringLiteral("CREATE TRIGGER t_probe_price AFTER INSERT ON t_gqhq FOR EACH ROW EXECUTE FUNCTION probe_price()");
+    else
+        probe << QStringLiteral("CREATE TRIGGER t_probe_price AFTER INSERT ON t_gqhq WHEN NEW.en_hqjg = '7.00000000'"
+                                " BEGIN INSERT INTO t_probe VALUES (999999); END");
+    QVERIFY2(m_env.execSql(backend, probe, &error), qPrintable(error));
+
+    const auto add = [&](const char *day, const char *price) {
+        QString result, why;
+        return store->call(1, QStringLiteral("Gqhq_Add"),
+                           QStringLiteral("<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"%1\" hqjg=\"%2\" Verify=\"1\"/>")
+                               .arg(QLatin1String(day), QLatin1String(price)),
+                           result, why);
+    };
+    const auto stored = [&] {
+        QString result, why;
+        store->call(1, QStringLiteral("Gqhq_list"),
+                    QStringLiteral("<param ztbh=\"1000\" begin=\"20200301\" end=\"20200331\" gqdm=\"\" gqmc=\"\"/>"), result,
+                    why);
+        return fieldsText(result, {QStringLiteral("d_hqrq")});
+    };
+    const auto audited = [&] {
+        QList<BusinessStore::AuditEntry> entries;
+        store->auditTrail(QStringLiteral("Gqhq"), entries, nullptr);
+        QStringList keys;
+        for (const BusinessStore::AuditEntry &e : entries)
+            if (e.key.contains(QLatin1String("hqrq=2020-03")))
+                keys << e.key.section(QStringLiteral("hqrq="), 1).left(10);
+        return keys.join(QLatin1Char(';'));
+    };
+
+    store->beginBatch();
+    QCOMPARE(add("20200302", "1.5"), 0);
+    QCOMPARE(add("20200303", "0"), -1); // refused: the others stay
+    QCOMPARE(add("20200304", "2.5"), 0);
+    QVERIFY2(store->commitBatch(&error), qPrintable(error));
+    QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-04"));
+
+    QCOMPARE(add("20200305", "3"), 0);
+    QCOMPARE(add("20200306", "7"), 0); // accepted, but its commit will fail
+    {
+        // Not visible to another connection before the commit.
+        auto other = m_env.reopen(backend, &error);
+        QVERIFY2(other, qPrintable(error));
+        QString result, why;
+        QCOMPARE(other->call(1, QStringLiteral("Gqhq_list"),
+                             QStringLiteral("<param ztbh=\"1000\" begin=\"20200305\" end=\"20200306\" gqdm=\"\" gqmc=\"\"/>"),
+                             result, why),
+                 0);
+        QCOMPARE(fieldsText(result, {QStringLiteral("d_hqrq")}), QString());
+    }
+    error.clear();
+    QVERIFY(!store->commitBatch(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("提交事务失败：")), qPrintable(error));
+    QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-04"));
+
+    QCOMPARE(add("20200307", "4"), 0); // the batch goes on
+    QVERIFY2(store->commitBatch(&error), qPrintable(error));
+    QCOMPARE(add("20200308", "5"), 0);
+    store->endBatch(); // not committed: gone
+    QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-04;2020-03-07"));
+    QCOMPARE(audited(), QStringLiteral("2020-03-02;2020-03-04;2020-03-07"));
+
+    QCOMPARE(add("20200309", "6"), 0); // each call on its own again
+    QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-04;2020-03-07;2020-03-09"));
 }
 
 // The first screen lists the working date: the demo store has quotes there.

@@ -1,0 +1,154 @@
+// bench_quote_list [ROWS [RUNS [list]]]
+// ROWS verified quotes (three equities in two books, one a day each) in a
+// SQLite store, listed RUNS times:
+//  1. the store's "Gqhq_list" alone, against the sqlite3 command line
+//     running the very statements the call ran (caught with SQLite's trace,
+//     bound values written in) with -json, its output read whole;
+//  2. the list frame's load, from the request to the grid ready.
+// "list" measures the first alone. Prints min/median and the ratios. Goals: the load <= 1 s, Gqhq_list <=
+// 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
+// and the statements go to standard error.
+#include "../benchfigures.h"
+#include "businessstore.h"
+#include "dllinterface.h"
+#include "msgbox.h"
+#include "qvGqhqForm.h"
+#include "storetransport.h"
+#include "transportscope.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The statements the store's connection runs, with their bound values.
+QStringList g_statements;
+bool g_tracing = false;
+
+int traceStatement(unsigned, void *, void *p, void *)
+{
+    if (g_tracing) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
+        g_statements << QString::fromUtf8(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+const char kList[] = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\" gqmc=\"\""
+                     " Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    QTemporaryDir dir;
+    const QString db = dir.filePath("list.db");
+    QString error;
+    {
+        auto store = BusinessStore::open(db, &error);
+        if (!store || !store->migrate(&error) || !store->writeDemoData(&error)) {
+            std::printf("store: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    // Filled in one statement: the rows the store itself writes for a verified quote.
+    QProcess fill;
+    fill.start("sqlite3", {db});
+    fill.write("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(rows)
+               + ")\nINSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
+                 " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1700-01-01', '+' || (i / 3) || ' days'),\n"
+                 "        CASE i % 3 WHEN 0 THEN 'GQ0001' WHEN 1 THEN 'GQ0002' ELSE 'GQ0003' END, 0,\n"
+                 "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n");
+    fill.closeWriteChannel();
+    fill.waitForFinished(-1);
+
+    auto store = BusinessStore::open(db, &error);
+    if (!store) {
+        std::printf("store: %s\n", qPrintable(error));
+        return 1;
+    }
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QVariant h = QSqlDatabase::database(name, false).driver()->handle();
+        if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite3_trace_v2(*static_cast<sqlite3 *const *>(h.constData()), SQLITE_TRACE_STMT, traceStatement, nullptr);
+    }
+
+    // 1. Gqhq_list against sqlite3 -json of its statements.
+    Figures list, peer;
+    int answered = 0;
+    for (int r = 0; r < runs; ++r) {
+        QString result;
+        g_statements.clear();
+        g_tracing = true;
+        list.add(milliseconds([&] { store->call(1, QStringLiteral("Gqhq_list"), QString::fromLatin1(kList), result, error); }));
+        g_tracing = false;
+        answered = int(result.count(QLatin1String("<z:row")));
+    }
+    const QByteArray script = g_statements.join(QStringLiteral(";\n")).toUtf8() + ";\n";
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "%s\n%s", qPrintable(db), script.constData());
+    }
+    qint64 peerBytes = 0;
+    for (int r = 0; r < runs; ++r) {
+        peer.add(milliseconds([&] {
+            QProcess p;
+            p.start("sqlite3", {"-json", db});
+            p.write(script);
+            p.closeWriteChannel();
+            p.waitForFinished(-1);
+            peerBytes = p.readAllStandardOutput().size();
+        }));
+    }
+    std::printf("Gqhq_list of %d stored quotes (%d rows answered), %d runs\n", rows, answered, runs);
+    std::printf("  Gqhq_list (in the store)     min %8.1f ms  median %8.1f ms\n", list.min(), list.median());
+    std::printf("  sqlite3 -json, %d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   Gqhq_list/this %.2f (median %.2f), goal <= 1.2\n",
+                int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, list.min() / peer.min(),
+                list.median() / peer.median());
+
+    if (argc > 3 && QByteArray(argv[3]) == "list")
+        return 0;
+
+    // 2. The frame's load, from the request to the grid ready.
+    StoreTransport backend(store.get());
+    TransportScope scope(&backend);
+    SetCurrentUserID(1);
+    MsgBoxSeam::setRecording(true);
+    QWidget owner;
+    owner.resize(1000, 600);
+    TBaseListFrame *frame = qvGqhqForm::Create(&owner, 1106, 1, [](QString &xml) {
+        xml = QString::fromLatin1(kList);
+        return true;
+    });
+    owner.show();
+    QApplication::processEvents();
+    Figures load;
+    int shown = 0;
+    for (int r = 0; r < runs; ++r) {
+        load.add(milliseconds([&] {
+            frame->RefreshList();
+            frame->DBGridEh1->viewport()->repaint();
+        }));
+        shown = frame->DBGridEh1->dataModel()->rowCount();
+    }
+    std::printf("list load to the grid ready, %d rows shown\n", shown);
+    std::printf("  RefreshList and paint        min %8.1f ms  median %8.1f ms  (goal <= 1000 ms)\n", load.min(), load.median());
+    return 0;
+}
