@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
 
     const TDateTime day = EncodeDate(2019, 12, 27);
     const QList<std::tuple<QString, QString, Factory, int>> kinds{
-        {"edit", "股权市场名称", [](QWidget *p) { auto *e = new TEdit(p); e->setText(QStringLiteral("华夏未上市股权投资一号")); return e; }, 30},
+        {"edit", "股权市场名称", [](QWidget *p) { auto *e = new TEdit(p); e->setText(QStringLiteral("远航未上市股权投资一号")); return e; }, 30},
         {"currencyedit", "行情价格＊", [](QWidget *p) {
              auto *e = new TCurrencyEdit(p);
              e->SetDecimalPlaces(8);
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
              return c; }, 30},
         {"combobook", "账套＊", [](QWidget *p) {
              auto *b = new TqvComboBook(p);
-             b->books().append({QStringLiteral("1000"), QStringLiteral("华夏成长基金"), 7});
+             b->books().append({QStringLiteral("1000"), QStringLiteral("远航成长基金"), 7});
              b->books().append({QStringLiteral("2001"), QStringLiteral("稳健收益基金"), 1});
              b->refresh();
              b->SetShowEditButton(true);
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
         {"combobook-multi", "账套", [](QWidget *p) {
              auto *b = new TqvComboBook(p);
              b->SetMultiSelect(true);
-             b->books().append({QStringLiteral("1000"), QStringLiteral("华夏成长基金"), 7});
+             b->books().append({QStringLiteral("1000"), QStringLiteral("远航成长基金"), 7});
              b->books().append({QStringLiteral("2001"), QStringLiteral("稳健收益基金"), 1});
              b->refresh();
              b->SelectCodes(QStringLiteral("1000,2001"));

@@ -23,7 +23,7 @@ QString renderSampleDialog(const QString &folder)
     TBaseDialogForm dlg;
     dlg.SetClientSize(394, 260);
     auto *cmbZT = new TqvComboBook(&dlg);
-    cmbZT->books().append({QStringLiteral("1000"), QStringLiteral("华夏成长基金"), 1});
+    cmbZT->books().append({QStringLiteral("1000"), QStringLiteral("远航成长基金"), 1});
     cmbZT->refresh();
     auto *cbbGqdm = new TqvComboBoxValue(&dlg);
     cbbGqdm->AddItemValue(QStringLiteral("股权一号"), QStringLiteral("GQ001"));

@@ -105,7 +105,7 @@ private:
 // an ellipsis); the footer "第 n 页 / 共 m 页". Works without any printer
 // installed.
 //
-// The window sets Books ("1000_华夏一号,2001_成长二号") and the period
+// The window sets Books ("1000_远航一号,2001_成长二号") and the period
 // (BeginDate, EndDate) when aboutToPrint() is emitted, just before the
 // report is laid out; empty parts are left out of the line.
 class TRepPrintAction : public TRepExportAction

@@ -21,7 +21,7 @@ namespace {
 // Books 1000 and 2001 with the add right, 3000 with delete and verify only.
 void fillBooks(TqvComboBook &book)
 {
-    book.books().append({QStringLiteral("1000"), QStringLiteral("华夏一号"), 7});
+    book.books().append({QStringLiteral("1000"), QStringLiteral("远航一号"), 7});
     book.books().append({QStringLiteral("2001"), QStringLiteral("成长二号"), 1});
     book.books().append({QStringLiteral("3000"), QStringLiteral("稳健三号"), 6});
     book.refresh();
@@ -96,7 +96,7 @@ void tst_Combos::comboValueMatchesTypedCodesAndCaptions()
 {
     TqvComboBoxValue combo;
     combo.SetStyle(csDropDown);
-    combo.AddItemValue(QStringLiteral("华夏股权"), QStringLiteral("GQ001"));
+    combo.AddItemValue(QStringLiteral("远航股权"), QStringLiteral("GQ001"));
     combo.AddItemValue(QStringLiteral("长江股权"), QStringLiteral("GQ002"));
     combo.SetMatchValue(true);
     QTest::keyClicks(combo.lineEdit(), QStringLiteral("GQ002"));
@@ -105,9 +105,9 @@ void tst_Combos::comboValueMatchesTypedCodesAndCaptions()
     combo.lineEdit()->clear();
     combo.SetMatchValue(false);
     combo.SetMatchText(true);
-    typeText(combo.lineEdit(), QStringLiteral("华夏"));
+    typeText(combo.lineEdit(), QStringLiteral("远航"));
     QCOMPARE(combo.GetValue(), QStringLiteral("GQ001"));
-    QCOMPARE(combo.lineEdit()->text(), QStringLiteral("华夏"));  // the typed text stays while typing
+    QCOMPARE(combo.lineEdit()->text(), QStringLiteral("远航"));  // the typed text stays while typing
 }
 
 void tst_Combos::bookSelectionFollowsTheOfferedCodes_data()
@@ -145,7 +145,7 @@ void tst_Combos::bookEntryModeOffersOnlyBooksWithTheAddRight()
 {
     TqvComboBook book;
     fillBooks(book);
-    QCOMPARE(book.comboBox()->itemText(0), QStringLiteral("1000_华夏一号"));
+    QCOMPARE(book.comboBox()->itemText(0), QStringLiteral("1000_远航一号"));
     QCOMPARE(book.GetBookGrant(QStringLiteral("3000")), 6);
     QVERIFY(book.GetBookGrant(QStringLiteral("4242")) < 0);
 
@@ -199,7 +199,7 @@ void tst_Combos::bookLoadsFromTheHostAndReportsAFailure()
     const QVector<FieldDef> fields{{QStringLiteral("L_ID"), ftVarWChar}, {QStringLiteral("VC_NAME"), ftVarWChar},
                                    {QStringLiteral("L_GRANT"), ftInteger}};
     transport.answer(QStringLiteral("Get_UserBooks"),
-                     ScriptedTransport::recordsetXml(fields, {{Variant("1000"), Variant("华夏一号"), Variant(7)},
+                     ScriptedTransport::recordsetXml(fields, {{Variant("1000"), Variant("远航一号"), Variant(7)},
                                                               {Variant("2001"), Variant("成长二号"), Variant(0)}}));
     TqvComboBook book;
     QVERIFY(book.Load());
@@ -297,7 +297,7 @@ void tst_Combos::bookEditButtonChoosesFromACheckedList()
     });
     book.editButton()->click();
     QCOMPARE(seam.calls(), 1);
-    QCOMPARE(rows, QStringList({"0_<公共>", "1000_华夏一号", "2001_成长二号", "3000_稳健三号"}));
+    QCOMPARE(rows, QStringList({"0_<公共>", "1000_远航一号", "2001_成长二号", "3000_稳健三号"}));
     QCOMPARE(checkedAtStart, QStringList{"1000"});
     QCOMPARE(book.GetCodes(), codes);
 }
@@ -307,7 +307,7 @@ void tst_Combos::longTextIsCutAndShownWholeAsToolTip_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("tip");
-    const QString longName = QStringLiteral("华夏未上市股权投资长期稳健增长一号私募证券投资基金");
+    const QString longName = QStringLiteral("远航未上市股权投资长期稳健增长一号私募证券投资基金");
     QTest::newRow("book selector, long name") << "book" << longName << true;
     QTest::newRow("book selector, short name") << "book" << QStringLiteral("一号") << false;
     QTest::newRow("code list, long caption") << "codes" << longName << true;

@@ -58,7 +58,7 @@ void fillGrid(QStandardItemModel &model, int rows)
     for (int r = 0; r < rows; ++r) {
         const double price = r == 1 ? -0.5 : 1234.5 + r;
         QList<QStandardItem *> row;
-        row << cell(QStringLiteral("1000_华夏一号"), QVariant::fromValue(Variant("1000")));
+        row << cell(QStringLiteral("1000_远航一号"), QVariant::fromValue(Variant("1000")));
         row << cell(r == 1 ? QStringLiteral("-0.50") : QLocale::c().toString(price, 'f', 2), QVariant::fromValue(Variant(price)), mask);
         row << cell(QStringLiteral("2019-12-27"), QVariant::fromValue(Variant::fromDate(EncodeDate(2019, 12, 27))));
         row << cell(QStringLiteral("金融资产"), QVariant::fromValue(Variant(0)));
@@ -128,8 +128,8 @@ void tst_Export::exportWritesTheGridAsShownWithRealNumbers()
     const QStringList expected{
         "股权行情信息,,,,",
         "账套,行情价格,行情日期,投资类型,复核",
-        "1000_华夏一号,\"1,234.50\",2019-12-27,金融资产,是",
-        "1000_华夏一号,-0.50,2019-12-27,金融资产,否",
+        "1000_远航一号,\"1,234.50\",2019-12-27,金融资产,是",
+        "1000_远航一号,-0.50,2019-12-27,金融资产,否",
     };
     QCOMPARE(lines, expected);
 
@@ -260,7 +260,7 @@ void tst_Export::printToPdfRepeatsTheColumnTitlesOnEveryPage()
     int asked = 0;
     connect(&action, &TRepPrintAction::aboutToPrint, this, [&] {
         ++asked;
-        action.SetBooks(QStringLiteral("1000_华夏一号"));
+        action.SetBooks(QStringLiteral("1000_远航一号"));
         action.SetBeginDate(QDate(2019, 12, 1));
         action.SetEndDate(QDate(2019, 12, 27));
     });
@@ -285,7 +285,7 @@ void tst_Export::printToPdfRepeatsTheColumnTitlesOnEveryPage()
     QVERIFY(!text.contains(QStringLiteral("secret")));          // hidden columns are not printed
     // The report line under the title, once; the footer on every page.
     const QString first = pages.first();
-    QVERIFY2(first.contains(QStringLiteral("账套：1000_华夏一号")), qPrintable(first.left(400)));
+    QVERIFY2(first.contains(QStringLiteral("账套：1000_远航一号")), qPrintable(first.left(400)));
     QVERIFY2(first.contains(QStringLiteral("日期：2019-12-01 至 2019-12-27")), qPrintable(first.left(400)));
     static const QRegularExpression printedAt(QStringLiteral("打印时间：\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
     QVERIFY2(printedAt.match(first).hasMatch(), qPrintable(first.left(400)));

@@ -701,7 +701,7 @@ private slots:
     void longCellTextIsCutAndShownWholeAsToolTip()
     {
         Fixture f;
-        const QString longName = QStringLiteral("华夏未上市股权投资长期稳健增长一号私募基金");
+        const QString longName = QStringLiteral("远航未上市股权投资长期稳健增长一号私募基金");
         f.rows[0][1] = Variant(longName);
         f.frame.FindColumn(QStringLiteral("L_ZTBH"), true)->SetWidth(80);
         f.frame.FindColumn(QStringLiteral("VC_ZQDM"), true)->SetWidth(80);
