@@ -21,6 +21,7 @@
 #include "dialogdriver.h"
 #include "framedriver.h"
 #include "msgboxrecording.h"
+#include "recordinghost.h"
 #include "storehost.h"
 #include "windowdriver.h"
 
@@ -33,43 +34,8 @@ namespace {
 
 enum User { Maker = 1, Checker = 2 };
 
-struct Recorder : IBusinessTransport
-{
-    IBusinessTransport *inner = nullptr;
-    QList<std::pair<QString, QString>> calls;
-    QHash<QString, int> forced; // methods answered with this number instead of the store
-    int call(const QString &method, const QString &params, QString &result, QString &error) override
-    {
-        calls.append({method, params});
-        if (forced.contains(method)) {
-            result = QString::number(forced.value(method));
-            return forced.value(method);
-        }
-        return inner->call(method, params, result, error);
-    }
-    QString last(const QString &method) const
-    {
-        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
-            if (it->first == method)
-                return it->second;
-        return QStringLiteral("(not sent)");
-    }
-};
-
-struct Host
-{
-    StoreHost store;
-    Recorder recorder;
-    std::unique_ptr<TransportScope> scope;
-    bool open()
-    {
-        if (!store.open())
-            return false;
-        recorder.inner = store.transport.get();
-        scope = std::make_unique<TransportScope>(&recorder);
-        return true;
-    }
-};
+using Recorder = RecordingTransport;
+using Host = RecordingStoreHost;
 
 struct Session : WindowSession<TFlowListFrame>
 {

@@ -19,6 +19,7 @@
 #include "dialogdriver.h"
 #include "framedriver.h"
 #include "msgboxrecording.h"
+#include "recordinghost.h"
 #include "storehost.h"
 #include "windowdriver.h"
 
@@ -32,38 +33,8 @@ namespace {
 enum User { Maker = 1, Checker = 2 };
 
 // Every call as sent, then answered by the real store.
-struct Recorder : IBusinessTransport
-{
-    IBusinessTransport *inner = nullptr;
-    QList<std::pair<QString, QString>> calls;
-    int call(const QString &method, const QString &params, QString &result, QString &error) override
-    {
-        calls.append({method, params});
-        return inner->call(method, params, result, error);
-    }
-    QString last(const QString &method) const
-    {
-        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
-            if (it->first == method)
-                return it->second;
-        return QStringLiteral("(not sent)");
-    }
-};
-
-struct Host
-{
-    StoreHost store;
-    Recorder recorder;
-    std::unique_ptr<TransportScope> scope;
-    bool open()
-    {
-        if (!store.open())
-            return false;
-        recorder.inner = store.transport.get();
-        scope = std::make_unique<TransportScope>(&recorder);
-        return true;
-    }
-};
+using Recorder = RecordingTransport;
+using Host = RecordingStoreHost;
 
 // The window on one trade category, its dates on the demo day.
 struct Session : WindowSession<TMmListFrame>
