@@ -299,7 +299,7 @@ void TCategoryDialog::BBtnOKClick()
         saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         break;
     case dmEdit:
-        saved = CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
+        saved = SendEdit();
         break;
     case dmViewOrVerify:
         saved = CallOrReport(m_decl.VerifyMethod, VerifyParams(), result, QStringLiteral("复核失败"), MB_ICONWARNING);
@@ -307,8 +307,17 @@ void TCategoryDialog::BBtnOKClick()
     default:
         break;
     }
-    if (saved)
-        done(mrOk);
+    if (!saved)
+        return;
+    if (DialogMode != dmViewOrVerify)
+        AfterSave();
+    done(mrOk);
+}
+
+bool TCategoryDialog::SendEdit()
+{
+    Variant result;
+    return CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
 }
 
 void TCategoryDialog::SetImportMode(int Verify)

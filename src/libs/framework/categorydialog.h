@@ -191,6 +191,11 @@ protected:
     // OK in add and copy mode, after CheckInput, before the add is sent:
     // false keeps the dialog open (the category has said why).
     virtual bool ConfirmEntry() { return true; }
+    // OK in edit mode after CheckInput: sends the edit (failure: the host's
+    // text titled with the caption, 16); true when the record was saved.
+    virtual bool SendEdit();
+    // After an add or an edit was saved, before the dialog closes with OK.
+    virtual void AfterSave() {}
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 
