@@ -82,7 +82,7 @@ TqvGqRateForm::TqvGqRateForm(QWidget *parent)
     layout->addWidget(ToolBar1);
     layout->addWidget(frmRate);
 
-    //             field       title           width  alignment
+    // Both columns 120 wide, titles centred.
     const struct {
         const char *field;
         const char *title;
