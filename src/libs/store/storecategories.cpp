@@ -206,6 +206,7 @@ CategoryDef contracts(const ContractKind &k)
         .parent = {.category = k.parent, .column = "l_glbh", .countMethod = k.countMethod},
         .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
+        // The trades and flows of the kind whose contracts the table holds.
         .usedByNumber = itemReferences(qstrcmp(k.table, debtContracts().contracts) == 0 ? debtContracts() : equityContracts()),
     };
 }
