@@ -1,7 +1,9 @@
 #include "modalseam.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QScreen>
 
 namespace {
 ModalSeam::Handler &handler()
@@ -77,4 +79,16 @@ ModalSeam::ScopedHandler::~ScopedHandler()
 int ModalSeam::ScopedHandler::calls() const
 {
     return callCount() - m_callsAtStart;
+}
+
+void CentreOnMainForm(QWidget *form)
+{
+    QWidget *anchor = form->parentWidget() ? form->parentWidget()->window() : QApplication::activeWindow();
+    QRect area;
+    if (anchor && anchor != form)
+        area = anchor->frameGeometry();
+    else if (QScreen *s = form->screen())
+        area = s->availableGeometry();
+    if (area.isValid())
+        form->move(area.center() - form->rect().center());
 }

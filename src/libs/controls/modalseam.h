@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 // Modal results, numbered as Delphi numbers them.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -12,6 +13,10 @@ enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 // mrCancel when it was rejected (Esc, the window's close box, reject()),
 // otherwise the value the dialog gave to done().
 int ShowModalDialog(QDialog *dialog);
+
+// Where a modal form opens: centred on the main form (the window of its
+// parent, else the active window), else on the screen.
+void CentreOnMainForm(QWidget *form);
 
 // The seam for tests: a handler receives the prepared dialog (shown, not
 // modal), may type into it and press its buttons, and returns the result

@@ -2,6 +2,7 @@
 
 #include "controlstyle.h"
 #include "fieldbinding.h"
+#include "modalseam.h"
 #include "qvcontrols.h"
 
 #include "msgbox.h"
@@ -232,15 +233,7 @@ void TBaseDialogForm::showEvent(QShowEvent *event)
     }
     if (!m_positioned) {
         m_positioned = true;
-        // Centred on the main form (the active window), else on the screen.
-        QWidget *anchor = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-        QRect area;
-        if (anchor && anchor != this)
-            area = anchor->frameGeometry();
-        else if (QScreen *s = screen())
-            area = s->availableGeometry();
-        if (area.isValid())
-            move(area.center() - rect().center());
+        CentreOnMainForm(this);
     }
     QDialog::showEvent(event);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QList>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QChar;
 class Recordset;
@@ -110,6 +112,26 @@ public:
     static constexpr int ChangedColor = 255;
 
 protected:
+    // A control of the form's table: made as a direct child of the dialog at
+    // its pixel position, height 21. Labels take their caption and size to it.
+    template <class T>
+    T *Place(const char *name, const QString &caption, int x, int y, int width, int height = kRowHeight)
+    {
+        T *control = new T(this);
+        control->setObjectName(QString::fromLatin1(name));
+        if constexpr (std::is_base_of_v<QLabel, T>) {
+            control->setText(caption);
+            control->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            control->setGeometry(x, y, control->sizeHint().width(), height);
+            Q_UNUSED(width);
+        } else {
+            Q_UNUSED(caption);
+            control->setGeometry(x, y, width, height);
+        }
+        return control;
+    }
+    static constexpr int kRowHeight = 21;
+
     // OK pressed. The base ends the dialog with mrOk; business dialogs check
     // their input, send it and end with mrOk only on success.
     virtual void BBtnOKClick();

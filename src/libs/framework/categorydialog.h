@@ -67,7 +67,7 @@ struct TCategoryDialogDecl
 };
 
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
-//  - the control table: Place<T>() makes one control at its pixel position;
+//  - the control table of the base dialog (Place<T>());
 //  - the entry points' drivers AddRecord<D> and OpenRecord<D> and the
 //    preparation of each mode (captions, read-only sets, button texts);
 //  - reading the record and the comparison view in either style;
@@ -206,25 +206,6 @@ protected:
     // The radio buttons of the comparison view.
     void RadioButtonClick();
 
-    // A control of the form's table: made as a direct child of the dialog at
-    // its pixel position, height 21. Labels take their caption and size to it.
-    template <class T>
-    T *Place(const char *name, const QString &caption, int x, int y, int width, int height = kRowHeight)
-    {
-        T *control = new T(this);
-        control->setObjectName(QString::fromLatin1(name));
-        if constexpr (std::is_base_of_v<QLabel, T>) {
-            control->setText(caption);
-            control->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            control->setGeometry(x, y, control->sizeHint().width(), height);
-            Q_UNUSED(width);
-        } else {
-            Q_UNUSED(caption);
-            control->setGeometry(x, y, width, height);
-        }
-        return control;
-    }
-    static constexpr int kRowHeight = 21;
 
     // Loads a code list as TqvComboBoxValue::LoadItems does; during an
     // import run each (box, method, parameters) is read from the host once

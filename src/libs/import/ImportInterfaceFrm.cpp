@@ -149,14 +149,9 @@ TInterfaceFrom::~TInterfaceFrom() = default;
 
 void TInterfaceFrom::showEvent(QShowEvent *event)
 {
-    // Centred on the main form (the active window), else on the screen.
     if (!m_positioned) {
         m_positioned = true;
-        QWidget *main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-        const QRect area = main && main != this ? main->frameGeometry()
-                                                : (screen() ? screen()->availableGeometry() : QRect());
-        if (area.isValid())
-            move(area.center() - rect().center());
+        CentreOnMainForm(this);
     }
     QDialog::showEvent(event);
 }

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -462,6 +464,7 @@ struct Column
     QByteArray attrName;
     FieldDef def;
     int number = 0;
+    bool base64 = false; // a binary column written as bin.base64, not bin.hex
     // Text, decimal and date cells keep the previous row's text and value:
     // repeated values (makers, books, states, dates) are shared instead of
     // converted again. Numbers parse faster than they compare.
@@ -593,7 +596,30 @@ bool fieldTypeFrom(const char *dtType, const char *dbType, bool isLong, int &typ
     return r.ec == std::errc() && r.ptr == s + n;
 }
 
-bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
+// A binary cell: hex digits in pairs, or base64 (whitespace between them
+// allowed); anything else is not a value, never read as some other bytes.
+bool readBytes(const char *s, qsizetype n, bool base64, QByteArray &out)
+{
+    QByteArray text;
+    text.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] != ' ' && s[i] != '\t' && s[i] != '\n' && s[i] != '\r')
+            text.append(s[i]);
+    if (base64) {
+        auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        out = std::move(*decoded);
+        return true;
+    }
+    if (text.size() % 2 != 0
+        || !std::all_of(text.cbegin(), text.cend(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        return false;
+    out = QByteArray::fromHex(text);
+    return true;
+}
+
+bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out, bool base64 = false)
 {
     switch (f.type) {
     case ftSmallInt:
@@ -642,7 +668,10 @@ bool readValue(const FieldDef &f, const char *s, qsizetype n, Variant &out)
         }
         return false;
     case ftLongVarBinary: {
-        out = Variant::fromBytes(QByteArray::fromHex(QByteArray::fromRawData(s, n)));
+        QByteArray bytes;
+        if (!readBytes(s, n, base64, bytes))
+            return false;
+        out = Variant::fromBytes(bytes);
         return true;
     }
     case ftVarChar:
@@ -710,6 +739,7 @@ bool readSchema(const pugi::xml_node &root, std::vector<Column> &cols, QString *
         const char *dtType = attrLocal(typeNode, "type").value();
         const char *dbType = attrLocal(typeNode, "dbtype").value();
         const bool isLong = attrTrue(attrLocal(typeNode, "long"));
+        c.base64 = qstricmp(dtType, "bin.base64") == 0;
         if (!fieldTypeFrom(dtType, dbType, isLong, c.def.type))
             return failed(error, QStringLiteral("unknown data type %1 of %2").arg(QString::fromUtf8(dtType), c.def.name));
         const bool text = c.def.type == ftVarChar || c.def.type == ftVarWChar || c.def.type == ftLongVarChar
@@ -868,7 +898,7 @@ struct RowBuilder
 
 // Appends the value of one cell to row, as readValue reads it; ascii: no byte
 // of s is above 0x7F.
-bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowBuilder &row)
+bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowBuilder &row, bool base64)
 {
     switch (f.type) {
     case ftSmallInt:
@@ -963,7 +993,7 @@ bool appendValue(const FieldDef &f, const char *s, qsizetype n, bool ascii, RowB
     }
     row.emplace_back();
     row.mayHoldEmpty = true;
-    return readValue(f, s, n, row.back());
+    return readValue(f, s, n, row.back(), base64);
 }
 
 } // namespace
@@ -1155,7 +1185,7 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
                 n = qsizetype(decoded.size());
                 ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             }
-            if (!appendValue(col.def, s, n, ascii, row))
+            if (!appendValue(col.def, s, n, ascii, row, col.base64))
                 return nullptr;
             if (tabled)
                 col.texts.insert(value, rawLen, row.back());
@@ -1392,7 +1422,7 @@ RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error)
             out = col.lastValue;
             return true;
         }
-        if (!readValue(col.def, text, n, out))
+        if (!readValue(col.def, text, n, out, col.base64))
             return false;
         col.lastText = text;
         col.lastLen = n;
@@ -1446,7 +1476,7 @@ RecordsetPtr readRowsetDom(const QByteArray &utf8, QString *error)
                 }
                 if (row.size() == i) { // not appended above: the general way
                     row.emplace_back();
-                    ok = col.cached ? readCell(col, text, n, row[i]) : readValue(col.def, text, n, row[i]);
+                    ok = col.cached ? readCell(col, text, n, row[i]) : readValue(col.def, text, n, row[i], col.base64);
                 }
             }
             if (!ok) {

@@ -114,6 +114,16 @@ CategoryColumn recordNumber()
     return {.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1};
 }
 
+// What names an item of a kind by its number, a contract or, with the
+// kind's layout switch "0", an instrument traded itself: the trades and the
+// flows. Numbers come from one sequence, so a number names one record
+// whatever the switch says now.
+QVector<NumberUse> itemReferences(const ::ContractKind &kind)
+{
+    return {{.table = kind.trades, .column = "l_zqnm", .what = "买卖记录"},
+            {.table = "t_flows", .column = "l_gqhybh", .kindColumn = "l_ywlb", .kinds = flowCodes(kind), .what = kind.flows}};
+}
+
 CategoryDef equities()
 {
     return CategoryDef{
@@ -153,6 +163,7 @@ CategoryDef equities()
         .unique = {{.column = "vc_zqdm", .text = "股权代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
         .usedBy = {{.column = "vc_zqdm", .table = "t_gqhq", .tableColumn = "vc_zqdm", .what = "股权行情"}},
+        .usedByNumber = itemReferences(equityContracts()),
     };
 }
 
@@ -195,6 +206,8 @@ CategoryDef contracts(const ContractKind &k)
         .parent = {.category = k.parent, .column = "l_glbh", .countMethod = k.countMethod},
         .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
+        // The trades and flows of the kind whose contracts the table holds.
+        .usedByNumber = itemReferences(qstrcmp(k.table, debtContracts().contracts) == 0 ? debtContracts() : equityContracts()),
     };
 }
 

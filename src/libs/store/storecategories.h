@@ -99,6 +99,21 @@ struct CodeUse
     const char *what = nullptr;   // "行情", in the message
 };
 
+// Rows of another numbered table (its key l_bh) that name a record by its
+// number (a trade's or a flow's item: a contract, or an instrument traded
+// itself): the record cannot be deleted while one does. Every version of a
+// row counts, a pending one too; each referring record counts once.
+struct NumberUse
+{
+    const char *table = nullptr;      // "t_gqmm"
+    const char *column = nullptr;     // the column holding the record's number ("l_zqnm")
+    // A discriminator of the table's rows and the values that count (a
+    // flow's l_ywlb); none: every row.
+    const char *kindColumn = nullptr;
+    QVector<int> kinds{};
+    const char *what = nullptr;       // "买卖记录", in the message
+};
+
 // A column every row of the category holds the same value in (a flow's
 // business code when several categories share one table).
 struct FixedValue
@@ -232,6 +247,7 @@ struct CategoryDef
     RecordCheck check = nullptr;
     QVector<UniqueRule> unique{};
     QVector<CodeUse> usedBy{};
+    QVector<NumberUse> usedByNumber{};
 };
 
 // The business codes (业务代码) of equities and contracts, shared by every

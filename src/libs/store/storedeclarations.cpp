@@ -168,6 +168,31 @@ QStringList declarationProblems(const StoreContext &ctx, const CategoryDef &def)
         problems << table + QStringLiteral("：没有账套列");
     if (def.parent.category && !findCategory(ctx, def.parent.category))
         problems << table + QStringLiteral("：上级类别%1不存在").arg(QString::fromLatin1(def.parent.category));
+    // The tables whose rows keep a record from being deleted.
+    const auto referring = [&](const char *other, QStringList columns) {
+        QHash<QString, TableColumn> held;
+        QString error;
+        const QString name = QString::fromLatin1(other);
+        if (!readTable(ctx, name, held, error))
+            problems << table + QStringLiteral("：") + error;
+        else if (held.isEmpty())
+            problems << table + QStringLiteral("：引用它的表%1不存在").arg(name);
+        else
+            for (const QString &c : columns)
+                if (!held.contains(c.toLower()))
+                    problems << name + QLatin1Char('.') + c.toLower() + QStringLiteral("：表中没有这一列");
+    };
+    for (const CodeUse &use : def.usedBy)
+        referring(use.table, {QString::fromLatin1(use.tableColumn), QStringLiteral("l_ztbh")});
+    for (const NumberUse &use : def.usedByNumber) {
+        QStringList columns{QString::fromLatin1(use.column), QStringLiteral("l_bh")};
+        if (use.kindColumn)
+            columns << QString::fromLatin1(use.kindColumn);
+        referring(use.table, columns);
+        if (use.kindColumn && use.kinds.isEmpty())
+            problems << table + QStringLiteral("：引用它的%1没有列出%2的取值").arg(QString::fromUtf8(use.what),
+                                                                                 QString::fromLatin1(use.kindColumn));
+    }
     for (const ScheduleDef &s : def.schedules)
         checkColumns(ctx, QString::fromLatin1(s.table), s.columns,
                      {QString::fromLatin1(s.parentColumn).toLower(), QStringLiteral("l_version")}, false, problems);

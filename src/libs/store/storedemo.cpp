@@ -34,13 +34,11 @@ QVariant u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Trades: contracts of the demo instruments (GQ0001 has two) and a few
-// verified buys and sells of each kind, numbered from 901 on.
+// Trades: the debt contracts and a few verified buys and sells of each
+// kind, numbered from 905 on; the equity trades name the equity contracts
+// (GQ0001 has two).
 bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
 {
-    const char *equityContract = "INSERT INTO t_gqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_jsbz, l_jtbz,"
-                                 " l_clbz, l_xgbz, vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, ?, 'CNY', 0, 1, 0, '1', '2')"
-                                 " ON CONFLICT DO NOTHING";
     const char *debtContract = "INSERT INTO t_zqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_jsbz, l_jtbz,"
                                " l_clbz, l_xgbz, vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, ?, 'CNY', 0, 1, 0, '1', '2')"
                                " ON CONFLICT DO NOTHING";
@@ -53,23 +51,19 @@ bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
     const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"
                          " ON CONFLICT DO NOTHING";
     QVector<DemoRow> rows = {
-        {equityContract, {901, 1, 1000, u("HY0001"), u("星河医疗A轮增资")}},
-        {equityContract, {902, 1, 1000, u("HY0002"), u("星河医疗B轮增资")}},
-        {equityContract, {903, 2, 1000, u("HY0003"), u("恒远新能源股权转让")}},
-        {equityContract, {904, 3, 2001, u("HY0004"), u("云岭农业增资")}},
         {debtContract, {905, 4, 1000, u("ZHY0001"), u("滨江城投应收账款一期")}},
         {debtContract, {906, 5, 1000, u("ZHY0002"), u("远景置业委托贷款一期")}},
-        {equityTrade, {911, 1000, 901, u("GQ0001"), u("HY0001"), day, u("2.50"), u("100000"), u("250000.00"), u("500.00"), 2, 1}},
-        {equityTrade, {912, 1000, 902, u("GQ0001"), u("HY0002"), day, u("3.20"), u("50000"), u("160000.00"), u("0"), 3, 1}},
-        {equityTrade, {913, 1000, 903, u("GQ0002"), u("HY0003"), day, u("4.00"), u("20000"), u("80000.00"), u("120.00"), 2, 0}},
-        {equityTrade, {914, 2001, 904, u("GQ0003"), u("HY0004"), day, u("11.00"), u("1000"), u("11000.00"), u("0"), 0, 0}},
-        {equityTrade, {918, 1000, 902, u("GQ0001"), u("HY0002"), day, u("3.50"), u("10000"), u("35000.00"), u("35.00"), 3, 0}},
+        {equityTrade, {911, 1000, 8, u("GQ0001"), u("HT0001"), day, u("2.50"), u("100000"), u("250000.00"), u("500.00"), 2, 1}},
+        {equityTrade, {912, 1000, 9, u("GQ0001"), u("HT0002"), day, u("3.20"), u("50000"), u("160000.00"), u("0"), 3, 1}},
+        {equityTrade, {913, 1000, 8, u("GQ0001"), u("HT0001"), day, u("4.00"), u("20000"), u("80000.00"), u("120.00"), 2, 0}},
+        {equityTrade, {914, 2001, 10, u("GQ0003"), u("HT0001"), day, u("11.00"), u("1000"), u("11000.00"), u("0"), 0, 0}},
+        {equityTrade, {918, 1000, 9, u("GQ0001"), u("HT0002"), day, u("3.50"), u("10000"), u("35000.00"), u("35.00"), 3, 0}},
         {debtTrade, {915, 1000, 905, u("ZQ0001"), u("ZHY0001"), day, u("100.12"), u("1000"), u("100120.00"), u("50.00"), u("1234.56"), 1, 1}},
         {debtTrade, {916, 1000, 906, u("ZQ0002"), u("ZHY0002"), day, u("99.50"), u("2000"), u("199000.00"), u("0"), u("880.00"), 4, 1}},
         {debtTrade, {917, 1000, 905, u("ZQ0001"), u("ZHY0001"), day, u("101.00"), u("500"), u("50500.00"), u("20.00"), u("310.25"), 1, 0}},
     };
     // Taken outside the sequence, which steps over them when it gets there.
-    for (int bh = 901; bh <= 918; ++bh)
+    for (int bh = 905; bh <= 918; ++bh)
         rows << DemoRow{number, {bh}};
     for (const DemoRow &r : rows)
         if (!run(ctx, r, error))
@@ -88,9 +82,9 @@ bool writeFlowDemoRows(StoreContext &ctx, const QString &day, QString *error)
                          " ON CONFLICT DO NOTHING";
     const QVariant none = QVariant(QMetaType(QMetaType::QString));
     QVector<DemoRow> rows = {
-        {flow, {931, 2312, 901, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
-        {flow, {932, 2313, 901, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
-        {flow, {933, 2314, 902, u("GQ0001"), day, none, none, none, u("5000"), none, 3}},
+        {flow, {931, 2312, 8, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
+        {flow, {932, 2313, 8, u("GQ0001"), day, u("12000.00"), none, none, none, u("CNY"), 2}},
+        {flow, {933, 2314, 9, u("GQ0001"), day, none, none, none, u("5000"), none, 3}},
         {flow, {934, 2322, 905, u("ZQ0001"), day, u("3000.00"), u("120.50"), none, none, u("CNY"), 1}},
         {flow, {935, 2323, 905, u("ZQ0001"), day, u("3120.50"), none, none, none, u("CNY"), 1}},
         {flow, {936, 2324, 906, u("ZQ0002"), day, u("101000.00"), u("1000.00"), u("100000.00"), u("1000.00"), u("CNY"), 4}},

@@ -755,6 +755,17 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
 {
     if (m_def.numbering == Numbering::None)
         return true;
+    // How many rows sql counts; a count above 0 refuses the delete, naming what refers.
+    const auto unused = [&](const QString &sql, const QVariantList &bound, const char *what) {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        const int n = q.next() ? q.value(0).toInt() : 0;
+        if (n == 0)
+            return true;
+        error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(what));
+        return false;
+    };
     if (!m_def.usedBy.isEmpty()) {
         Record r;
         if (!readRecord(key, false, r, error))
@@ -762,19 +773,25 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
         if (const StoredRow *row = r.current()) {
             const QVariant book = valueOf(m_def.bookColumn, key, row->values);
             for (const CodeUse &use : m_def.usedBy) {
-                QSqlQuery q(m_ctx.db);
                 const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ? AND (t.l_ztbh = ? OR t.l_ztbh = 0"
                                                    " OR t.l_ztbh IN (SELECT m.l_group FROM book_group_members m WHERE m.l_book = ?))")
                                         .arg(QLatin1String(use.table), QLatin1String(use.tableColumn));
-                if (!m_ctx.exec(q, sql, {valueOf(use.column, key, row->values), book, book}, &error))
+                if (!unused(sql, {valueOf(use.column, key, row->values), book, book}, use.what))
                     return false;
-                const int n = q.next() ? q.value(0).toInt() : 0;
-                if (n > 0) {
-                    error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(use.what));
-                    return false;
-                }
             }
         }
+    }
+    for (const NumberUse &use : m_def.usedByNumber) {
+        QVariantList bound{key.first()};
+        QString sql = QStringLiteral("SELECT COUNT(DISTINCT t.l_bh) FROM %1 t WHERE t.%2 = ?")
+                          .arg(QLatin1String(use.table), QLatin1String(use.column));
+        if (use.kindColumn) { // a declaration with no kinds is a declaration problem
+            sql += QStringLiteral(" AND t.%1 IN (%2)").arg(QLatin1String(use.kindColumn), placeholders(int(use.kinds.size())));
+            for (int kind : use.kinds)
+                bound << kind;
+        }
+        if (!unused(sql, bound, use.what))
+            return false;
     }
     for (const CategoryDef *other : m_ctx.categories) {
         for (const CategoryColumn &c : other->columns) {
@@ -788,14 +805,8 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
             const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
                                     .arg(e.table(), QLatin1String(c.column), e.fixedWhere(QStringLiteral("t."), bound),
                                          e.oneRowPerRecord());
-            QSqlQuery q(m_ctx.db);
-            if (!m_ctx.exec(q, sql, bound, &error))
+            if (!unused(sql, bound, other->recordName))
                 return false;
-            const int n = q.next() ? q.value(0).toInt() : 0;
-            if (n > 0) {
-                error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(other->recordName));
-                return false;
-            }
         }
     }
     return true;

@@ -155,33 +155,51 @@ CategoryDef flowCategory(const FlowMember &m)
     return def;
 }
 
+// The seven members, each with its figures as its dialog sends them.
+const QVector<FlowMember> &flowMembers()
+{
+    static const QVector<FlowMember> members = [] {
+        const FlowFigure cqje{"en_jg", "cqje", "en_jg", "除权金额", true, 2, "除权金额不能为0"};
+        const FlowFigure dzjeEquity{"en_jg", "dzje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
+        const FlowFigure dzje{"en_jg", "cqje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
+        const FlowFigure sgsl{"l_ghsl", "sgsl", "l_ghsl", "送股数量", true, 2, "送股数量不能为0"};
+        const FlowFigure lxOptional{"en_zclx", "lx", "en_zclx", "转出利息", false};
+        const FlowFigure zcje{"en_jg", "cqje", "en_jg", "转出金额", false};
+        const FlowFigure bj{"en_zcbj", "bj", "en_zcbj", "转出本金", true, 2, "转出本金不能为0"};
+        const FlowFigure lx{"en_zclx", "lx", "en_zclx", "转出利息", true, 2, "转出利息不能为0"};
+        const FlowFigure sl{"l_ghsl", "l_ghsl", "l_ghsl", "转出数量", true, 2, "转出数量不能为0",
+                            {{.kind = ValueRule::Positive, .message = "转出数量不能为负数"},
+                             {.kind = ValueRule::AtMost, .message = "转出数量不能大于999999999999.99",
+                              .limit = "999999999999.99"}}};
+        return QVector<FlowMember>{
+            {2312, "Gqhlcq", "cqrq", {cqje}, false},
+            {2313, "Gqhldz", "dzrq", {dzjeEquity}, false},
+            {2314, "Gqsg", "fhrq", {sgsl}, false, false},
+            {2322, "Zqsyzc", "cqrq", {cqje, lxOptional}, true},
+            {2323, "Zqsydz", "cqrq", {dzje}, true},
+            {2324, "Zqdqzc", "cqrq", {zcje, bj, lx, sl}, true},
+            {2325, "Zqdq", "cqrq", {dzje}, true},
+        };
+    }();
+    return members;
+}
+
 } // namespace
 
 QVector<CategoryDef> flowCategories()
 {
-    const FlowFigure cqje{"en_jg", "cqje", "en_jg", "除权金额", true, 2, "除权金额不能为0"};
-    const FlowFigure dzjeEquity{"en_jg", "dzje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
-    const FlowFigure dzje{"en_jg", "cqje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
-    const FlowFigure sgsl{"l_ghsl", "sgsl", "l_ghsl", "送股数量", true, 2, "送股数量不能为0"};
-    const FlowFigure lxOptional{"en_zclx", "lx", "en_zclx", "转出利息", false};
-    const FlowFigure zcje{"en_jg", "cqje", "en_jg", "转出金额", false};
-    const FlowFigure bj{"en_zcbj", "bj", "en_zcbj", "转出本金", true, 2, "转出本金不能为0"};
-    const FlowFigure lx{"en_zclx", "lx", "en_zclx", "转出利息", true, 2, "转出利息不能为0"};
-    const FlowFigure sl{"l_ghsl", "l_ghsl", "l_ghsl", "转出数量", true, 2, "转出数量不能为0",
-                        {{.kind = ValueRule::Positive, .message = "转出数量不能为负数"},
-                         {.kind = ValueRule::AtMost, .message = "转出数量不能大于999999999999.99",
-                          .limit = "999999999999.99"}}};
-    const FlowMember members[] = {
-        {2312, "Gqhlcq", "cqrq", {cqje}, false},
-        {2313, "Gqhldz", "dzrq", {dzjeEquity}, false},
-        {2314, "Gqsg", "fhrq", {sgsl}, false, false},
-        {2322, "Zqsyzc", "cqrq", {cqje, lxOptional}, true},
-        {2323, "Zqsydz", "cqrq", {dzje}, true},
-        {2324, "Zqdqzc", "cqrq", {zcje, bj, lx, sl}, true},
-        {2325, "Zqdq", "cqrq", {dzje}, true},
-    };
     QVector<CategoryDef> list;
-    for (const FlowMember &m : members)
+    for (const FlowMember &m : flowMembers())
         list << flowCategory(m);
     return list;
+}
+
+QVector<int> flowCodes(const ContractKind &kind)
+{
+    const bool debt = &kind == &debtContracts();
+    QVector<int> codes;
+    for (const FlowMember &m : flowMembers())
+        if (m.debt == debt)
+            codes << m.ywlb;
+    return codes;
 }

@@ -92,13 +92,13 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
 
 const ContractKind &equityContracts()
 {
-    static const ContractKind kind{"t_gqjbxx", "t_gqhy", "FBZQGQDMQFHY", "股权"};
+    static const ContractKind kind{"t_gqjbxx", "t_gqhy", "FBZQGQDMQFHY", "股权", "t_gqmm", "分红流水"};
     return kind;
 }
 
 const ContractKind &debtContracts()
 {
-    static const ContractKind kind{"t_zqjbxx", "t_zqhy", "FBZQZQDMQFHY", "债权"};
+    static const ContractKind kind{"t_zqjbxx", "t_zqhy", "FBZQZQDMQFHY", "债权", "t_zqmm", "债权流水"};
     return kind;
 }
 

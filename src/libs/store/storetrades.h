@@ -18,6 +18,8 @@ struct ContractKind
     const char *contracts;    // "t_gqhy"
     const char *layoutSwitch; // "FBZQGQDMQFHY": "0" lists the instruments themselves
     const char *name;         // "股权", in messages
+    const char *trades;       // "t_gqmm": the trades, which name an item by its number (l_zqnm)
+    const char *flows;        // "分红流水": the kind's flows (t_flows.l_gqhybh), in messages
 };
 const ContractKind &equityContracts();
 const ContractKind &debtContracts();

@@ -1,13 +1,7 @@
 #include "ZqjbxxSet.h"
 
 #include "HySet.h"
-#if __has_include("qvGqRateFrm.h")
 #include "qvGqRateFrm.h"
-#else
-namespace qvGqRateFrm {
-inline bool EditRates(int, const QString &, const QString &, int, QString &) { return false; }
-} // namespace qvGqRateFrm
-#endif
 
 #include "combobook.h"
 #include "currencyedit.h"

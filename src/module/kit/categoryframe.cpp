@@ -192,9 +192,9 @@ void TCategoryListFrame::PlaceBelowGrid(QWidget *widget, int height)
         box->insertWidget(box->indexOf(DBGridEh1) + 1, widget);
 }
 
-QToolBar *TCategoryListFrame::AddFrameToolBar(const QList<QAction *> &items)
+QToolBar *MakeFrameToolBar(QWidget *parent, const QList<QAction *> &items)
 {
-    auto *bar = new QToolBar(this);
+    auto *bar = new QToolBar(parent);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(16, 16));
@@ -211,6 +211,12 @@ QToolBar *TCategoryListFrame::AddFrameToolBar(const QList<QAction *> &items)
             if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(item)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    return bar;
+}
+
+QToolBar *TCategoryListFrame::AddFrameToolBar(const QList<QAction *> &items)
+{
+    QToolBar *bar = MakeFrameToolBar(this, items);
     PlaceAboveGrid(bar);
     return bar;
 }

@@ -146,9 +146,7 @@ public:
     // frame's own, an embedded frame of fixed height.
     void PlaceAboveGrid(QWidget *widget);
     void PlaceBelowGrid(QWidget *widget, int height);
-    // A toolbar of this frame's own above the grid (flat, captions under
-    // the glyphs, buttons 31 x 36, a line below): the actions in order,
-    // nullptr a separator; an action with a menu gets a drop-down button.
+    // A toolbar of this frame's own above the grid (MakeFrameToolBar).
     QToolBar *AddFrameToolBar(const QList<QAction *> &items);
 
 protected:
@@ -176,5 +174,10 @@ TBaseListFrame *CreateCategoryFrame(QWidget *Owner, int Ywlb, int Verify, TGetQu
     InstallCategoryFrame(frame, Owner, Verify, std::move(GetParams));
     return frame;
 }
+
+// A frame's toolbar "ToolBar1" (flat, captions under the glyphs, buttons
+// 31 x 36, a line below), not yet placed: the actions in order, nullptr a
+// separator; an action with a menu gets a drop-down button.
+QToolBar *MakeFrameToolBar(QWidget *parent, const QList<QAction *> &items);
 
 void InstallCategoryFrame(TCategoryListFrame *frame, QWidget *Owner, int Verify, TGetQueryParams GetParams);

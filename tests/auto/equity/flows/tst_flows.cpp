@@ -1,6 +1,6 @@
 // The dividend, income and maturity flows end to end through the navigation
 // window on a real store (its demo data: in book 1000 the equity contracts
-// HT0001 (8), HT0002 (9), HY0001 (901) and HY0002 (902) of GQ0001, the debt contracts ZHY0001 (905)
+// HT0001 (8) and HT0002 (9) of GQ0001, the debt contracts ZHY0001 (905)
 // of ZQ0001 and ZHY0002 (906) of ZQ0002; book 2001 does not account by
 // investment type): every member's list, add request to the character and
 // instructions; the maker's add, the checker's verify, the edit with its
@@ -308,17 +308,17 @@ private slots:
         QTest::addColumn<QString>("report");
         const QString t = QStringLiteral("交易性金融资产");
         const QList<QStringList> equity{
-            {"1000", "hy0002", "20191227", "2.6", t},
-            {"", "HY0001", "20191227", "1", t},
-            {"9999", "HY0001", "20191227", "1", t},
-            {"1000,2001", "HY0001", "20191227", "1", t},
+            {"1000", "ht0002", "20191227", "2.6", t},
+            {"", "HT0001", "20191227", "1", t},
+            {"9999", "HT0001", "20191227", "1", t},
+            {"1000,2001", "HT0001", "20191227", "1", t},
             {"1000", "", "20191227", "1", t},
-            {"1000", "HY0001", "18991230", "1", t},
-            {"1000", "HY0001", "x", "1", t},
-            {"1000", "HY0001", "20191227", "abc", t},
-            {"1000", "HY0001", "20191227", "1", "金融资产"},
+            {"1000", "HT0001", "18991230", "1", t},
+            {"1000", "HT0001", "x", "1", t},
+            {"1000", "HT0001", "20191227", "abc", t},
+            {"1000", "HT0001", "20191227", "1", "金融资产"},
             {"1000", "HY9999", "20191227", "1", t},
-            {"1000", "HY0004", "20191227", "1", t},
+            {"1000", "ZHY0001", "20191227", "1", t},
         };
         const auto equityReport = [](const QString &date, const QString &figure, const QString &missing) {
             const QString p = QStringLiteral("读取失败：导入数据中第");
@@ -336,7 +336,7 @@ private slots:
         QTest::newRow("2324") << 2324
                               << QList<QStringList>{{"1000", "zhy0002", "20191227", "0", "90", "10", "100", d},
                                                     {"9999", "ZHY0001", "20191227", "1", "90", "10", "100", d},
-                                                    {"1000", "HY0001", "20191227", "1", "90", "10", "100", d},
+                                                    {"1000", "HT0001", "20191227", "1", "90", "10", "100", d},
                                                     {"1000", "ZHY0001", "20191227", "1", "90", "10", "-5", d},
                                                     {"1000", "ZHY0001", "20191227", "1", "90", "10", "5", "其他"},
                                                     {"1000", "ZHY0001", "20191227", "1", "90", "10", "5", ""}}
@@ -372,9 +372,9 @@ private slots:
         s.window->acImport->Execute();
         QCOMPARE(MsgBoxSeam::last().text, report);
         QVERIFY(s.locate("l_xgbz", 1));
-        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HY0002") : QStringLiteral("ZHY0002"));
+        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HT0002") : QStringLiteral("ZHY0002"));
         if (ywlb < 2320)
-            QCOMPARE(host.recorder.last("getGqhybh"), QStringLiteral("<Params ztbh=\"1000\" hydm=\"HY0004\"/>"));
+            QCOMPARE(host.recorder.last("getGqhybh"), QStringLiteral("<Params ztbh=\"1000\" hydm=\"ZHY0001\"/>"));
         if (ywlb == 2324)
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(QStringLiteral(" cqje=\"\" ")));
         // A share count is whole: 2.6 goes in as 3.
@@ -397,11 +397,11 @@ private slots:
         QFETCH(QString, message);
         Host host;
         QVERIFY2(host.open(), qPrintable(host.store.error));
-        host.recorder.forced.insert(QStringLiteral("getGqhybh"), 904); // book 2001's contract
+        host.recorder.forced.insert(QStringLiteral("getGqhybh"), 11); // book 2001's contract HT0002
         MsgBoxSeam::ScopedRecording boxes;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("flows.xlsx"));
-        QVERIFY(writeWorkbook(file, {{"账套"}, {"1000", "HY0004", "20191227", "5", "交易性金融资产"}}));
+        QVERIFY(writeWorkbook(file, {{"账套"}, {"1000", "HT0002", "20191227", "5", "交易性金融资产"}}));
         Session s(Maker, ywlb);
         FileDialogSeam::clear();
         FileDialogSeam::setNextFileName(file);

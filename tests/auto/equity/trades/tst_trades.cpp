@@ -58,8 +58,8 @@ struct Trade
     QString word() const { return isBuy ? QStringLiteral("买入") : QStringLiteral("卖出"); }
     QString name() const { return debt ? QStringLiteral("债权") : QStringLiteral("股权"); }
     // The book's second item: GQ0001's second contract, the second debt's contract.
-    QString contract() const { return debt ? QStringLiteral("ZHY0002") : QStringLiteral("HY0002"); }
-    QString item() const { return debt ? QStringLiteral("906") : QStringLiteral("902"); }
+    QString contract() const { return debt ? QStringLiteral("ZHY0002") : QStringLiteral("HT0002"); }
+    QString item() const { return debt ? QStringLiteral("906") : QStringLiteral("9"); }
     QString market() const { return debt ? QStringLiteral("ZQ0002") : QStringLiteral("GQ0001"); }
     QString type() const { return debt ? QStringLiteral("1") : QStringLiteral("2"); }
     const char *own(const char *buy, const char *sell) const { return isBuy ? buy : sell; }

@@ -309,9 +309,9 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
     QTest::newRow("unreadableFile") << "1106" << QList<QStringList>{} << 1
                                     << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件");
     // Trades import in the direction of their category.
-    QTest::newRow("equityBuys") << "1102" << QList<QStringList>{{"1000", "HY0002", "20200105", "2.5", "100", "0", "交易性金融资产"}}
+    QTest::newRow("equityBuys") << "1102" << QList<QStringList>{{"1000", "HT0002", "20200105", "2.5", "100", "0", "交易性金融资产"}}
                                 << 0 << QStringLiteral("文件中共有1条记录，成功导入1条\n");
-    QTest::newRow("equitySells") << "1103" << QList<QStringList>{{"1000", "HY0001", "20200105", "2.5", "100", "0", ""}} << 1
+    QTest::newRow("equitySells") << "1103" << QList<QStringList>{{"1000", "HT0001", "20200105", "2.5", "100", "0", ""}} << 1
                                  << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
                                                    "读取数据第2行出错：卖出投资类型不能为空\n");
     QTest::newRow("debtBuys") << "11102"
@@ -323,9 +323,9 @@ void TestHostCli::importExitsZeroOnlyWhenEveryRowWentIn_data()
     // Flows: each member with its columns.
     const QString one = QStringLiteral("文件中共有1条记录，成功导入1条\n");
     const QString equityType = QStringLiteral("交易性金融资产"), debtType = QStringLiteral("贷款和应收款项");
-    QTest::newRow("dividendExRights") << "2312" << QList<QStringList>{{"1000", "HY0002", "20200105", "100", equityType}} << 0 << one;
-    QTest::newRow("dividendReceived") << "2313" << QList<QStringList>{{"1000", "HY0001", "20200105", "100", equityType}} << 0 << one;
-    QTest::newRow("bonusShares") << "2314" << QList<QStringList>{{"1000", "HY0001", "20200105", "0", equityType}} << 1
+    QTest::newRow("dividendExRights") << "2312" << QList<QStringList>{{"1000", "HT0002", "20200105", "100", equityType}} << 0 << one;
+    QTest::newRow("dividendReceived") << "2313" << QList<QStringList>{{"1000", "HT0001", "20200105", "100", equityType}} << 0 << one;
+    QTest::newRow("bonusShares") << "2314" << QList<QStringList>{{"1000", "HT0001", "20200105", "0", equityType}} << 1
                                  << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
                                                    "读取失败：导入数据中第2行的送股数量格式不正确\n");
     QTest::newRow("incomeOut") << "2322" << QList<QStringList>{{"1000", "ZHY0001", "20200105", "100", "", debtType}} << 0 << one;

@@ -465,6 +465,16 @@ void tst_RecordsetXml::readsValueTexts_data()
     QTest::newRow("smallest big integer") << wide << "-9223372036854775808" << "-9223372036854775808";
     QTest::newRow("integer of 18 digits") << wide << "-999999999999999999" << "-999999999999999999";
     QTest::newRow("big integer beyond 64 bits") << wide << "9223372036854775808" << kRefused;
+    const QString hex = QStringLiteral("dt:type='bin.hex'");
+    QTest::newRow("hex bytes") << hex << "616263" << "abc";
+    QTest::newRow("hex bytes in upper case with blanks") << hex << "61 62 6A" << "abj";
+    QTest::newRow("hex of odd length") << hex << "61626" << kRefused;
+    QTest::newRow("hex with a letter beyond f") << hex << "61g263" << kRefused;
+    const QString base64 = QStringLiteral("dt:type='bin.base64'");
+    QTest::newRow("base64 bytes") << base64 << "YWJj" << "abc";
+    QTest::newRow("base64 padded") << base64 << "YWI=" << "ab";
+    QTest::newRow("base64 of hex digits") << base64 << "NjE2MjYz" << "616263";
+    QTest::newRow("base64 broken") << base64 << "YW=j" << kRefused;
 }
 
 void tst_RecordsetXml::readsValueTexts()

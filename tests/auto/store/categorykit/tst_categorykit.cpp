@@ -27,6 +27,8 @@ private slots:
     void aCategorysOwnCheckRunsAndNumbersStepOverTakenOnes();
     void aDeclarationThatDiffersFromItsTableIsFound_data() { StoreTestEnv::addBackendRows(); }
     void aDeclarationThatDiffersFromItsTableIsFound();
+    void aRecordNamedByItsNumberStays_data();
+    void aRecordNamedByItsNumberStays();
 
 private:
     std::unique_ptr<BusinessStore> kitStore(const QString &backend, QString *error);
@@ -95,8 +97,9 @@ const CategoryDef kChild{
 // Codes a book holds once (the code ignoring case, the business code also
 // against t_tstu_other), a known currency, a column read only while a store
 // parameter says so, a rate answered in percent, a record kept while a row
-// of another table names its code, and a list that shows the public
-// entry's and the groups' records beside the book's.
+// of another table names its code or (of kinds 1 and 2) its number, and a
+// list that shows the public entry's and the groups' records beside the
+// book's.
 const CategoryDef kCoded{
     .ywlb = 9903,
     .methodPrefix = "Tstu",
@@ -122,6 +125,7 @@ const CategoryDef kCoded{
     .unique = {{.column = "vc_dm", .ignoreCase = true, .text = "代码%1已存在"},
                {.column = "vc_kmxfbm", .text = "业务代码%1已存在", .alsoIn = {"t_tstu_other"}}},
     .usedBy = {{.column = "vc_dm", .table = "t_tstu_use", .tableColumn = "vc_dm", .what = "使用记录"}},
+    .usedByNumber = {{.table = "t_tstu_ref", .column = "l_item", .kindColumn = "l_kind", .kinds = {1, 2}, .what = "引用记录"}},
 };
 
 QString coded(const QString &attributes)
@@ -137,6 +141,8 @@ const QStringList kTables = {
     "INSERT INTO t_tstu_other (l_ztbh, l_bh, vc_kmxfbm) VALUES (1000, 98, 'TAKEN1')",
     "CREATE TABLE t_tstu_use (l_ztbh INTEGER NOT NULL, vc_dm VARCHAR(20) NOT NULL)",
     "INSERT INTO t_tstu_use (l_ztbh, vc_dm) VALUES (9001, 'USED')",
+    "CREATE TABLE t_tstu_ref (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_kind INTEGER NOT NULL,"
+    " l_item INTEGER NOT NULL, PRIMARY KEY (l_bh, l_version))",
     "CREATE TABLE t_tstp (l_bh INTEGER NOT NULL, l_version INTEGER NOT NULL, l_lb INTEGER NOT NULL,"
     " l_ztbh INTEGER NOT NULL, vc_dm VARCHAR(20) NOT NULL, vc_jsbz VARCHAR(10), vc_sm VARCHAR(60), en_mz {DECIMAL(24,8)},"
     " l_xgbz INTEGER NOT NULL DEFAULT 0, vc_maker VARCHAR(20), vc_fhr VARCHAR(20), PRIMARY KEY (l_bh, l_version))",
@@ -391,8 +397,56 @@ void TestCategoryKit::aDeclarationThatDiffersFromItsTableIsFound()
     if (backend == QLatin1String("postgres"))
         expected << QStringLiteral("t_tstp.en_mz：声明为(18,8)，表中为(24,8)");
     expected << QStringLiteral("t_tstp.vc_none：表中没有这一列");
+    CategoryDef wrongUse = kCoded;
+    wrongUse.methodPrefix = "Tstv";
+    wrongUse.usedByNumber = {{.table = "t_tstu_ref", .column = "l_none", .kindColumn = "l_kind", .what = "引用记录"},
+                             {.table = "t_tstu_nothing", .column = "l_item", .what = "无"}};
+    store->addCategory(&wrongUse);
     const QStringList problems = store->declarationProblems();
     QCOMPARE(problems.filter(QStringLiteral("t_tstp.")), expected);
+    QCOMPARE(problems.filter(QStringLiteral("t_tstu")),
+             (QStringList{"t_tstu_ref.l_none：表中没有这一列", "t_tstu：引用它的引用记录没有列出l_kind的取值",
+                          "t_tstu：引用它的表t_tstu_nothing不存在"}));
+}
+
+// Rows of t_tstu_ref (number, version, kind, item) beside record 6, and
+// what its delete, or the verify of its delete asked before they came, says.
+void TestCategoryKit::aRecordNamedByItsNumberStays_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("pendingDelete");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("expected");
+    const QString refused = QStringLiteral("-1 编号6的编码记录仍被%1条引用记录引用，不能删除");
+    for (const char *backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s_otherKindsAndNumbersDoNotCount", backend)
+            << QString::fromLatin1(backend) << false << QStringList{"50,0,3,6", "51,0,1,7"} << "0 0";
+        QTest::addRow("%s_everyVersionCountsEachRecordOnce", backend)
+            << QString::fromLatin1(backend) << false << QStringList{"50,0,1,6", "50,1,1,6", "51,1,2,6"} << refused.arg(2);
+        QTest::addRow("%s_aPendingDeleteIsNotVerified", backend)
+            << QString::fromLatin1(backend) << true << QStringList{"50,1,2,6"} << refused.arg(1);
+    }
+}
+
+void TestCategoryKit::aRecordNamedByItsNumberStays()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, pendingDelete);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, expected);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    const QString del = QStringLiteral("1 Tstu_Del <Params bh=\"6\" Verify=\"1\"/>");
+    QStringList steps{coded("ztbh=\"1000\" dm=\"A1\""), "2 Tstu_Verify <Params bh=\"6\"/>"};
+    if (pendingDelete)
+        steps << del;
+    runSteps(*store, steps, QStringList{"6 6", "0 0", "0 0"}.mid(0, steps.size()));
+    QStringList inserts;
+    for (const QString &r : rows)
+        inserts << QStringLiteral("INSERT INTO t_tstu_ref (l_bh, l_version, l_kind, l_item) VALUES (%1)").arg(r);
+    QVERIFY2(m_env.execSql(backend, inserts, &error), qPrintable(error));
+    runSteps(*store, {pendingDelete ? QStringLiteral("2 Tstu_Verify <Params bh=\"6\"/>") : del}, {expected});
 }
 
 // The master with a check of its own, numbered by the store.

@@ -101,19 +101,18 @@ void TestEquities::stepsGiveTheirAnswers_data()
          {"-1 编号7的股权信息有未复核的修改，暂不能新增其合约", "-1 合约代码ht0001在该账套中已存在",
           "-1 业务代码000002在该账套中已存在", "0 fields: 000003", "12 12",
           // the copy's bh and xgbz are not read; book and currency are the equity's
-          "0 fields: 8/HT0001/000001/CNY/1/5.00000000/0;9/HT0002/000002/CNY/0/0.00000000/0;12/HT0003/000003/CNY/1/34.00000000/1;"
-          "901/HY0001//CNY/0//0;902/HY0002//CNY/0//0",
-          "5 5", "0 0", "0 0", "0 fields: 50.00000000/2;34.00000000/0", "-1 记录没有修改", "0 0", "0 fields: 50.00000000/0"}},
+          "0 fields: 8/HT0001/000001/CNY/1/5.00000000/0;9/HT0002/000002/CNY/0/0.00000000/0;12/HT0003/000003/CNY/1/34.00000000/1",
+          "3 3", "0 0", "0 0", "0 fields: 50.00000000/2;34.00000000/0", "-1 记录没有修改", "0 0", "0 fields: 50.00000000/0"}},
         {"theCurrencyOfAnEquityWithContractsStays", "1",
          {"1 Gqjbxx_Edit <param  bh=\"1\" ztbh = \"1000\" Gqdm=\"GQ0001\" Gqmc=\"星河医疗科技股权\" bz=\"USD\" Fxsj=\"20190101\""
           " Fxf=\"星河医疗科技有限公司\" Fxfhy = \"C13\" Mz=\"1\" Verify = \"1\" xgbz = \"0\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\""
           " l_jtbz=\"0\" en_jtbl=\"0\" />",
-          "1 Gqjbxx_Edit <param  bh=\"2\" ztbh = \"1000\" Gqdm=\"GQ0002\" Gqmc=\"恒远新能源材料股权\" bz=\"USD\" Fxsj=\"20190315\""
-          " Fxf=\"\" Fxfhy = \"A04\" Mz=\"1\" Verify = \"1\" xgbz = \"0\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\""
+          "1 Gqjbxx_Edit <param  bh=\"3\" ztbh = \"2001\" Gqdm=\"GQ0003\" Gqmc=\"云岭农业发展股权\" bz=\"USD\" Fxsj=\"20180630\""
+          " Fxf=\"\" Fxfhy = \"A01\" Mz=\"1\" Verify = \"1\" xgbz = \"0\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\""
           " l_jtbz=\"0\" en_jtbl=\"0\" />",
-          "1 Gqjbxx_View <Param bh=\"2\" FBZQGQDMQFHY=\"1\"/> | vc_zqdm,vc_jsbz,l_xgbz"},
-         {"-1 编号1的股权信息已有4条下属记录，币种不能修改", "-1 编号2的股权信息已有1条下属记录，币种不能修改",
-          "0 fields: GQ0002/CNY/0"}},
+          "1 Gqjbxx_View <Param bh=\"3\" FBZQGQDMQFHY=\"1\"/> | vc_zqdm,vc_jsbz,l_xgbz"},
+         {"-1 编号1的股权信息已有2条下属记录，币种不能修改", "-1 编号3的股权信息已有1条下属记录，币种不能修改",
+          "0 fields: GQ0003/CNY/0"}},
         {"anEquityReferredToStays", "1",
          {"2 Gqjbxx_Del <Params bh=\"6\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>",
           "2 Gqjbxx_Del <Params bh=\"2\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>",

@@ -5,8 +5,8 @@
 
 // The flows on one table as their dialogs and lists send them, over the demo
 // data (one verified flow of each category, numbered 931 to 937; the equity
-// contracts HY0001 (901) to HY0003 (903) and the debt contracts ZHY0001
-// (905) and ZHY0002 (906) of book 1000): each method prefix sees only its
+// contracts HT0001 (8) and HT0002 (9) and the debt contracts ZHY0001 (905)
+// and ZHY0002 (906) of book 1000): each method prefix sees only its
 // own rows, a save's ywlb must be its own, getGqhybh searches the book's
 // items, the figures the category requires, the optional ones.
 class TestFlows : public QObject
@@ -69,17 +69,17 @@ void TestFlows::stepsGiveTheirAnswers_data()
           list("Gqsg_list", 2314, "l_bh,vc_hydm,l_ghsl"), list("Zqdqzc_list", 2324, "l_bh,vc_hydm,en_jg,en_zcbj,en_zclx,l_ghsl"),
           "1 Gqhldz_View <Params l_bh=\"931\" Verify=\"1\" Action=\"View\"/> | l_bh",
           "1 Gqhldz_Del <Params l_bh=\"931\" Verify=\"1\"/>"},
-         {"0 fields: 931/901/HY0001/星河医疗A轮增资/星河医疗科技股权/12000.00/CNY/2", "0 fields: 933/HY0002/5000.00",
+         {"0 fields: 931/8/HT0001/星河医疗A轮增资协议/星河医疗科技股权/12000.00/CNY/2", "0 fields: 933/HT0002/5000.00",
           "0 fields: 936/ZHY0002/101000.00/100000.00/1000.00/1000.00", "-1 编号931的流水不存在", "-1 编号931的流水不存在"}},
         {"aFlowIsAddedVerifiedAndEdited",
-         {equityAdd("902", "GQ0001", "-12.5"), "2 Gqhlcq_Verify <Params l_bh=\"$0\" xgbz=\"1\"/>",
-          "1 Gqhlcq_Edit <param  l_bh=\"$0\"    ztbh=\"1000\"      gqhybh=\"901\"    jsbz=\"CNY\"      gqdm=\"GQ0001\""
+         {equityAdd("9", "GQ0001", "-12.5"), "2 Gqhlcq_Verify <Params l_bh=\"$0\" xgbz=\"1\"/>",
+          "1 Gqhlcq_Edit <param  l_bh=\"$0\"    ztbh=\"1000\"      gqhybh=\"8\"    jsbz=\"CNY\"      gqdm=\"GQ0001\""
           " cqrq=\"20200111\"    cqje=\"3\"      tzlx = \"3\"    Verify = \"1\" />",
           "1 Gqhlcq_View <Params l_bh=\"$0\" Verify=\"1\" Action=\"Edit\"/> | l_bh,gqhybh,vc_hydm,d_rq,en_jg,l_tzlx,l_xgbz"},
-         {"12 12", "0 0", "0 0", "0 fields: 12/901/HY0001/2020-01-11/3.00/3/2;12/902/HY0002/2020-01-10/-12.50/2/0"}},
+         {"12 12", "0 0", "0 0", "0 fields: 12/8/HT0001/2020-01-11/3.00/3/2;12/9/HT0002/2020-01-10/-12.50/2/0"}},
         {"theFiguresTheCategoryRequires",
-         {equityAdd("902", "GQ0001", "0"), equityAdd("902", "GQ0001", ""), equityAdd("905", "ZQ0001", "1"),
-          equityAdd("902", "GQ0002", "1"), equityAdd("902", "GQ0001", "1", "9"),
+         {equityAdd("9", "GQ0001", "0"), equityAdd("9", "GQ0001", ""), equityAdd("905", "ZQ0001", "1"),
+          equityAdd("9", "GQ0002", "1"), equityAdd("9", "GQ0001", "1", "9"),
           maturityAdd("2324", "", "", "90", "1"), maturityAdd("2324", "", "10", "90", "-1"),
           maturityAdd("2324", "", "10", "90", "1000000000000"), maturityAdd("2323", "", "10", "90", "1"),
           maturityAdd("2324", "", "10", "90", "100.25"),
@@ -88,10 +88,10 @@ void TestFlows::stepsGiveTheirAnswers_data()
           "-1 投资类型9不正确", "-1 转出利息不能为0", "-1 转出数量不能为负数", "-1 转出数量不能大于999999999999.99",
           "-1 参数ywlb的值2323与业务类别2324不符", "12 12", "0 fields: /10.00/90.00/100.25/1"}},
         {"getGqhybhSearchesTheBooksItemsIgnoringCase",
-         {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"hy0002\"/>", "1 getGqhybh <Params ztbh=\"1000\" hydm=\"HY0004\"/>",
-          "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HY0001\"/>",
+         {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"ht0002\"/>", "1 getGqhybh <Params ztbh=\"2001\" hydm=\"HT0002\"/>",
+          "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HT0001\"/>",
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"ZHY0001\"/>"},
-         {"902 902", "0 0", "0 0", "0 0", "0 0"}},
+         {"9 9", "11 11", "0 0", "0 0", "0 0"}},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)

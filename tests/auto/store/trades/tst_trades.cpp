@@ -5,9 +5,9 @@
 
 // The equity and debt trades with the requests their dialogs and lists
 // send, over the demo data: in book 1000 the equity GQ0001 (number 1) with
-// the contracts HY0001 (901) and HY0002 (902), GQ0002 (2) with HY0003 (903);
+// the contracts HT0001 (8) and HT0002 (9), GQ0002 (2) without contracts;
 // in book 2001, which does not account by investment type, GQ0003 with
-// HY0004 (904); the debts ZQ0001 and ZQ0002 of book 1000 with ZHY0001 (905)
+// HT0001 (10); the debts ZQ0001 and ZQ0002 of book 1000 with ZHY0001 (905)
 // and ZHY0002 (906).
 class TestTrades : public QObject
 {
@@ -82,68 +82,65 @@ void TestTrades::stepsGiveTheirAnswers_data()
         QStringList steps;
         QStringList expected;
     };
-    const QString add902 = trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "2.5", "100", "250", "2", 1));
+    const QString add9 = trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "2.5", "100", "250", "2", 1));
     const Case cases[] = {
         {"contractItemsOfABookAndNoneOfNoBook",
          {"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems, "1 Hydm_Wss_List <Param ztbh=\"\" />" + kItems,
           "1 Hydm_Wss_List <Param ztbh=\"9001\" />" + kItems, "3 Hydm_Wss_List <Param ztbh=\"2001\" />" + kItems,
           "1 Hydm_Zq_List <Param ztbh=\"1000\" />" + kItems},
          {"0 fields: HT0001/8/HT0001/GQ0001/星河医疗A轮增资协议/星河医疗科技股权/CNY;"
-          "HT0002/9/HT0002/GQ0001/星河医疗B轮增资协议/星河医疗科技股权/CNY;"
-          "HY0001/901/HY0001/GQ0001/星河医疗A轮增资/星河医疗科技股权/CNY;"
-          "HY0002/902/HY0002/GQ0001/星河医疗B轮增资/星河医疗科技股权/CNY;"
-          "HY0003/903/HY0003/GQ0002/恒远新能源股权转让/恒远新能源材料股权/CNY",
+          "HT0002/9/HT0002/GQ0001/星河医疗B轮增资协议/星河医疗科技股权/CNY",
           "0 fields: ", "0 fields: ", "0 fields: ",
           "0 fields: ZHY0001/905/ZHY0001/ZQ0001/滨江城投应收账款一期/滨江城投应收账款债权/CNY;"
           "ZHY0002/906/ZHY0002/ZQ0002/远景置业委托贷款一期/远景置业委托贷款债权/CNY"}},
         // The second contract of an equity is the one the trade names.
         {"aBuyIsAddedOnItsContractAndVerified",
-         {add902, "1 Gqmm_View <Param bh=\"12\" />" + QStringLiteral(" | ") + kBuy, list("Gqmm_list", 1, kBuy),
+         {add9, "1 Gqmm_View <Param bh=\"12\" />" + QStringLiteral(" | ") + kBuy, list("Gqmm_list", 1, kBuy),
           list("Gqmm_list", 0, kSell), "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>",
           "1 Gqmm_View <Param bh=\"12\" /> | l_bh,l_xgbz,VC_MAKER,VC_FHR"},
-         {"12 12", "0 fields: 12/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1",
-          "0 fields: 12/902/HY0002/星河医疗B轮增资/星河医疗科技股权/2.50000000/100.0000/250.00//2/1", "0 fields: ",
+         {"12 12", "0 fields: 12/9/HT0002/星河医疗B轮增资协议/星河医疗科技股权/2.50000000/100.0000/250.00//2/1",
+          "0 fields: 12/9/HT0002/星河医疗B轮增资协议/星河医疗科技股权/2.50000000/100.0000/250.00//2/1", "0 fields: ",
           "0 0", "0 fields: 12/0/1/2"}},
         {"aSellAnswersUnderItsOwnNamesAndKeepsItsDirection",
-         {trade(1, "Gqmm_Add", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 0)),
+         {trade(1, "Gqmm_Add", equity("1000", "8", "GQ0001", "HT0001", "-4", "10", "-40", "9", 0)),
           "1 Gqmm_View <Param bh=\"12\" /> | " + kSell,
-          trade(1, "Gqmm_Edit", equity("1000", "903", "GQ0002", "HY0003", "-4", "10", "-40", "9", 1),
+          trade(1, "Gqmm_Edit", equity("1000", "8", "GQ0001", "HT0001", "-4", "10", "-40", "9", 1),
                 "bh=\"12\" ", " xgbz=\"1\""),
-          trade(1, "Gqmm_Edit", equity("1000", "901", "GQ0001", "HY0001", "4", "10", "40", "3", 0),
+          trade(1, "Gqmm_Edit", equity("1000", "9", "GQ0001", "HT0002", "4", "10", "40", "3", 0),
                 "bh=\"12\" ", " xgbz=\"1\""),
           "1 Gqmm_View <Param bh=\"12\" /> | l_zqnm,VC_HYDM,EN_MCJE,L_TZLX"},
-         {"12 12", "0 fields: 12/903//10.0000/-40.00/0.00/0/1", "-1 买卖方向不能修改", "0 0",
-          "0 fields: 901/HY0001/40.00/3"}},
+         {"12 12", "0 fields: 12/8//10.0000/-40.00/0.00/0/1", "-1 买卖方向不能修改", "0 0",
+          "0 fields: 9/HT0002/40.00/3"}},
         {"refusedTradesSayWhy",
-         {trade(1, "Gqmm_Add", equity("0", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("9001", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "904", "GQ0003", "HY0004", "1", "1", "1", "2", 1)),
+         {trade(1, "Gqmm_Add", equity("0", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("9001", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "10", "GQ0003", "HT0001", "1", "1", "1", "2", 1)),
           trade(1, "Gqmm_Add", equity("1000", "2", "GQ0002", "GQ0002", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0002", "HY0002", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0001", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "0", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "0", "1", "2", 0)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "0", "2", 0)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "0", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "1", 1)),
-          trade(1, "Gqmm_Add", equity("2001", "904", "GQ0003", "HY0004", "1", "1", "1", "2", 1)),
-          trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 2)),
-          trade(3, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0002", "HT0002", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0001", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "0", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "0", "1", "2", 0)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "0", "2", 0)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "0", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "1", 1)),
+          trade(1, "Gqmm_Add", equity("2001", "10", "GQ0003", "HT0001", "1", "1", "1", "2", 1)),
+          trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 2)),
+          trade(3, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1)),
           "1 Gqmm_list <param ztbh=\"1000\"/> | l_bh"},
          {"-1 账套0不是单个账套：买卖记录只能属于一个账套", "-1 账套9001不是单个账套：买卖记录只能属于一个账套",
           "-1 没有对应合约代码的股权信息", "-1 没有对应合约代码的股权信息", "-1 股权市场代码GQ0002与所选合约不一致",
-          "-1 合约代码HY0001与所选合约不一致", "-1 买入价格不能为0", "-1 卖出数量不能为0", "-1 卖出金额不能为0",
+          "-1 合约代码HT0001与所选合约不一致", "-1 买入价格不能为0", "-1 卖出数量不能为0", "-1 卖出金额不能为0",
           "-1 投资类型0不正确", "-1 投资类型1不正确", "-1 账套2001不核算投资类型，投资类型只能是金融资产",
           "-1 买卖方向2不正确", "-1 没有账套1000的新增权限", "-1 缺少参数mmfx"}},
         {"aBookThatDoesNotAccountByTypeTakesFinancialAssets",
-         {trade(1, "Gqmm_Add", equity("2001", "904", "GQ0003", "HY0004", "11", "5", "55", "0", 1)),
+         {trade(1, "Gqmm_Add", equity("2001", "10", "GQ0003", "HT0001", "11", "5", "55", "0", 1)),
           "1 Gqmm_View <Param bh=\"12\" /> | L_ZTBH,L_TZLX,EN_MRJE"},
          {"12 12", "0 fields: 2001/0/55.00"}},
         {"debtTradesCarryTheirInterest",
          {trade(1, "Zqmm_Add", debt("905", "ZQ0001", "ZHY0001", "12.34", "1", 1)),
           trade(1, "Zqmm_Add", debt("906", "ZQ0002", "ZHY0002", "-5", "8", 0)),
           trade(1, "Zqmm_Add", debt("906", "ZQ0002", "ZHY0002", "0", "5", 0)),
-          trade(1, "Zqmm_Add", debt("903", "GQ0002", "HY0003", "0", "2", 0)),
+          trade(1, "Zqmm_Add", debt("8", "GQ0001", "HT0001", "0", "2", 0)),
           list("Zqmm_list", 1, "l_bh,l_zqnm,EN_MRJE,EN_MRSXF,EN_MRLX,EN_MCLX,L_TZLX"),
           list("Zqmm_list", 0, "l_bh,l_zqnm,EN_MCJE,EN_MCSXF,EN_MRLX,EN_MCLX,L_TZLX")},
          {"12 12", "13 13", "-1 投资类型5不正确", "-1 没有对应合约代码的债权信息",
@@ -177,7 +174,7 @@ void TestTrades::instrumentsAreTradedThemselvesWithTheSwitchOff_data()
             << QString::fromLatin1(backend) << "Gqmm" << "FBZQGQDMQFHY"
             << QStringList{"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems,
                            trade(1, "Gqmm_Add", equity("1000", "2", "GQ0002", "GQ0002", "1", "1", "1", "2", 1)),
-                           trade(1, "Gqmm_Add", equity("1000", "902", "GQ0001", "HY0002", "1", "1", "1", "2", 1)),
+                           trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1)),
                            "1 Gqmm_View <Param bh=\"12\" /> | l_zqnm,vc_zqdm,VC_HYDM,VC_HYMC"}
             << QStringList{"0 fields: GQ0001/1/GQ0001/GQ0001/星河医疗科技股权/星河医疗科技股权/CNY;"
                            "GQ0002/2/GQ0002/GQ0002/恒远新能源材料股权/恒远新能源材料股权/CNY",
