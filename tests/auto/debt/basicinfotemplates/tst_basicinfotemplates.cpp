@@ -5,6 +5,10 @@
 #include "qvZqhyForm.h"
 #include "qvZqhySet.h"
 #include "qvZqjbxxForm.h"
+#include "qvGqRateFrm.h"
+#include "qvGqRateSetFrm.h"
+
+#include "actionupdate.h"
 
 #include "combobook.h"
 #include "comboboxvalue.h"
@@ -12,6 +16,7 @@
 #include "datetime.h"
 #include "datetimepicker.h"
 #include "dllinterface.h"
+#include "format.h"
 #include "modalseam.h"
 #include "msgbox.h"
 #include "qvDataImportControl.h"
@@ -25,6 +30,7 @@
 #include "sheetwriter.h"
 
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -146,6 +152,73 @@ QStringList itemCodes(const TqvComboBoxValue *box)
     return box->codes();
 }
 
+// The rows of a rate document in its order: "date rate state", joined by
+// "|"; the debt number is checked apart.
+QString rateList(const QString &xml)
+{
+    const RecordsetPtr rs = XmlToRecordSet(xml);
+    if (!rs)
+        return QStringLiteral("<none>");
+    QStringList rows;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const int state = rs->fieldIndex(QStringLiteral("l_xgbz")) >= 0 ? rs->value(QStringLiteral("l_xgbz")).toInt() : -1;
+        rows << qvDateToStr(rs->value(QStringLiteral("d_txrq")).toDouble()) + QLatin1Char(' ')
+                    + FloatToStr(rs->value(QStringLiteral("en_jxll")).toDouble())
+                    + (rs->value(QStringLiteral("l_xgbz")).isNull() ? QString() : QLatin1Char(' ') + QString::number(state));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+// A debt dialog whose rate window is opened as a user does: every opening
+// of the window runs the next of openings (the rows it was given and its
+// mode are kept), every row dialog enters the next of rows and presses OK.
+struct RateSession
+{
+    std::function<void(TZqjbxxSet *)> debt;        // then OK unless it closed the dialog
+    QList<std::function<void(TqvGqRateForm *)>> openings;
+    QList<std::pair<TDateTime, double>> rows;
+    QStringList given;                             // the rows each opening showed
+    QList<int> modes;
+    int debtResult = mrNone;
+
+    bool run(const std::function<bool()> &command)
+    {
+        ModalSeam::ScopedHandler seam([this](QDialog *d) {
+            if (auto *w = qobject_cast<TqvGqRateForm *>(d)) {
+                given << rateList(w->RatesText());
+                modes << w->RateMode;
+                RunActionUpdates();
+                if (!openings.isEmpty())
+                    openings.takeFirst()(w);
+                w->tsClose->click();
+                return ModalSeam::dialogResult(w);
+            }
+            if (auto *r = qobject_cast<TqvGqRateSetForm *>(d)) {
+                if (rows.isEmpty())
+                    return int(mrCancel);
+                const auto [date, rate] = rows.takeFirst();
+                r->dtpTXRQ->SetDate(date);
+                r->edtLL->SetValue(rate);
+                return DialogDriver::pressOK(r);
+            }
+            if (auto *s = qobject_cast<TZqjbxxSet *>(d)) {
+                if (debt)
+                    debt(s);
+                debtResult = ModalSeam::dialogResult(s) == mrNone ? DialogDriver::pressOK(s) : ModalSeam::dialogResult(s);
+                return debtResult == mrNone ? int(mrCancel) : debtResult;
+            }
+            QTest::qFail("a dialog of another class", __FILE__, __LINE__);
+            return int(mrCancel);
+        });
+        return command();
+    }
+};
+
+void addRate(TqvGqRateForm *w)
+{
+    w->tsAdd->click();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -184,6 +257,13 @@ private slots:
     void contractRequestsNameTheDebt();
     void importReadsEveryColumnAndNamesEachFailingRow_data();
     void importReadsEveryColumnAndNamesEachFailingRow();
+    void theRateWindowIsGivenOneVersion_data();
+    void theRateWindowIsGivenOneVersion();
+    void aSecondOpeningShowsTheRowsTheFirstLeft();
+    void anEditSendsTheRatesOnlyWhenTheyChanged_data();
+    void anEditSendsTheRatesOnlyWhenTheyChanged();
+    void ratesThatFailAfterTheDebtAskToRetry_data();
+    void ratesThatFailAfterTheDebtAskToRetry();
 };
 
 void tst_DebtBasicInfoTemplates::debtRequestsInBothLayouts_data()
@@ -741,6 +821,163 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
              "<param BH=\"0\" ztbh =\"1000\" Gqdm=\"ZQ0100\" Gqmc=\"丙债权\" bz=\"USD\"  Fxsj=\"20200101\" Fxf=\"丙公司\" Mz=\"100\""
              " Verify = \"1\" C_QJJJ=\"0\" EN_NLL=\"3.655\" D_QXR=\"20200101\" D_DQR=\"20230101\" D_SCFXR=\"20210101\" L_FXPL=\"3\""
              " L_LXJSFF=\"10\" FBZQZQDMQFHY=\"" + layout + "\"" + accrual + " L_ISSPPI=\"1\" L_JXFS=\"0\" L_SFDK=\"1\"/>");
+}
+
+void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("pendingEdit");   // the debt and its rates have a pending version
+    QTest::addColumn<bool>("original");      // 查看原始数据 chosen
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("rateMode");
+    const QString verified = QStringLiteral("20200101 3.5 0");
+    const QString pending = QStringLiteral("20200101 3.8 1|20200701 4 1");
+    QTest::newRow("edit, pending: the modified version") << 2 << true << false << pending << 2;
+    QTest::newRow("edit, nothing pending") << 2 << false << false << verified << 2;
+    QTest::newRow("verify, 查看修改数据") << 3 << true << false << pending << 1;
+    QTest::newRow("verify, 查看原始数据") << 3 << true << true << verified << 1;
+    QTest::newRow("view, 查看原始数据") << 1 << true << true << verified << 1;
+    QTest::newRow("view, nothing pending: the rows read") << 1 << false << false << verified << 1;
+}
+
+void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, pendingEdit);
+    QFETCH(bool, original);
+    QFETCH(QString, shown);
+    QFETCH(int, rateMode);
+    DebtHost host(QStringLiteral("1"));
+    if (pendingEdit) {
+        host.transport.answer("Zqjbxx_View", debtRows({debt(2, 2, "甲公司债权（改）"), debt(0, 2)}));
+        host.transport.answer("TGQLL_List", rateRows({{5, day(2020, 1, 1), 3.5, 0}, {5, day(2020, 1, 1), 3.8, 1},
+                                                      {5, day(2020, 7, 1), 4.0, 1}}));
+    } else {
+        host.transport.answer("Zqjbxx_View", debtRows({debt(0, 2)}));
+    }
+    Recording boxes;
+    RateSession session;
+    session.debt = [&](TZqjbxxSet *d) {
+        if (original)
+            d->RadioButton1->click();
+        d->btnFxllsz->click();
+        d->BBtnCancel->click();
+    };
+    session.run(openDebt(mode));
+    QCOMPARE(session.given, QStringList{shown});
+    QCOMPARE(session.modes, QList<int>{rateMode});
+    QCOMPARE(host.transport.callCount("TGQLL_Update"), 0);
+}
+
+void tst_DebtBasicInfoTemplates::aSecondOpeningShowsTheRowsTheFirstLeft()
+{
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("TGQLL_List", rateRows({}));
+    Recording boxes;
+    RateSession session;
+    session.openings = {addRate, [](TqvGqRateForm *) {}};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [](TZqjbxxSet *d) {
+        typeDebt(d);
+        d->cbbJxfs->SetValue(QStringLiteral("2"));
+        d->btnFxllsz->click();
+        d->btnFxllsz->click();
+    };
+    QVERIFY(session.run(addDebt));
+    QCOMPARE(session.given, (QStringList{QString(), QStringLiteral("20200630 4.25")}));
+    QCOMPARE(session.modes, (QList<int>{0, 0}));
+    const QStringList methods = host.transport.methods();
+    QCOMPARE(methods.mid(methods.size() - 2), (QStringList{"Zqjbxx_Add", "TGQLL_Update"}));
+    const QString update = host.transport.lastParams("TGQLL_Update");
+    QCOMPARE(rateList(update), QStringLiteral("20200630 4.25"));
+    QVERIFY2(update.contains(QStringLiteral(" mainbh=\"12\" verify=\"1\"")), qPrintable(update));
+    QVERIFY(host.transport.lastParams("Zqjbxx_Add").contains(QStringLiteral(" EN_NLL=\"0\" ")));
+
+    // Rates entered, then the debt made fixed: no schedule is sent.
+    host.transport.clear();
+    session.openings = {addRate};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [](TZqjbxxSet *d) {
+        typeDebt(d);
+        d->cbbJxfs->SetValue(QStringLiteral("2"));
+        d->btnFxllsz->click();
+        d->cbbJxfs->SetValue(QStringLiteral("0"));
+    };
+    QVERIFY(session.run(addDebt));
+    QCOMPARE(host.transport.callCount("Zqjbxx_Add"), 1);
+    QCOMPARE(host.transport.callCount("TGQLL_Update"), 0);
+}
+
+void tst_DebtBasicInfoTemplates::anEditSendsTheRatesOnlyWhenTheyChanged_data()
+{
+    QTest::addColumn<bool>("ratesChanged");
+    QTest::addColumn<bool>("recordChanged");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("only the rates") << true << false << QStringList{"TGQLL_Update"};
+    QTest::newRow("nothing: the host says so") << false << false << QStringList{"Zqjbxx_Edit"};
+    QTest::newRow("both") << true << true << QStringList{"Zqjbxx_Edit", "TGQLL_Update"};
+    QTest::newRow("only the record") << false << true << QStringList{"Zqjbxx_Edit"};
+}
+
+void tst_DebtBasicInfoTemplates::anEditSendsTheRatesOnlyWhenTheyChanged()
+{
+    QFETCH(bool, ratesChanged);
+    QFETCH(bool, recordChanged);
+    QFETCH(QStringList, sent);
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("Zqjbxx_View", debtRows({debt(0, 2)}));
+    Recording boxes;
+    RateSession session;
+    session.openings = {ratesChanged ? std::function<void(TqvGqRateForm *)>(addRate) : [](TqvGqRateForm *) {}};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [&](TZqjbxxSet *d) {
+        d->btnFxllsz->click();
+        if (recordChanged)
+            d->edtGqmc->setText(QStringLiteral("甲公司债权二"));
+    };
+    host.transport.clear();
+    QVERIFY(session.run(openDebt(2)));
+    QStringList saves = host.transport.methods();
+    saves.removeIf([](const QString &m) { return m != "Zqjbxx_Edit" && m != "TGQLL_Update"; });
+    QCOMPARE(saves, sent);
+    if (ratesChanged)
+        QCOMPARE(rateList(host.transport.lastParams("TGQLL_Update")), QStringLiteral("20200101 3.5 0|20200630 4.25"));
+}
+
+void tst_DebtBasicInfoTemplates::ratesThatFailAfterTheDebtAskToRetry_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("updates");
+    QTest::newRow("Yes: saved at the second try") << int(IDYES) << 2;
+    QTest::newRow("No: the debt stays saved") << int(IDNO) << 1;
+}
+
+void tst_DebtBasicInfoTemplates::ratesThatFailAfterTheDebtAskToRetry()
+{
+    QFETCH(int, answer);
+    QFETCH(int, updates);
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("Zqjbxx_View", debtRows({debt(0, 2)}));
+    host.transport.fail("TGQLL_Update", -1, QStringLiteral("调息日重复"));
+    host.transport.queueAnswer("TGQLL_Update", QString());
+    Recording boxes;
+    MsgBoxSeam::setNextAnswer(answer);
+    RateSession session;
+    session.openings = {addRate};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [](TZqjbxxSet *d) {
+        d->btnFxllsz->click();
+        d->edtGqmc->setText(QStringLiteral("甲公司债权二"));
+    };
+    QVERIFY(session.run(openDebt(2)));
+    QCOMPARE(session.debtResult, int(mrOk));
+    QCOMPARE(host.transport.callCount("Zqjbxx_Edit"), 1);
+    QCOMPARE(host.transport.callCount("TGQLL_Update"), updates);
+    QCOMPARE(MsgBoxSeam::shown().size(), 1);
+    QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("修改浮息利率"));
+    QCOMPARE(MsgBoxSeam::last().flags, 52);
+    QCOMPARE(MsgBoxSeam::last().text,
+             QStringLiteral("债权基本信息已保存，但浮息利率没有保存：\n调息日重复\n是否重新保存浮息利率？"));
 }
 
 QTEST_MAIN(tst_DebtBasicInfoTemplates)
