@@ -192,16 +192,6 @@ std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend,
 // Steps and their answers as runSteps (storetestenv.h) reads them.
 void TestCategoryKit::stepsGiveTheirAnswers_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("expected");
-
-    struct Case
-    {
-        const char *name;
-        QStringList steps;
-        QStringList expected;
-    };
     // Demo numbers are 1 to 5: the sequence goes on from 6.
     QString notARowset;
     recordsetFromXml(QStringLiteral("<param mainbh=\"6\" verify=\"1\"/>"), &notARowset);
@@ -211,7 +201,7 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
                                         " | l_bh,vc_dm,l_xgbz");
     const QString children = QStringLiteral("1 Tstc_list <Param glbh=\"6\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,l_glbh,L_ZTBH,vc_jsbz,VC_HYDM,EN_SL,l_xgbz");
     const QString addChild = QStringLiteral("1 Tstc_Add <Param bh=\"77\" glbh=\"6\" hydm=\"H1\" sl=\"\" ztbh=\"2001\" Verify=\"1\" xgbz=\"2\"/>");
-    const Case cases[] = {
+    addStepRows({
         {"reservedNumberIsHonouredOnce",
          {"1 Data_Tgqxx_Get_NewID", add6, add6, "1 Tstp_Add " + master("BH=\"0\" ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" mz=\"1\""),
           list},
@@ -346,10 +336,7 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
          {"6 6", "7 7", "8 8", "-1 没有账套1002的新增权限", "0 fields: 6/P1;7/USED;8/B1", "0 0",
           // a row of t_tstu_use names USED in the group 9001
           "-1 编号7的编码记录仍被1条使用记录引用，不能删除"}},
-    };
-    for (const char *backend : {"sqlite", "postgres"})
-        for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+    });
 }
 
 void TestCategoryKit::stepsGiveTheirAnswers()

@@ -255,3 +255,24 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
                  QStringLiteral("%1 %2 => %3").arg(i).arg(method, expected[i]));
     }
 }
+
+void addStepRows(const QVector<StepCase> &cases)
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const StepCase &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+}
+
+void runStepRow(StoreTestEnv &env)
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    runSteps(*store, steps, expected);
+}

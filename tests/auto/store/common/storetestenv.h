@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <memory>
 
@@ -60,3 +61,18 @@ QString fieldsText(const QString &xml, const QStringList &fields);
 // for the return code of step n; "0 SetSysParam NAME VALUE" sets a parameter
 // of fund 0. Fails the test at the first difference.
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
+
+// One case of a step table: its name and its steps with their answers as
+// runSteps reads them.
+struct StepCase
+{
+    const char *name;
+    QStringList steps;
+    QStringList expected;
+};
+
+// The columns backend, steps and expected, and one row "backend_name" for
+// each case on each backend (SQLite first).
+void addStepRows(const QVector<StepCase> &cases);
+// The current row of addStepRows run on a fresh store of env with the demo data.
+void runStepRow(StoreTestEnv &env);
