@@ -225,6 +225,21 @@ QString fieldsText(const QString &xml, const QStringList &fields)
     return cellsText(xml, fields, QLatin1Char('/'));
 }
 
+QString scheduleDocument(int mainbh, const QString &rows)
+{
+    const RecordsetPtr rs = Recordset::create({FieldDef{.name = "l_mainbh", .type = ftInteger},
+                                               FieldDef{.name = "d_txrq", .type = ftDate},
+                                               FieldDef{.name = "en_jxll", .type = ftDouble}});
+    for (const QString &r : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QDate d = QDate::fromString(r.section(QLatin1Char('='), 0, 0), QStringLiteral("yyyy-MM-dd"));
+        rs->appendRow({Variant(qint64(mainbh)), Variant::fromDate(d.toJulianDay() - QDate(1899, 12, 30).toJulianDay()),
+                       Variant(r.section(QLatin1Char('='), 1).toDouble())});
+    }
+    QString xml = recordsetToXml(*rs);
+    xml.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"%1\" verify=\"1\" ").arg(mainbh));
+    return xml;
+}
+
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected)
 {
     QCOMPARE(steps.size(), expected.size());

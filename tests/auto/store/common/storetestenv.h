@@ -55,6 +55,11 @@ QString rowsText(const QString &xml);
 // Selected fields of every row, "a/b;c/d"; "?" for a field the answer lacks.
 QString fieldsText(const QString &xml, const QStringList &fields);
 
+// A rate schedule document as the debt dialog sends it: an XML recordset
+// (l_mainbh, d_txrq, en_jxll) with mainbh and verify on its root.
+// rows: "yyyy-MM-dd=rate,…".
+QString scheduleDocument(int mainbh, const QString &rows);
+
 // Runs steps "user method params" on the store and compares each answer
 // with expected: "rc error" on failure, else "rc result", or with
 // " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
