@@ -459,6 +459,16 @@ void TestCategoryKit::aScheduleChangeAloneMakesAVerifiedRecordPending()
               "0 0", "-1 不能复核自己提交的修改：编号6的主记录", "0 0", "0 0", "0 fields: 1.00000000/0/1",
               "0 fields: 2020-01-01/6.00000000/0", "0 0", "0 0", "0 fields: 1.00000000/0/1",
               "0 fields: 2020-01-01/6.00000000/0"});
+    // Each schedule change (user, key, rows of the after-image holding l_xgbz),
+    // and the record's pending edit when one made it: verified and pending row.
+    QList<BusinessStore::AuditEntry> trail;
+    QVERIFY2(store->auditTrail(QStringLiteral("Tstq"), trail, &error), qPrintable(error));
+    QStringList changes;
+    for (const BusinessStore::AuditEntry &e : trail)
+        if (e.method == QLatin1String("Tstq_RateUpdate"))
+            changes << QStringLiteral("%1 %2 %3").arg(e.userId).arg(e.key).arg(e.after.count(QStringLiteral("\"l_xgbz\"")));
+    QCOMPARE(changes.join(QLatin1Char('|')),
+             QStringLiteral("1 mainbh=6 0|1 bh=6 2|1 mainbh=6 0|2 mainbh=6 0|1 mainbh=6 0|1 bh=6 2|1 mainbh=6 0"));
 }
 
 QTEST_GUILESS_MAIN(TestCategoryKit)
