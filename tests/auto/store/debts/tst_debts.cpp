@@ -24,6 +24,8 @@ private slots:
     void stepsGiveTheirAnswers() { runStepRow(m_env); }
     void answersCarryTheDataModelsFields_data() { StoreTestEnv::addBackendRows(); }
     void answersCarryTheDataModelsFields();
+    void aListedScheduleSentBackUnchangedChangesNothing_data() { StoreTestEnv::addBackendRows(); }
+    void aListedScheduleSentBackUnchangedChangesNothing();
     void debtsWrittenBeforeTheirColumnsStillServe_data() { StoreTestEnv::addBackendRows(); }
     void debtsWrittenBeforeTheirColumnsStillServe();
 
@@ -332,6 +334,21 @@ void TestDebts::answersCarryTheDataModelsFields()
     QCOMPARE(store->call(1, "Data_Tgqxx_Get_NewID", "", result, error), 12);
     QCOMPARE(store->call(1, "TGQLL_List_Copy", "<Param mainbh=\"12\" copyfrom=\"4\" />", result, error), 0);
     QCOMPARE(names(result), rate);
+}
+
+// The rate window hands back the rows TGQLL_List gave it (with their
+// l_xgbz): unchanged, they leave the verified debt as it is.
+void TestDebts::aListedScheduleSentBackUnchangedChangesNothing()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QString rows;
+    QCOMPARE(store->call(1, "TGQLL_List", "<Param mainbh=\"5\" verify=\"1\"/>", rows, error), 0);
+    rows.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"5\" verify=\"1\" "));
+    runSteps(*store, {"1 TGQLL_Update " + rows, view(5, "l_xgbz"), rateList(5)},
+             {"0 0", "0 fields: 0", "0 fields: " + kDemoRates});
 }
 
 // A debt an older store or another test wrote with its first columns only
