@@ -74,7 +74,8 @@ struct CategoryColumn
     const char *knownIn = nullptr;
     const char *knownText = nullptr;
     // Read and stored only while the store's own parameter (fund 0) has this value ("FBZQGQDMQFHY=0");
-    // otherwise stored NULL whatever a request sends. A missing parameter is an empty value.
+    // otherwise an add stores NULL and an edit keeps the stored value, whatever a request sends.
+    // A missing parameter is an empty value.
     const char *onlyWhen = nullptr;
 };
 

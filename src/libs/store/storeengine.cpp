@@ -529,7 +529,9 @@ bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *curre
         if (c.onlyWhen && !paramHolds(c.onlyWhen, used, error))
             return false;
         if (!used) {
-            v = nullValue(c);
+            // Not read while its parameter says so: an add stores NULL, an
+            // edit keeps what an earlier setting stored.
+            v = op == CategoryOp::Edit && current ? current->values[i] : nullValue(c);
         } else if (c.parentColumn) {
             v = current ? current->values[i] : nullValue(c); // takeFromParent sets it
         } else if (c.attribute && p.has(attribute)) {
