@@ -69,7 +69,7 @@ QVariantList repeated(const QVariantList &values)
 
 const QVector<const char *> &businessCodeTables()
 {
-    static const QVector<const char *> tables{"t_gqjbxx", "t_gqhy", "t_zqhy"};
+    static const QVector<const char *> tables{"t_gqjbxx", "t_gqhy", "t_zqjbxx", "t_zqhy"};
     return tables;
 }
 

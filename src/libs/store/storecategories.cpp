@@ -1,7 +1,11 @@
 #include "storecategories.h"
 
+#include "storecontext.h"
 #include "storeflows.h"
 #include "storetrades.h"
+#include "storevalues.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -83,9 +87,9 @@ const ValueRule kBusinessCodeRules[] = {
     {.kind = ValueRule::AsciiAlnum, .message = "业务代码只能输入字母或数字"},
 };
 
-CategoryColumn businessCode(const char *onlyWhen)
+CategoryColumn businessCode(const char *onlyWhen, const char *field = "VC_KMXFBM")
 {
-    return {.column = "vc_kmxfbm", .attribute = "vc_kmxfbm", .field = "VC_KMXFBM", .caption = "业务代码",
+    return {.column = "vc_kmxfbm", .attribute = "vc_kmxfbm", .field = field, .caption = "业务代码",
             .fieldType = ftVarWChar, .size = 6, .fixedAfterAdd = true, .emptyText = "业务代码必须是六位字母或数字",
             .rules = {kBusinessCodeRules[0], kBusinessCodeRules[1]}, .onlyWhen = onlyWhen};
 }
@@ -211,9 +215,147 @@ CategoryDef contracts(const ContractKind &k)
     };
 }
 
-// The debt contracts join when the debts are declared:
-// contracts({11101, "Zqhy", "t_zqhy", "Zqjbxx", "getZqhyCount"}).
 const ContractKind kEquityContracts{1101, "Gqhy", "t_gqhy", "Gqjbxx", "getGqhyCount"};
+const ContractKind kDebtContracts{11101, "Zqhy", "t_zqhy", "Zqjbxx", "getZqhyCount"};
+
+// --- Debts ------------------------------------------------------------------
+
+// What the debt dialog's input check says beyond single values: a floating
+// rate has no annual rate of its own, the dates follow one another (equal
+// days pass), the frequency is one of the dictionary 债券付息方式, and a
+// frequency paying once a period of its own (codes 1 and 2) is not counted
+// by payment frequency. A column stored NULL (a debt written before these
+// columns) is not compared.
+bool checkDebt(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
+{
+    const auto text = [&](const char *column) { return record.value(QLatin1String(column)).toString(); };
+    if (record.value(QStringLiteral("l_jxfs")).toInt() == 2 && !text("en_nll").isEmpty()
+        && compareDecimal(text("en_nll"), QStringLiteral("0")) != 0) {
+        error = QStringLiteral("浮息债权的年利率只能为0");
+        return false;
+    }
+    // 'yyyy-MM-dd' texts compare as the days they name.
+    const struct
+    {
+        const char *later;
+        const char *earlier;
+        const char *message;
+    } orders[] = {{"d_qxr", "d_fxrq", "起息日期不能小于发行日期"},
+                  {"d_dqr", "d_qxr", "到期日期不能小于起息日期"},
+                  {"d_scfxr", "d_qxr", "首次付息日不能小于起息日期"}};
+    for (const auto &o : orders)
+        if (!text(o.later).isEmpty() && !text(o.earlier).isEmpty() && text(o.later) < text(o.earlier)) {
+            error = QString::fromUtf8(o.message);
+            return false;
+        }
+    const QVariant frequency = record.value(QStringLiteral("l_fxpl"));
+    if (frequency.isNull())
+        return true;
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT vc_name FROM pay_frequencies WHERE l_code = ?"), {frequency}, &error))
+        return false;
+    if (!q.next()) {
+        error = QStringLiteral("付息频率%1不存在").arg(frequency.toInt());
+        return false;
+    }
+    const int method = record.value(QStringLiteral("l_lxjsff")).toInt();
+    if ((frequency.toInt() == 1 || frequency.toInt() == 2) && (method == 10 || method == 27)) {
+        error = QStringLiteral("付息频率为%1时，利息计算方法不能是%2")
+                    .arg(q.value(0).toString(), method == 10 ? QStringLiteral("按付息频率计息（2.29计息）")
+                                                             : QStringLiteral("按付息频率计息（2.29不计息）"));
+        return false;
+    }
+    return true;
+}
+
+CategoryColumn debtCode(const char *column, const char *attribute, const char *field, const char *caption,
+                        const char *emptyText, QVector<ValueRule> rules)
+{
+    return {.column = column, .attribute = attribute, .field = field, .caption = caption, .fieldType = ftInteger,
+            .emptyText = emptyText, .rules = rules};
+}
+
+CategoryColumn debtDate(const char *column, const char *attribute, const char *field, const char *caption,
+                        const char *emptyText)
+{
+    return {.column = column, .attribute = attribute, .field = field, .caption = caption, .fieldType = ftDate,
+            .optional = emptyText == nullptr, .emptyText = emptyText};
+}
+
+CategoryDef debts()
+{
+    return CategoryDef{
+        .ywlb = 11101,
+        .methodPrefix = "Zqjbxx",
+        .table = "t_zqjbxx",
+        .recordName = "债权信息",
+        .columns = {recordNumber(),
+                    {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
+                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
+                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "债权代码", .fieldType = ftVarWChar,
+                     .size = 20, .fixedAfterAdd = true, .emptyText = "债权代码不能为空"},
+                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "债权名称", .fieldType = ftVarWChar,
+                     .size = 100, .emptyText = "债权名称不能为空"},
+                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
+                     .knownText = "币种%1不存在"},
+                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
+                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
+                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
+                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
+                     .size = 60, .optional = true},
+                    debtDate("d_fxrq", "Fxsj", "d_fxrq", "发行日期", nullptr),
+                    {.column = "c_qjjj", .attribute = "C_QJJJ", .field = "C_QJJJ", .caption = "全价净价", .fieldType = ftVarWChar,
+                     .size = 1, .emptyText = "全价净价不能为空",
+                     .rules = {{.kind = ValueRule::OneOf, .message = "全价净价只能是0（净价）或1（全价）", .limit = "0,1"}}},
+                    debtCode("l_jxfs", "L_JXFS", "L_JXFS", "计息方式", "计息方式不能为空",
+                             {{.kind = ValueRule::OneOf, .message = "计息方式只能是0（固息）、1（贴现）或2（浮息）", .limit = "0,1,2"}}),
+                    {.column = "en_nll", .attribute = "EN_NLL", .field = "EN_NLL", .caption = "年利率", .fieldType = ftNumeric,
+                     .size = 24, .scale = 8, .emptyText = "年利率不能为空",
+                     .rules = {{.kind = ValueRule::AtLeast, .message = "年利率不能小于0", .limit = "0"}}},
+                    debtDate("d_qxr", "D_QXR", "D_QXR", "起息日", "起息日不能为空"),
+                    debtDate("d_dqr", "D_DQR", "D_DQR", "到期日", "到期日不能为空"),
+                    debtDate("d_scfxr", "D_SCFXR", "D_SCFXR", "首次付息日", nullptr),
+                    debtCode("l_fxpl", "L_FXPL", "L_FXPL", "付息频率", "付息频率不能为空", {}),
+                    debtCode("l_lxjsff", "L_LXJSFF", "L_LXJSFF", "利息计算方法", "利息计算方法不能为空",
+                             {{.kind = ValueRule::OneOf, .message = "利息计算方法只能是20、10、17、27、12或13",
+                               .limit = "20,10,17,27,12,13"}}),
+                    debtCode("l_issppi", "L_ISSPPI", "L_ISSPPI", "SPPI测试", "SPPI测试不能为空",
+                             {{.kind = ValueRule::OneOf, .message = "SPPI测试只能是-1（未经测试）、0（不通过）或1（通过）",
+                               .limit = "-1,0,1"}}),
+                    debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
+                             {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}}),
+                    businessCode("FBZQZQDMQFHY=0", "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz"),
+                    accrualRate("en_jtbl", "en_jtbl"), handlingFlag()},
+        .bookColumn = "l_ztbh",
+        .numbering = Numbering::Reserved,
+        .viewStyle = ViewStyle::Always,
+        // Master data: the date range of the query document is not a filter.
+        .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
+                    {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
+                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
+        .schedules = {{.table = "t_gqll",
+                       .parentColumn = "l_mainbh",
+                       .parentAttribute = "mainbh",
+                       .recordName = "利率",
+                       .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate,
+                                    .key = 1, .emptyText = "调息日期不能为空"},
+                                   {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率",
+                                    .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "税前百元利率不能为空",
+                                    .rules = {{.kind = ValueRule::AtLeast, .message = "税前百元利率不能小于0", .limit = "0"},
+                                              {.kind = ValueRule::AtMost, .message = "税前百元利率不能大于100",
+                                               .limit = "100"}}}},
+                       .listMethod = "TGQLL_List",
+                       .updateMethod = "TGQLL_Update",
+                       .copyMethod = "TGQLL_List_Copy",
+                       .pendsRecord = true}},
+        .check = checkDebt,
+        .unique = {{.column = "vc_zqdm", .text = "债权代码%1在该账套中已存在"},
+                   {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
+        .usedBy = {{.column = "vc_zqdm", .table = "t_zqhq", .tableColumn = "vc_zqdm", .what = "债权行情"}},
+        .usedByNumber = itemReferences(debtContracts()),
+    };
+}
 
 // -----------------------------------------------------------------------------
 
@@ -302,7 +444,7 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
 QVector<CategoryDef> makeCategories()
 {
     QVector<CategoryDef> list;
-    list << equities() << contracts(kEquityContracts);
+    list << equities() << contracts(kEquityContracts) << debts() << contracts(kDebtContracts);
 
     list << CategoryDef{
         .ywlb = 1106,

@@ -24,13 +24,14 @@ struct ValueRule
         NotZero,  // a number other than 0
         Positive, // a number greater than 0
         AtMost,   // a number not above limit
+        AtLeast,  // a number not below limit
         OneOf,    // one of the comma-separated values of limit ("0,1")
         Length,   // a text of exactly limit characters
         AsciiAlnum, // a text of ASCII letters and digits only
     };
     Kind kind;
     const char *message;
-    const char *limit = nullptr; // AtMost: the largest value, as decimal text
+    const char *limit = nullptr; // AtMost, AtLeast: the bound, as decimal text
 };
 
 struct CategoryColumn
@@ -73,7 +74,8 @@ struct CategoryColumn
     const char *knownIn = nullptr;
     const char *knownText = nullptr;
     // Read and stored only while the store's own parameter (fund 0) has this value ("FBZQGQDMQFHY=0");
-    // otherwise stored NULL whatever a request sends. A missing parameter is an empty value.
+    // otherwise an add stores NULL and an edit keeps the stored value, whatever a request sends.
+    // A missing parameter is an empty value.
     const char *onlyWhen = nullptr;
 };
 
@@ -188,6 +190,14 @@ struct ScheduleDef
     QVector<CategoryColumn> columns{};       // the row's own columns, key positions among them
     const char *listMethod = nullptr;      // rows of a record; l_xgbz 0 verified, 1 pending
     const char *updateMethod = nullptr;    // the whole schedule as a recordset document
+    // The rows of the record copyfrom names (its pending schedule when it
+    // has one) under mainbh, a number reserved for the copy and not yet used.
+    const char *copyMethod = nullptr;
+    // With the workflow on, a change of the schedule of a verified record
+    // without a pending change makes one: a pending edit whose values are the
+    // verified ones, verified or undone with the schedule. Without it such a
+    // change is refused.
+    bool pendsRecord = false;
 };
 
 enum class CategoryOp { List, View, Add, Edit, Del, Verify, Undo };

@@ -126,8 +126,15 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
     const char *contract = "INSERT INTO t_gqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_kmxfbm, vc_jsbz,"
                            " l_jtbz, en_jtbl, l_clbz, l_xgbz, vc_maker, vc_fhr)"
                            " VALUES (?, 0, ?, ?, ?, ?, ?, 'CNY', ?, ?, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
-    const char *debt = "INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, l_clbz, l_xgbz,"
-                       " vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, 'CNY', 1, 0, '1', '2') ON CONFLICT DO NOTHING";
+    // Debts: face value 100, clean or dirty price, interest method, annual
+    // rate, value, maturity and first payment dates, frequency, method
+    // (20 actual days), SPPI passed, loan or not; no business code, as the
+    // demo keeps debts with contracts (FBZQZQDMQFHY 1).
+    const char *debt = "INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, en_mgmz, vc_fxjg, d_fxrq,"
+                       " c_qjjj, l_jxfs, en_nll, d_qxr, d_dqr, d_scfxr, l_fxpl, l_lxjsff, l_issppi, l_sfdk, l_jtbz,"
+                       " l_clbz, l_xgbz, vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, 'CNY', '100.00000000', ?, ?, ?, ?, ?, ?,"
+                       " ?, ?, ?, 20, 1, ?, 0, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
+    const char *debtRate = "INSERT INTO t_gqll (l_mainbh, l_version, d_txrq, en_jxll) VALUES (?, 0, ?, ?) ON CONFLICT DO NOTHING";
     // The demo's numbers are taken, and the shared sequence continues after them.
     const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"
                          " ON CONFLICT DO NOTHING";
@@ -164,11 +171,13 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
         {industry, {u("C13"), u("C13_农副食品加工业")}},
         {industry, {u("J66"), u("J66_货币金融服务")}},
         {industry, {u("K70"), u("K70_房地产业")}},
-        {freq, {0, u("到期付息")}},
-        {freq, {1, u("按年付息")}},
-        {freq, {2, u("半年付息")}},
-        {freq, {3, u("按季付息")}},
-        {freq, {4, u("按月付息")}},
+        // 1 and 2 pay once a period of their own: no method counts them by
+        // payment frequency.
+        {freq, {1, u("到期付息")}},
+        {freq, {2, u("按年付息")}},
+        {freq, {3, u("半年付息")}},
+        {freq, {4, u("按季付息")}},
+        {freq, {5, u("按月付息")}},
         {param, {0, u("JCSZ_WSSGQSFFH"), u("1")}},
         {param, {0, u("JCSZ_WSSGQJSMS"), u("1")}},
         {param, {0, u("FBZQGQDMQFHY"), u("1")}},
@@ -178,8 +187,15 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
         {equity, {1, 1000, u("GQ0001"), u("星河医疗科技股权"), u("C13"), u("星河医疗科技有限公司"), u("2019-01-01")}},
         {equity, {2, 1000, u("GQ0002"), u("恒远新能源材料股权"), u("A04"), u("恒远新能源材料股份有限公司"), u("2019-03-15")}},
         {equity, {3, 2001, u("GQ0003"), u("云岭农业发展股权"), u("A01"), u("云岭农业发展有限公司"), u("2018-06-30")}},
-        {debt, {4, 1000, u("ZQ0001"), u("滨江城投应收账款债权")}},
-        {debt, {5, 1000, u("ZQ0002"), u("远景置业委托贷款债权")}},
+        // A fixed-rate debt paying yearly and a floating-rate loan paying
+        // quarterly, with its verified schedule.
+        {debt, {4, 1000, u("ZQ0001"), u("滨江城投应收账款债权"), u("滨江城市建设投资有限公司"), u("2019-06-30"), u("0"), 0,
+                u("5.80000000"), u("2019-06-30"), u("2022-06-30"), u("2020-06-30"), 2, 0}},
+        {debt, {5, 1000, u("ZQ0002"), u("远景置业委托贷款债权"), u("远景置业集团有限公司"), u("2019-09-01"), u("1"), 2,
+                u("0.00000000"), u("2019-09-01"), u("2024-09-01"), u("2019-12-01"), 4, 1}},
+        {debtRate, {5, u("2019-09-01"), u("4.35000000")}},
+        {debtRate, {5, u("2020-03-01"), u("4.15000000")}},
+        {debtRate, {5, u("2020-09-01"), u("4.05000000")}},
         {equity, {6, 2001, u("GQ0004"), u("青禾食品股权"), u("C13"), u("青禾食品股份有限公司"), u("2020-05-20")}},
         {pendingEquity, {7, 1000, u("GQ0005"), u("蓝湾海洋渔业股权"), u("A04"), u("蓝湾海洋渔业有限公司"), u("2021-08-01")}},
         {contract, {8, 1, 1000, u("HT0001"), u("星河医疗A轮增资协议"), u("000001"), 1, u("0.05000000")}},

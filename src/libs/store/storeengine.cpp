@@ -463,6 +463,23 @@ bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
                     &error);
 }
 
+bool checkReservedNumber(StoreContext &ctx, int number, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (number > 0
+        && !ctx.exec(q, QStringLiteral("SELECT l_user, l_used FROM t_record_numbers WHERE l_bh = ?"), {number}, &error))
+        return false;
+    if (number <= 0 || !q.next() || q.value(0).toInt() != ctx.userId) {
+        error = QStringLiteral("编号%1不是系统为您分配的编号").arg(number);
+        return false;
+    }
+    if (q.value(1).toInt() != 0) {
+        error = QStringLiteral("编号%1已被使用").arg(number);
+        return false;
+    }
+    return true;
+}
+
 // An add's number: the store's next one, or for a category whose adds
 // bring a reserved number (BH), that number when the store issued it to
 // this user and no record took it yet; 0 asks for a new one.
@@ -479,18 +496,9 @@ bool Engine::allocateNumber(const ParamDoc &p, QVariant &number, QString &error)
         number = n;
         return true;
     }
+    if (!checkReservedNumber(m_ctx, bh, error))
+        return false;
     QSqlQuery q(m_ctx.db);
-    if (bh > 0
-        && !m_ctx.exec(q, QStringLiteral("SELECT l_user, l_used FROM t_record_numbers WHERE l_bh = ?"), {bh}, &error))
-        return false;
-    if (bh < 0 || !q.next() || q.value(0).toInt() != m_ctx.userId) {
-        error = QStringLiteral("编号%1不是系统为您分配的编号").arg(bh);
-        return false;
-    }
-    if (q.value(1).toInt() != 0) {
-        error = QStringLiteral("编号%1已被使用").arg(bh);
-        return false;
-    }
     if (!m_ctx.exec(q, QStringLiteral("UPDATE t_record_numbers SET l_used = 1 WHERE l_bh = ? AND l_used = 0"), {bh},
                     &error))
         return false;
@@ -521,7 +529,9 @@ bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *curre
         if (c.onlyWhen && !paramHolds(c.onlyWhen, used, error))
             return false;
         if (!used) {
-            v = nullValue(c);
+            // Not read while its parameter says so: an add stores NULL, an
+            // edit keeps what an earlier setting stored.
+            v = op == CategoryOp::Edit && current ? current->values[i] : nullValue(c);
         } else if (c.parentColumn) {
             v = current ? current->values[i] : nullValue(c); // takeFromParent sets it
         } else if (c.attribute && p.has(attribute)) {
@@ -1516,7 +1526,7 @@ struct Served
 {
     QString name; // as declared, for the audit trail
     const CategoryDef *def;
-    enum Kind { Operation, ChildCount, CodeList, ScheduleList, ScheduleUpdate, Own } kind;
+    enum Kind { Operation, ChildCount, CodeList, ScheduleList, ScheduleUpdate, ScheduleCopy, Own } kind;
     CategoryOp op = CategoryOp::List;
     int schedule = -1;
     MethodHandler own{};
@@ -1548,6 +1558,8 @@ QVector<Served> servedBy(const StoreContext &ctx, const QString &method)
                 found.append({named(def->schedules[s].listMethod), def, Served::ScheduleList, CategoryOp::List, s});
             if (isName(def->schedules[s].updateMethod))
                 found.append({named(def->schedules[s].updateMethod), def, Served::ScheduleUpdate, CategoryOp::List, s});
+            if (isName(def->schedules[s].copyMethod))
+                found.append({named(def->schedules[s].copyMethod), def, Served::ScheduleCopy, CategoryOp::List, s});
         }
         for (const CategoryMethod &m : def->methods)
             if (isName(m.method))
@@ -1577,6 +1589,8 @@ int serve(StoreContext &ctx, const Served &s, const ParamDoc &p, QString &result
         return e.scheduleList(s.def->schedules[s.schedule], p, result, error);
     case Served::ScheduleUpdate:
         return e.scheduleUpdate(s.def->schedules[s.schedule], p, result, error);
+    case Served::ScheduleCopy:
+        return e.scheduleCopy(s.def->schedules[s.schedule], p, result, error);
     case Served::Own:
         return s.own(ctx, p, result, error);
     }

@@ -47,6 +47,7 @@ public:
     int codeList(const ParamDoc &p, QString &result, QString &error);
     int scheduleList(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
     int scheduleUpdate(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
+    int scheduleCopy(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
 
     // For a method several categories serve: the records of this category
     // the request names (all), and those the operation applies to.
@@ -136,3 +137,5 @@ FieldDef answerField(const char *name, int type, int size, int scale);
 // The record number of the shared sequence, recorded as issued to the user
 // (used: taken by an add at once).
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error);
+// Whether number was issued to the context's user and no record took it yet.
+bool checkReservedNumber(StoreContext &ctx, int number, QString &error);

@@ -216,6 +216,37 @@ bool Engine::cascadeSchedules(CategoryOp op, int xgbz, bool immediate, const QVa
     return true;
 }
 
+namespace {
+
+// A schedule's rows as the dialogs read them, one typed rowset whatever it
+// holds: the record's number (parentExpression), the row's columns and
+// l_xgbz (xgbzExpression); select binds first, then where.
+int answerSchedule(StoreContext &ctx, const ScheduleDef &def, const QString &parentExpression,
+                   const QString &xgbzExpression, const QString &where, const QVariantList &bound, QString &result,
+                   QString &error)
+{
+    QVector<FieldDef> fields{intField(QString::fromLatin1(def.parentColumn))};
+    QStringList cols{parentExpression};
+    QStringList order{QStringLiteral("l_version")};
+    for (const CategoryColumn &c : def.columns) {
+        fields << answerField(c.field, c.fieldType, c.size, c.scale);
+        cols << QString::fromLatin1(c.column);
+        if (c.key)
+            order << QString::fromLatin1(c.column);
+    }
+    fields << intField(QStringLiteral("l_xgbz"));
+    cols << xgbzExpression;
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                         .arg(cols.join(QStringLiteral(", ")), QLatin1String(def.table), where, order.join(QStringLiteral(", "))),
+                  bound, &error))
+        return -1;
+    result = answerRows(q, fields);
+    return 0;
+}
+
+} // namespace
+
 int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)
 {
     int parent = 0;
@@ -227,26 +258,35 @@ int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &res
     // A number reserved for a record not added yet has an empty schedule.
     if (r.exists() && !checkReadable(valueOf(m_def.bookColumn, {parent}, r.current()->values), error))
         return -1;
-    QVector<FieldDef> fields{intField(QString::fromLatin1(def.parentColumn))};
-    QStringList cols{QString::fromLatin1(def.parentColumn)};
-    QStringList order;
-    for (const CategoryColumn &c : def.columns) {
-        fields << answerField(c.field, c.fieldType, c.size, c.scale);
-        cols << QString::fromLatin1(c.column);
-        if (c.key)
-            order << QString::fromLatin1(c.column);
-    }
-    fields << intField(QStringLiteral("l_xgbz"));
-    cols << QStringLiteral("l_version");
-    order.prepend(QStringLiteral("l_version"));
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
-                           .arg(cols.join(QStringLiteral(", ")), QLatin1String(def.table), QLatin1String(def.parentColumn),
-                                order.join(QStringLiteral(", "))),
-                    {parent}, &error))
+    return answerSchedule(m_ctx, def, QString::fromLatin1(def.parentColumn), QStringLiteral("l_version"),
+                          QString::fromLatin1(def.parentColumn) + QStringLiteral(" = ?"), {parent}, result, error);
+}
+
+int Engine::scheduleCopy(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)
+{
+    int parent = 0, from = 0;
+    if (!requestInt(p, QString::fromLatin1(def.parentAttribute), parent, error)
+        || !requestInt(p, QStringLiteral("copyfrom"), from, error))
         return -1;
-    result = answerRows(q, fields);
-    return 0;
+    Record r;
+    if (!readRecord({from}, false, r, error))
+        return -1;
+    if (!r.exists()) {
+        error = recordText({from}) + QStringLiteral("不存在");
+        return -1;
+    }
+    if (!checkReadable(valueOf(m_def.bookColumn, {from}, r.current()->values), error))
+        return -1;
+    // The copy's rows are saved under its own number once it is added.
+    if (!checkReservedNumber(m_ctx, parent, error))
+        return -1;
+    Schedule s(m_ctx, def);
+    bool pending = false;
+    if (!s.hasPending(from, pending, error))
+        return -1;
+    return answerSchedule(m_ctx, def, QStringLiteral("CAST(? AS INTEGER)"), QStringLiteral("CAST(NULL AS INTEGER)"),
+                          QString::fromLatin1(def.parentColumn) + QStringLiteral(" = ? AND l_version = ?"),
+                          {parent, from, pending ? 1 : 0}, result, error);
 }
 
 int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)
@@ -279,13 +319,15 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
         error = owner + QStringLiteral("已提交删除，不能修改");
         return -1;
     }
-    // The schedule goes with the record's pending change; without one it is
-    // a change of its own, which only the workflow switched off allows.
-    const int version = r.pending ? 1 : 0;
-    if (version == 0 && workflow) {
+    // The schedule goes with the record's pending change. Without one it is
+    // a change of its own: written at once with the workflow off; with it
+    // on, it makes the record pending (pendsRecord) or is refused.
+    const bool pendsRecord = !r.pending && workflow;
+    if (pendsRecord && !def.pendsRecord) {
         error = owner + QStringLiteral("没有待复核的修改，不能单独修改") + QString::fromUtf8(def.recordName);
         return -1;
     }
+    const int version = r.pending || pendsRecord ? 1 : 0;
     Schedule s(m_ctx, def);
     Rows rows, before;
     bool pending = false;
@@ -295,6 +337,21 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
     result = QStringLiteral("0");
     if (s.same(rows, before))
         return 0;
+    if (pendsRecord) {
+        const QVariantList &values = r.verified->values;
+        if (!apply(CategoryOp::Edit, true, key, values, r, error)
+            || !audit(auditKey(key), rowsJson(r), rowsJson(written(CategoryOp::Edit, true, values, r)), error))
+            return -1;
+    } else if (version == 1) {
+        // Whoever changed the pending schedule made the pending change: he
+        // may not verify it either.
+        QSqlQuery q(m_ctx.db);
+        QVariantList bound{QString::number(m_ctx.userId)};
+        bound << bindKey(key);
+        if (!m_ctx.exec(q, QStringLiteral("UPDATE %1 SET vc_maker = ? WHERE %2 AND l_version = 1").arg(table(), keyWhere()),
+                        bound, &error))
+            return -1;
+    }
     if (!s.write(parent, version, rows, error) || (version == 1 && !s.setPending(parent, true, error))
         || !audit(QString::fromLatin1(def.parentAttribute) + QLatin1Char('=') + QString::number(parent), s.json(before),
                   s.json(rows), error)

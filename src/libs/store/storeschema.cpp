@@ -193,6 +193,38 @@ const QVector<Migration> &migrations()
             " PRIMARY KEY (l_bh, l_version))",
             "CREATE INDEX i_flows_book ON t_flows (l_ywlb, l_ztbh, d_rq)",
         }},
+        {10, {
+            // The debt's own columns; rows written before them keep NULL
+            // there. c_qjjj 0 clean, 1 dirty price; l_jxfs 0 fixed, 1
+            // discount, 2 floating; l_fxpl a pay_frequencies code; l_issppi
+            // -1 not tested, 0 failed, 1 passed; en_jtbl the accrual rate as
+            // a fraction.
+            "ALTER TABLE t_zqjbxx ADD COLUMN en_mgmz {DECIMAL(24,8)}",
+            "ALTER TABLE t_zqjbxx ADD COLUMN vc_fxjg VARCHAR(60)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN d_fxrq VARCHAR(10)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN c_qjjj VARCHAR(1)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_jxfs INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN en_nll {DECIMAL(24,8)}",
+            "ALTER TABLE t_zqjbxx ADD COLUMN d_qxr VARCHAR(10)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN d_dqr VARCHAR(10)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN d_scfxr VARCHAR(10)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_fxpl INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_lxjsff INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_issppi INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_sfdk INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN vc_kmxfbm VARCHAR(6)",
+            "ALTER TABLE t_zqjbxx ADD COLUMN l_jtbz INTEGER",
+            "ALTER TABLE t_zqjbxx ADD COLUMN en_jtbl {DECIMAL(24,8)}",
+            // As the equities' (migration 7): one debt a market code in a book.
+            "CREATE UNIQUE INDEX u_zqjbxx_code ON t_zqjbxx (l_ztbh, vc_zqdm, l_version)",
+            // A floating-rate debt's schedule: from d_txrq on the pre-tax
+            // rate per hundred en_jxll; l_version 0 verified, 1 the debt's
+            // pending schedule (see t_pending_schedules).
+            "CREATE TABLE t_gqll (l_mainbh INTEGER NOT NULL,"
+            " l_version INTEGER NOT NULL CHECK (l_version IN (0, 1)),"
+            " d_txrq VARCHAR(10) NOT NULL, en_jxll {DECIMAL(24,8)} NOT NULL,"
+            " PRIMARY KEY (l_mainbh, d_txrq, l_version))",
+        }},
     };
     return list;
 }

@@ -159,6 +159,9 @@ static bool checkRules(const CategoryColumn &c, const QString &canonical, QStrin
         case ValueRule::AtMost:
             broken = compareDecimal(canonical, QString::fromLatin1(r.limit)) > 0;
             break;
+        case ValueRule::AtLeast:
+            broken = compareDecimal(canonical, QString::fromLatin1(r.limit)) < 0;
+            break;
         case ValueRule::OneOf:
             broken = !QString::fromLatin1(r.limit).split(QLatin1Char(',')).contains(canonical);
             break;

@@ -140,7 +140,7 @@ void TestBusinessStore::methodsAnswerDemoData_data()
          "1000|" + kFund1 + ";1002|" + kFund3 + ";2001|" + kFund2, true},
         {"dictionaryOfUsers", 1, "Get_Dictionary", "<Param name=\"用户列表\"/>", "1|制单员;2|复核员;3|查询员", true},
         {"dictionaryOfPaymentFrequencies", 1, "Get_Dictionary", "<Param name=\"债券付息方式\"/>",
-         "0|到期付息;1|按年付息;2|半年付息;3|按季付息;4|按月付息", true},
+         "1|到期付息;2|按年付息;3|半年付息;4|按季付息;5|按月付息", true},
         // Numbers come from one sequence that continues after the demo's own (1 to 5).
         {"newRecordNumber", 1, "Data_Tgqxx_Get_NewID", "", "12", false},
         {"unknownDictionaryIsEmpty", 1, "Get_Dictionary", "<Param name=\"没有这个字典\"/>", "", true},

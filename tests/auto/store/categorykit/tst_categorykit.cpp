@@ -29,6 +29,8 @@ private slots:
     void aDeclarationThatDiffersFromItsTableIsFound();
     void aRecordNamedByItsNumberStays_data();
     void aRecordNamedByItsNumberStays();
+    void aScheduleChangeAloneMakesAVerifiedRecordPending_data() { StoreTestEnv::addBackendRows(); }
+    void aScheduleChangeAloneMakesAVerifiedRecordPending();
 
 private:
     std::unique_ptr<BusinessStore> kitStore(const QString &backend, QString *error);
@@ -67,9 +69,12 @@ const CategoryDef kMaster{
                    .recordName = "利率",
                    .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate, .key = 1},
                                {.column = "en_jxll", .field = "en_jxll", .caption = "利率", .fieldType = ftNumeric,
-                                .size = 18, .scale = 8}},
+                                .size = 18, .scale = 8,
+                                .rules = {{.kind = ValueRule::AtLeast, .message = "利率不能小于0", .limit = "0"},
+                                          {.kind = ValueRule::AtMost, .message = "利率不能大于100", .limit = "100"}}}},
                    .listMethod = "Tstp_RateList",
-                   .updateMethod = "Tstp_RateUpdate"}},
+                   .updateMethod = "Tstp_RateUpdate",
+                   .copyMethod = "Tstp_RateCopy"}},
 };
 
 const CategoryDef kChild{
@@ -156,23 +161,6 @@ const QStringList kTables = {
     "INSERT INTO t_tstp (l_bh, l_version, l_lb, l_ztbh, vc_dm, en_mz, l_xgbz, vc_maker) VALUES (99, 0, 8, 1000, 'OTHER', '1', 0, '1')",
 };
 
-// A rate schedule document as the debt dialog sends it: an XML recordset
-// with mainbh and verify on its root. rates: "yyyy-MM-dd=rate,…".
-QString rates(int mainbh, const QString &rows)
-{
-    const RecordsetPtr rs = Recordset::create({FieldDef{.name = "l_mainbh", .type = ftInteger},
-                                               FieldDef{.name = "d_txrq", .type = ftDate},
-                                               FieldDef{.name = "en_jxll", .type = ftDouble}});
-    for (const QString &r : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QDate d = QDate::fromString(r.section(QLatin1Char('='), 0, 0), QStringLiteral("yyyy-MM-dd"));
-        rs->appendRow({Variant(qint64(mainbh)), Variant::fromDate(d.toJulianDay() - QDate(1899, 12, 30).toJulianDay()),
-                       Variant(r.section(QLatin1Char('='), 1).toDouble())});
-    }
-    QString xml = recordsetToXml(*rs);
-    xml.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"%1\" verify=\"1\" ").arg(mainbh));
-    return xml;
-}
-
 QString master(const QString &attributes)
 {
     return QStringLiteral("<param %1 Verify=\"1\"/>").arg(attributes);
@@ -198,16 +186,6 @@ std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend,
 // Steps and their answers as runSteps (storetestenv.h) reads them.
 void TestCategoryKit::stepsGiveTheirAnswers_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("expected");
-
-    struct Case
-    {
-        const char *name;
-        QStringList steps;
-        QStringList expected;
-    };
     // Demo numbers are 1 to 5: the sequence goes on from 6.
     QString notARowset;
     recordsetFromXml(QStringLiteral("<param mainbh=\"6\" verify=\"1\"/>"), &notARowset);
@@ -217,7 +195,7 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
                                         " | l_bh,vc_dm,l_xgbz");
     const QString children = QStringLiteral("1 Tstc_list <Param glbh=\"6\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,l_glbh,L_ZTBH,vc_jsbz,VC_HYDM,EN_SL,l_xgbz");
     const QString addChild = QStringLiteral("1 Tstc_Add <Param bh=\"77\" glbh=\"6\" hydm=\"H1\" sl=\"\" ztbh=\"2001\" Verify=\"1\" xgbz=\"2\"/>");
-    const Case cases[] = {
+    addStepRows({
         {"reservedNumberIsHonouredOnce",
          {"1 Data_Tgqxx_Get_NewID", add6, add6, "1 Tstp_Add " + master("BH=\"0\" ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" mz=\"1\""),
           list},
@@ -298,19 +276,19 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
           "0 fields: 7"}},
         {"aScheduleFollowsItsRecord",
          {"1 Data_Tgqxx_Get_NewID", add6,
-          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6,2020-07-01=3.85"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6,2020-07-01=3.85"),
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
           "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>",
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
           // Without a pending change of the record its schedule does not change alone.
-          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=4"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=4"),
           "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""),
-          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=4"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=4"),
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
           "1 Tstp_Undo <Params bh=\"6\" Verify=\"1\"/>",
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz",
           // An emptied schedule is a change too.
-          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""), "1 Tstp_RateUpdate " + rates(6, ""),
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""), "1 Tstp_RateUpdate " + scheduleDocument(6, ""),
           "2 Tstp_Verify <Params bh=\"6\" xgbz=\"2\"/>", "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq"},
          {"6 6", "6 6", "0 0", "0 fields: 2020-01-01/3.60000000/1;2020-07-01/3.85000000/1", "0 0",
           "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0",
@@ -318,14 +296,34 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
           "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0;2020-01-01/4.00000000/1", "0 0",
           "0 fields: 2020-01-01/3.60000000/0;2020-07-01/3.85000000/0", "0 0", "0 0", "0 0", "0 fields: "}},
         {"aScheduleDocumentIsChecked",
-         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + rates(7, "2020-01-01=3.6"),
-          "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6,2020-01-01=3.7"),
+         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + scheduleDocument(7, "2020-01-01=3.6"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6,2020-01-01=3.7"),
           "1 Tstp_RateUpdate <param mainbh=\"6\" verify=\"1\"/>",
-          "3 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6"), "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.123456789")},
+          "3 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6"), "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.123456789"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=0,2020-02-01=-0.5"),
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=100,2020-02-01=100.01")},
          {"6 6", "6 6", "-1 编号7的主记录不存在", "-1 第2行：调息日期2020-01-01重复", "-1 参数文档不是有效的记录集：" + notARowset,
-          "-1 没有账套1000的修改权限", "-1 第1行：参数en_jxll不是有效的数值（最多10位整数、8位小数）：3.123456789"}},
+          "-1 没有账套1000的修改权限", "-1 第1行：参数en_jxll不是有效的数值（最多10位整数、8位小数）：3.123456789",
+          "-1 第2行：利率不能小于0", "-1 第2行：利率不能大于100"}},
+        // A copy's rows: the pending schedule while there is one, else the
+        // verified rows, under a number reserved for the copy.
+        {"aCopyTakesTheRowsOfTheRecordItCopies",
+         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6"),
+          "1 Data_Tgqxx_Get_NewID", "1 Tstp_RateCopy <Param mainbh=\"7\" copyfrom=\"6\" /> | l_mainbh,d_txrq,en_jxll,l_xgbz",
+          "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>",
+          "1 Tstp_Edit " + master("bh=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"2\""),
+          "1 Tstp_RateCopy <Param mainbh=\"7\" copyfrom=\"6\" /> | l_mainbh,d_txrq,en_jxll,l_xgbz",
+          "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6,2020-02-01=3.7"),
+          "1 Tstp_RateCopy <Param mainbh=\"7\" copyfrom=\"6\" /> | l_mainbh,d_txrq,en_jxll,l_xgbz",
+          "1 Tstp_RateCopy <Param mainbh=\"6\" copyfrom=\"6\" />", "1 Tstp_RateCopy <Param mainbh=\"8\" copyfrom=\"6\" />",
+          "2 Data_Tgqxx_Get_NewID", "1 Tstp_RateCopy <Param mainbh=\"8\" copyfrom=\"6\" />",
+          "1 Tstp_RateCopy <Param mainbh=\"7\" copyfrom=\"99\" />", "1 Tstp_RateCopy <Param mainbh=\"7\" />"},
+         {"6 6", "6 6", "0 0", "7 7", "0 fields: 7/2020-01-01/3.60000000/", "0 0", "0 0",
+          "0 fields: 7/2020-01-01/3.60000000/", "0 0", "0 fields: 7/2020-01-01/3.60000000/;7/2020-02-01/3.70000000/",
+          "-1 编号6已被使用", "-1 编号8不是系统为您分配的编号", "8 8", "-1 编号8不是系统为您分配的编号",
+          "-1 编号99的主记录不存在", "-1 缺少参数copyfrom"}},
         {"deletingARecordDropsItsSchedule",
-         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + rates(6, "2020-01-01=3.6"),
+         {"1 Data_Tgqxx_Get_NewID", add6, "1 Tstp_RateUpdate " + scheduleDocument(6, "2020-01-01=3.6"),
           "2 Tstp_Verify <Params bh=\"6\" xgbz=\"1\"/>", "1 Tstp_Del <Params bh=\"6\" Verify=\"1\"/>",
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz", "2 Tstp_Verify <Params bh=\"6\" xgbz=\"3\"/>",
           "1 Tstp_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,l_xgbz"},
@@ -339,8 +337,12 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
          {coded("ztbh=\"1000\" dm=\"A1\" ywdm=\"12\""), "1 Tstu_View <Param bh=\"6\"/> | vc_kmxfbm",
           "0 SetSysParam TST_CODES 0", coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"12\""), coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"AB-123\""),
           coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"TAKEN1\""), coded("ztbh=\"1000\" dm=\"A2\" ywdm=\"OK0001\""),
-          coded("ztbh=\"1000\" dm=\"A3\" ywdm=\"OK0001\""), coded("ztbh=\"2001\" dm=\"A3\" ywdm=\"OK0001\"")},
-         {"6 6", "0 fields: ", "0 ", "-1 六位", "-1 字母或数字", "-1 业务代码TAKEN1已存在", "7 7", "-1 业务代码OK0001已存在", "8 8"}},
+          coded("ztbh=\"1000\" dm=\"A3\" ywdm=\"OK0001\""), coded("ztbh=\"2001\" dm=\"A3\" ywdm=\"OK0001\""),
+          // Switched off again: an edit keeps the code it does not show.
+          "0 SetSysParam TST_CODES 1", "1 Tstu_Edit <param bh=\"7\" ztbh=\"1000\" dm=\"A2\" bz=\"USD\" Verify=\"1\"/>",
+          "1 Tstu_View <Param bh=\"7\"/> | vc_kmxfbm,vc_jsbz"},
+         {"6 6", "0 fields: ", "0 ", "-1 六位", "-1 字母或数字", "-1 业务代码TAKEN1已存在", "7 7", "-1 业务代码OK0001已存在", "8 8",
+          "0 ", "0 0", "0 fields: OK0001/USD"}},
         {"aRateIsKeptAsSentAndAnsweredInPercent",
          {coded("ztbh=\"1000\" dm=\"A1\" bl=\"0.34\""), "1 Tstu_View <Param bh=\"6\"/> | en_bl",
           "1 Tstu_Edit <param bh=\"6\" ztbh=\"1000\" dm=\"A1\" bl=\"0.34\" Verify=\"1\"/>"},
@@ -352,10 +354,7 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
          {"6 6", "7 7", "8 8", "-1 没有账套1002的新增权限", "0 fields: 6/P1;7/USED;8/B1", "0 0",
           // a row of t_tstu_use names USED in the group 9001
           "-1 编号7的编码记录仍被1条使用记录引用，不能删除"}},
-    };
-    for (const char *backend : {"sqlite", "postgres"})
-        for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+    });
 }
 
 void TestCategoryKit::stepsGiveTheirAnswers()
@@ -481,6 +480,53 @@ void TestCategoryKit::aCategorysOwnCheckRunsAndNumbersStepOverTakenOnes()
               "1 Tstk_Add " + master("ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" sm=\"\" mz=\"1\""),
               "1 Tstk_Edit " + master("bh=\"9\" ztbh=\"1000\" dm=\"A2\" bz=\"CNY\" sm=\"不行\" mz=\"1\"")},
              {"-1 说明不能是不行（编号6）", "6 6", "9 9", "-1 说明不能是不行（编号9）"});
+}
+
+// With the workflow on, the schedule of a verified record changed alone (the
+// dialog sends no unchanged edit) makes the record pending, and the
+// maker/checker rules hold for that change as for any other.
+void TestCategoryKit::aScheduleChangeAloneMakesAVerifiedRecordPending()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = kitStore(backend, &error);
+    QVERIFY2(store, qPrintable(error));
+    CategoryDef pends = kMaster;
+    pends.methodPrefix = "Tstq";
+    pends.schedules[0].listMethod = "Tstq_RateList";
+    pends.schedules[0].updateMethod = "Tstq_RateUpdate";
+    pends.schedules[0].copyMethod = nullptr;
+    pends.schedules[0].pendsRecord = true;
+    store->addCategory(&pends);
+    const QString update = QStringLiteral("Tstq_RateUpdate ");
+    const QString rateList = QStringLiteral("1 Tstq_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz");
+    const QString view = QStringLiteral("1 Tstq_View <Param bh=\"6\"/> | EN_MZ,l_xgbz,VC_MAKER");
+    runSteps(*store,
+             {"1 Data_Tgqxx_Get_NewID", "1 Tstq_Add " + master("BH=\"6\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" mz=\"1\""),
+              "1 " + update + scheduleDocument(6, "2020-01-01=3"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"1\"/>",
+              // unchanged: nothing is pending
+              "1 " + update + scheduleDocument(6, "2020-01-01=3"), view,
+              "1 " + update + scheduleDocument(6, "2020-01-01=4"), view, rateList,
+              // the last to change the pending schedule is its maker
+              "2 " + update + scheduleDocument(6, "2020-01-01=5"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>",
+              "1 " + update + scheduleDocument(6, "2020-01-01=6"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>", view,
+              rateList, "1 " + update + scheduleDocument(6, "2020-01-01=7"), "1 Tstq_Undo <Params bh=\"6\" Verify=\"1\"/>",
+              view, rateList},
+             {"6 6", "6 6", "0 0", "0 0", "0 0", "0 fields: 1.00000000/0/1", "0 0",
+              "0 fields: 1.00000000/2/1;1.00000000/0/1", "0 fields: 2020-01-01/3.00000000/0;2020-01-01/4.00000000/1",
+              "0 0", "-1 不能复核自己提交的修改：编号6的主记录", "0 0", "0 0", "0 fields: 1.00000000/0/1",
+              "0 fields: 2020-01-01/6.00000000/0", "0 0", "0 0", "0 fields: 1.00000000/0/1",
+              "0 fields: 2020-01-01/6.00000000/0"});
+    // Each schedule change (user, key, rows of the after-image holding l_xgbz),
+    // and the record's pending edit when one made it: verified and pending row.
+    QList<BusinessStore::AuditEntry> trail;
+    QVERIFY2(store->auditTrail(QStringLiteral("Tstq"), trail, &error), qPrintable(error));
+    QStringList changes;
+    for (const BusinessStore::AuditEntry &e : trail)
+        if (e.method == QLatin1String("Tstq_RateUpdate"))
+            changes << QStringLiteral("%1 %2 %3").arg(e.userId).arg(e.key).arg(e.after.count(QStringLiteral("\"l_xgbz\"")));
+    QCOMPARE(changes.join(QLatin1Char('|')),
+             QStringLiteral("1 mainbh=6 0|1 bh=6 2|1 mainbh=6 0|2 mainbh=6 0|1 mainbh=6 0|1 bh=6 2|1 mainbh=6 0"));
 }
 
 QTEST_GUILESS_MAIN(TestCategoryKit)

@@ -225,6 +225,21 @@ QString fieldsText(const QString &xml, const QStringList &fields)
     return cellsText(xml, fields, QLatin1Char('/'));
 }
 
+QString scheduleDocument(int mainbh, const QString &rows)
+{
+    const RecordsetPtr rs = Recordset::create({FieldDef{.name = "l_mainbh", .type = ftInteger},
+                                               FieldDef{.name = "d_txrq", .type = ftDate},
+                                               FieldDef{.name = "en_jxll", .type = ftDouble}});
+    for (const QString &r : rows.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QDate d = QDate::fromString(r.section(QLatin1Char('='), 0, 0), QStringLiteral("yyyy-MM-dd"));
+        rs->appendRow({Variant(qint64(mainbh)), Variant::fromDate(d.toJulianDay() - QDate(1899, 12, 30).toJulianDay()),
+                       Variant(r.section(QLatin1Char('='), 1).toDouble())});
+    }
+    QString xml = recordsetToXml(*rs);
+    xml.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"%1\" verify=\"1\" ").arg(mainbh));
+    return xml;
+}
+
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected)
 {
     QCOMPARE(steps.size(), expected.size());
@@ -254,4 +269,25 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
         QCOMPARE(QStringLiteral("%1 %2 => %3").arg(i).arg(method, actual),
                  QStringLiteral("%1 %2 => %3").arg(i).arg(method, expected[i]));
     }
+}
+
+void addStepRows(const QVector<StepCase> &cases)
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const StepCase &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+}
+
+void runStepRow(StoreTestEnv &env)
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QString error;
+    auto store = env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    runSteps(*store, steps, expected);
 }

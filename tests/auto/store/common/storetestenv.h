@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <memory>
 
@@ -54,9 +55,29 @@ QString rowsText(const QString &xml);
 // Selected fields of every row, "a/b;c/d"; "?" for a field the answer lacks.
 QString fieldsText(const QString &xml, const QStringList &fields);
 
+// A rate schedule document as the debt dialog sends it: an XML recordset
+// (l_mainbh, d_txrq, en_jxll) with mainbh and verify on its root.
+// rows: "yyyy-MM-dd=rate,…".
+QString scheduleDocument(int mainbh, const QString &rows);
+
 // Runs steps "user method params" on the store and compares each answer
 // with expected: "rc error" on failure, else "rc result", or with
 // " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
 // for the return code of step n; "0 SetSysParam NAME VALUE" sets a parameter
 // of fund 0. Fails the test at the first difference.
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
+
+// One case of a step table: its name and its steps with their answers as
+// runSteps reads them.
+struct StepCase
+{
+    const char *name;
+    QStringList steps;
+    QStringList expected;
+};
+
+// The columns backend, steps and expected, and one row "backend_name" for
+// each case on each backend (SQLite first).
+void addStepRows(const QVector<StepCase> &cases);
+// The current row of addStepRows run on a fresh store of env with the demo data.
+void runStepRow(StoreTestEnv &env);

@@ -118,21 +118,12 @@ void TestDebtQuotes::listShowsTheChosenKinds()
 
 void TestDebtQuotes::stepsGiveTheirAnswers_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("expected");
 
     const QString list = QStringLiteral("2 Zqhq_list ") + listParams("1", "1") + kList;
     const QString day = QStringLiteral("20191227");
     const QString rec1 = QStringLiteral("账套1000、债权代码ZQ0001、日期2019-12-27的行情");
     const QString rec2 = QStringLiteral("账套1000、债权代码ZQ0002、日期2019-12-27的行情");
-    struct Case
-    {
-        const char *name;
-        QStringList steps;
-        QStringList expected;
-    };
-    const Case cases[] = {
+    addStepRows({
         {"codeListOffersTheDebtsOfTheBook",
          {"1 Zqhq_GetZqdm <Param ztbh=\"1000\" /> | vc_code,vc_name,VC_ZQJC", "1 Zqhq_GetZqdm <Param ztbh=\"2001\" /> | vc_code"},
          {"0 fields: ZQ0001/滨江城投应收账款债权/滨江城投应收账款债权;ZQ0002/远景置业委托贷款债权/远景置业委托贷款债权",
@@ -182,21 +173,12 @@ void TestDebtQuotes::stepsGiveTheirAnswers_data()
         {"viewerCannotTouchAutomaticQuotes",
          {key(3, "Gqhq_Verify", "ZQ0001"), key(3, "Zqhq_Undo", "ZQ0001"), feed("ZQ0001", "20191230", "1", "1", "高", 3)},
          {"-1 没有账套1000的复核权限", "-1 没有账套1000的撤销权限", "-1 没有账套1000的新增权限"}},
-    };
-    for (const char *backend : {"sqlite", "postgres"})
-        for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+    });
 }
 
 void TestDebtQuotes::stepsGiveTheirAnswers()
 {
-    QFETCH(QString, backend);
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, expected);
-    QString error;
-    auto store = m_env.freshStore(backend, true, &error);
-    QVERIFY2(store, qPrintable(error));
-    runSteps(*store, steps, expected);
+    runStepRow(m_env);
 }
 
 // The quote dialogs' view and verify reach equity and debt quotes alike: a

@@ -54,16 +54,7 @@ QString maturityAdd(const char *ywlb, const char *cqje, const char *lx, const ch
 
 void TestFlows::stepsGiveTheirAnswers_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("expected");
-    struct Case
-    {
-        const char *name;
-        QStringList steps;
-        QStringList expected;
-    };
-    const Case cases[] = {
+    addStepRows({
         {"eachPrefixSeesItsOwnRows",
          {list("Gqhlcq_list", 2312, "l_bh,gqhybh,vc_hydm,vc_hymc,vc_zqjc,en_jg,vc_jsbz,l_tzlx"),
           list("Gqsg_list", 2314, "l_bh,vc_hydm,l_ghsl"), list("Zqdqzc_list", 2324, "l_bh,vc_hydm,en_jg,en_zcbj,en_zclx,l_ghsl"),
@@ -92,21 +83,12 @@ void TestFlows::stepsGiveTheirAnswers_data()
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HT0001\"/>",
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"ZHY0001\"/>"},
          {"9 9", "11 11", "0 0", "0 0", "0 0"}},
-    };
-    for (const char *backend : {"sqlite", "postgres"})
-        for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+    });
 }
 
 void TestFlows::stepsGiveTheirAnswers()
 {
-    QFETCH(QString, backend);
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, expected);
-    QString error;
-    auto store = m_env.freshStore(backend, true, &error);
-    QVERIFY2(store, qPrintable(error));
-    runSteps(*store, steps, expected);
+    runStepRow(m_env);
 }
 
 QTEST_GUILESS_MAIN(TestFlows)

@@ -73,17 +73,8 @@ const QString kSell = QStringLiteral("l_bh,l_zqnm,L_MRSL,L_MCSL,EN_MCJE,EN_MCSXF
 
 void TestTrades::stepsGiveTheirAnswers_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("expected");
-    struct Case
-    {
-        const char *name;
-        QStringList steps;
-        QStringList expected;
-    };
     const QString add9 = trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "2.5", "100", "250", "2", 1));
-    const Case cases[] = {
+    addStepRows({
         {"contractItemsOfABookAndNoneOfNoBook",
          {"1 Hydm_Wss_List <Param ztbh=\"1000\" />" + kItems, "1 Hydm_Wss_List <Param ztbh=\"\" />" + kItems,
           "1 Hydm_Wss_List <Param ztbh=\"9001\" />" + kItems, "3 Hydm_Wss_List <Param ztbh=\"2001\" />" + kItems,
@@ -145,21 +136,12 @@ void TestTrades::stepsGiveTheirAnswers_data()
           list("Zqmm_list", 0, "l_bh,l_zqnm,EN_MCJE,EN_MCSXF,EN_MRLX,EN_MCLX,L_TZLX")},
          {"12 12", "13 13", "-1 投资类型5不正确", "-1 没有对应合约代码的债权信息",
           "0 fields: 12/905/1005.00/1.50/12.34//1", "0 fields: 13/906/1005.00/1.50//-5.00/8"}},
-    };
-    for (const char *backend : {"sqlite", "postgres"})
-        for (const Case &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+    });
 }
 
 void TestTrades::stepsGiveTheirAnswers()
 {
-    QFETCH(QString, backend);
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, expected);
-    QString error;
-    auto store = m_env.freshStore(backend, true, &error);
-    QVERIFY2(store, qPrintable(error));
-    runSteps(*store, steps, expected);
+    runStepRow(m_env);
 }
 
 void TestTrades::instrumentsAreTradedThemselvesWithTheSwitchOff_data()
