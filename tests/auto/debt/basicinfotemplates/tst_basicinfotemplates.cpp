@@ -52,7 +52,7 @@ Variant day(int y, int m, int d)
     return Variant::fromDate(EncodeDate(y, m, d));
 }
 
-// Debt 5 of book 1000: fixed (L_JXFS 0) or floating (2), paid yearly, in
+// Debt 5 of book 1000: fixed (L_JXFS 0) or floating (2), paid at maturity, in
 // state state.
 QVector<Variant> debt(int state, int method = 0, const char *name = "甲公司债权")
 {
@@ -92,8 +92,8 @@ struct DebtHost : ScriptedHost
         setLayout(layout);
         transport.answerFor("Get_Dictionary", "<Param name=\"债券付息方式\"/>",
                             ScriptedTransport::recordsetXml({{"vc_code", ftVarWChar, 20}, {"vc_name", ftVarWChar, 100}},
-                                                            {{"0", "到期付息"}, {"1", "按年付息"}, {"2", "半年付息"},
-                                                             {"3", "按季付息"}, {"4", "按月付息"}}));
+                                                            {{"1", "到期付息"}, {"2", "按年付息"}, {"3", "半年付息"},
+                                                             {"4", "按季付息"}, {"5", "按月付息"}}));
         transport.answer("Zqjbxx_list", debtRows({debt(0)}));
         transport.answer("Zqjbxx_View", debtRows({debt(0)}));
         transport.answer("Zqhy_list", contractRows({{9, "HT0001", "借款合同", "000001", "CNY", 1,
@@ -420,10 +420,10 @@ void tst_DebtBasicInfoTemplates::theFrequencyChoosesTheCalculationMethods_data()
     QTest::addColumn<QStringList>("methods");
     const QStringList four{"20", "17", "12", "13"};
     const QStringList six{"20", "17", "10", "27", "12", "13"};
-    QTest::newRow("到期付息") << "0" << six;
-    QTest::newRow("按年付息") << "1" << four;
-    QTest::newRow("半年付息") << "2" << four;
-    QTest::newRow("按季付息") << "3" << six;
+    QTest::newRow("到期付息") << "1" << four;
+    QTest::newRow("按年付息") << "2" << four;
+    QTest::newRow("半年付息") << "3" << six;
+    QTest::newRow("按月付息") << "5" << six;
 }
 
 void tst_DebtBasicInfoTemplates::theFrequencyChoosesTheCalculationMethods()
@@ -433,7 +433,7 @@ void tst_DebtBasicInfoTemplates::theFrequencyChoosesTheCalculationMethods()
     DebtHost host(QStringLiteral("1"));
     TZqjbxxSet d;
     d.cbbFxfs->SetValue(QStringLiteral("4"));
-    d.cbbLxjsff->SetValue(QStringLiteral("13"));
+    d.cbbLxjsff->SetValue(QStringLiteral("10"));
     d.cbbFxfs->SetValue(frequency);
     QCOMPARE(itemCodes(d.cbbLxjsff), methods);
     QCOMPARE(d.cbbLxjsff->GetValue(), QStringLiteral("20"));
@@ -473,7 +473,7 @@ void tst_DebtBasicInfoTemplates::theMethodListDropsDownWideEnough()
 {
     DebtHost host(QStringLiteral("1"));
     TZqjbxxSet d;
-    d.cbbFxfs->SetValue(QStringLiteral("0"));
+    d.cbbFxfs->SetValue(QStringLiteral("4"));
     const int half = int(std::lround(QFontInfo(d.cbbLxjsff->font()).pixelSize() / 2.0));
     // "actual/365【Actual/365 Fixed,English】": 34 ASCII characters and two brackets.
     QCOMPARE(d.cbbLxjsff->DropDownWidth(), std::max(d.cbbLxjsff->width(), 38 * half + 10));
@@ -707,7 +707,7 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     };
     rows << variant(4, "JPY_日元") << variant(8, "半价") << variant(13, "每日付息") << variant(14, "按月计息")
          << variant(15, "全价") << variant(16, "可能") << variant(11, "20191231") << variant(2, "ZQ0101");
-    // Frequency 1 offers no method 10.
+    // Frequency 2 offers no method 10.
     QStringList yearly = good;
     yearly[12] = QStringLiteral("按年付息");
     rows << row(yearly);
@@ -749,7 +749,7 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     QVERIFY(first != calls.end());
     QCOMPARE(first->params,
              "<param BH=\"0\" ztbh =\"1000\" Gqdm=\"ZQ0100\" Gqmc=\"丙债权\" bz=\"USD\"  Fxsj=\"20200101\" Fxf=\"丙公司\" Mz=\"100\""
-             " Verify = \"1\" C_QJJJ=\"0\" EN_NLL=\"3.655\" D_QXR=\"20200101\" D_DQR=\"20230101\" D_SCFXR=\"20210101\" L_FXPL=\"3\""
+             " Verify = \"1\" C_QJJJ=\"0\" EN_NLL=\"3.655\" D_QXR=\"20200101\" D_DQR=\"20230101\" D_SCFXR=\"20210101\" L_FXPL=\"4\""
              " L_LXJSFF=\"10\" FBZQZQDMQFHY=\"" + layout + "\"" + accrual + " L_ISSPPI=\"1\" L_JXFS=\"0\" L_SFDK=\"1\"/>");
 }
 
