@@ -1,6 +1,5 @@
 #include "ZqjbxxSet.h"
 
-#include "HySet.h"
 #include "qvGqRateFrm.h"
 
 #include "combobook.h"

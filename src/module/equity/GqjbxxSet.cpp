@@ -1,7 +1,5 @@
 #include "GqjbxxSet.h"
 
-#include "HySet.h"
-
 #include "combobook.h"
 #include "comboboxvalue.h"
 #include "currencyedit.h"
@@ -14,8 +12,6 @@
 #include "qvcontrols.h"
 #include "workbook.h"
 #include "xmloperator.h"
-
-#include <algorithm>
 
 namespace {
 

@@ -194,6 +194,7 @@ private slots:
     void anEditSendsTheRatesOnlyWhenTheyChanged();
     void ratesThatFailAfterTheDebtAskToRetry_data();
     void ratesThatFailAfterTheDebtAskToRetry();
+    void aRatesOnlyEditThatFailsKeepsTheDialogOpen();
 };
 
 void tst_DebtBasicInfoTemplates::debtRequestsInBothLayouts_data()
@@ -908,6 +909,25 @@ void tst_DebtBasicInfoTemplates::ratesThatFailAfterTheDebtAskToRetry()
     QCOMPARE(MsgBoxSeam::last().flags, 52);
     QCOMPARE(MsgBoxSeam::last().text,
              QStringLiteral("债权基本信息已保存，但浮息利率没有保存：\n调息日重复\n是否重新保存浮息利率？"));
+}
+
+void tst_DebtBasicInfoTemplates::aRatesOnlyEditThatFailsKeepsTheDialogOpen()
+{
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("Zqjbxx_View", debtRows({debt(0, 2)}));
+    host.transport.fail("TGQLL_Update", -1, QStringLiteral("调息日重复"));
+    Recording boxes;
+    RateSession session;
+    session.openings = {addRate};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [](TZqjbxxSet *d) { d->btnFxllsz->click(); };
+    session.run(openDebt(2));
+    QCOMPARE(session.debtResult, int(mrNone));
+    QCOMPARE(host.transport.callCount("Zqjbxx_Edit"), 0);
+    QCOMPARE(MsgBoxSeam::shown().size(), 1);
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("调息日重复"));
+    QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("债权基本信息_编辑"));
+    QCOMPARE(MsgBoxSeam::last().flags, 16);
 }
 
 QTEST_MAIN(tst_DebtBasicInfoTemplates)
