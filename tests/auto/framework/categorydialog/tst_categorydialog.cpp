@@ -57,6 +57,7 @@ public:
     int bookChanges = 0;
     bool confirms = true;    // ConfirmEntry's answer
     int confirmations = 0;
+    int afterSaves = 0;
 
     void cmbZTChange(QObject *) override
     {
@@ -102,6 +103,7 @@ protected:
         ++confirmations;
         return confirms;
     }
+    void AfterSave() override { ++afterSaves; }
 
 private:
     static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly, bool ownRowErrors, bool numbered)
@@ -515,12 +517,13 @@ private slots:
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("caption");   // of the failure
         QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("saves");        // AfterSave follows success
 
         const QString entry = QStringLiteral("<Param ztbh=\"1000\" dm=\"T01\" zl=\"A\" je=\"3\" Verify=\"1\"/>");
-        QTest::newRow("add") << 0 << "Test_Add" << entry << "" << 48;
-        QTest::newRow("copy adds") << 4 << "Test_Add" << entry << "" << 48;
-        QTest::newRow("edit") << 2 << "Test_Edit" << entry << "测试信息_编辑" << 16;
-        QTest::newRow("verify sends the key") << 3 << "Test_Verify" << "<Param dm=\"T01\"/>" << "复核失败" << 48;
+        QTest::newRow("add") << 0 << "Test_Add" << entry << "" << 48 << true;
+        QTest::newRow("copy adds") << 4 << "Test_Add" << entry << "" << 48 << true;
+        QTest::newRow("edit") << 2 << "Test_Edit" << entry << "测试信息_编辑" << 16 << true;
+        QTest::newRow("verify sends the key") << 3 << "Test_Verify" << "<Param dm=\"T01\"/>" << "复核失败" << 48 << false;
     }
 
     void okSendsByModeAndReportsFailures()
@@ -530,6 +533,7 @@ private slots:
         QFETCH(QString, params);
         QFETCH(QString, caption);
         QFETCH(int, flags);
+        QFETCH(bool, saves);
 
         for (const bool fails : {false, true}) {
             TestHost host;
@@ -537,18 +541,21 @@ private slots:
             if (fails)
                 host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
             int result = -1;
-            const auto fill = DialogDriver::confirm<TTestSet>(
-                [](TTestSet *d) {
-                    d->edtDm->setText(QStringLiteral("T01"));
-                    d->cbbZl->SetValue(QStringLiteral("A"));
-                    d->edtJe->SetValue(3);
-                },
-                &result);
+            int afterSaves = -1;
+            const DialogDriver::Fill<TTestSet> fill = [&](TTestSet *d) {
+                d->edtDm->setText(QStringLiteral("T01"));
+                d->cbbZl->SetValue(QStringLiteral("A"));
+                d->edtJe->SetValue(3);
+                result = DialogDriver::pressOK(d);
+                afterSaves = d->afterSaves;
+                return result == mrNone ? int(mrCancel) : result;
+            };
             const bool ok = mode == 0 ? DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, fill)
                                       : open(1, mode, fill);
             QCOMPARE(host.transport.lastParams(method), params);
             QCOMPARE(ok, !fails);
             QCOMPARE(result, fails ? int(mrNone) : int(mrOk));
+            QCOMPARE(afterSaves, saves && !fails ? 1 : 0);
             QCOMPARE(MsgBoxSeam::shown().size(), fails ? 1 : 0);
             if (fails) {
                 QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("主机拒绝"));
