@@ -82,22 +82,22 @@ TqvGqRateForm::TqvGqRateForm(QWidget *parent)
     layout->addWidget(ToolBar1);
     layout->addWidget(frmRate);
 
-    // Both columns 120 wide, titles centred.
+    // Both columns 120 wide, titles centred; the date right-aligned, the
+    // rate as the grid aligns numbers.
     const struct {
         const char *field;
         const char *title;
-        Qt::Alignment alignment;
     } columns[] = {
-        {"d_txrq", "调息日期", Qt::AlignRight | Qt::AlignVCenter},
-        {"en_jxll", "税前百元利率", Qt::AlignLeft | Qt::AlignVCenter},
+        {"d_txrq", "调息日期"},
+        {"en_jxll", "税前百元利率"},
     };
     for (const auto &c : columns) {
         TColumnEh *column = frmRate->FindColumn(QLatin1String(c.field), true);
         column->SetTitle(QString::fromUtf8(c.title));
         column->SetTitleAlignment(Qt::AlignCenter);
         column->SetWidth(120);
-        column->SetAlignment(c.alignment);
     }
+    frmRate->FindColumn(QStringLiteral("d_txrq"), false)->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     frmRate->FindColumn(QStringLiteral("en_jxll"), false)->SetDisplayFormat(QStringLiteral(",##0.00######"));
 
     // Create: the frame's key fields, events and sorting.
