@@ -4,6 +4,8 @@
 #include "GqjbxxSet.h"
 #include "qvGqjbxxForm.h"
 #include "ZqhqSet.h"
+#include "ZqjbxxSet.h"
+#include "qvZqjbxxForm.h"
 #include "qvGqhqForm.h"
 #include "qvZqhqForm.h"
 #include "qvGqmmForm.h"
@@ -35,7 +37,8 @@ void RegisterWssgqCategories(TCategoryRegistry &registry)
          .Frame = CreateCategoryFrame<TqvGqhldzForm>, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqhldz())},
         {.Ywlb =  2314, .Caption = "送股",     .GroupPath = "未上市股权投资|分红流水",
          .Frame = CreateCategoryFrame<TqvGqsgForm>, .ImportDialog = FlowSet::ImportDialog(GqflowKinds::Gqsg())},
-        {.Ywlb = 11101, .Caption = "债权信息", .GroupPath = "债权投资|债权信息",       .Flags = quotes | debt},
+        {.Ywlb = 11101, .Caption = "债权信息", .GroupPath = "债权投资|债权信息",       .Flags = quotes | debt,
+         .Frame = qvZqjbxxForm::Create, .ImportDialog = ZqjbxxSet::ImportDialog()},
         {.Ywlb = 11106, .Caption = "债权行情", .GroupPath = "债权投资|债权行情",
          .Flags = quotes | debt | cfQuoteChecks | cfAutoQuotesFixed,
          .Frame = qvZqhqForm::Create, .ImportDialog = ZqhqSet::ImportDialog()},

@@ -2,6 +2,7 @@
 
 #include "combobook.h"
 #include "comboboxvalue.h"
+#include "datetimepicker.h"
 #include "modalseam.h"
 #include "qvcontrols.h"
 
@@ -111,7 +112,15 @@ bool TCategoryDialog::RunAdd(int Verify)
     }
     VerifyFlag = Verify;
     SetHeader(name + QStringLiteral("_新建"), QStringLiteral("维护") + name);
+    const QList<TqvfDateTimePicker *> dates = WorkingDateControls();
+    if (!dates.isEmpty()) {
+        const TDateTime working = GetWorkingDate();
+        for (TqvfDateTimePicker *date : dates)
+            date->SetDate(working);
+    }
     PrepareAdd();
+    if (m_stopped)
+        return false;
     SelectBook(CurrentAccountBook());
     return ShowModalDialog(this) == mrOk;
 }
@@ -160,7 +169,7 @@ bool TCategoryDialog::RunOpen(int Verify, const Variant &Key, int Mode)
         return false;
     VerifyFlag = Verify;
     RecordKey = Key;
-    if (!prepareOpenMode(Mode))
+    if (!prepareOpenMode(Mode) || m_stopped)
         return false;
     if (cmbZT && m_decl.BookGroups) {
         AddBookGroups(cmbZT->books());
@@ -168,7 +177,14 @@ bool TCategoryDialog::RunOpen(int Verify, const Variant &Key, int Mode)
     }
     if (!ReadRecord())
         return false;
+    m_shownParams = EntryParams();
+    m_shownParamsKept = true;
     return ShowModalDialog(this) == mrOk;
+}
+
+bool TCategoryDialog::RecordChanged() const
+{
+    return !m_shownParamsKept || EntryParams() != m_shownParams;
 }
 
 bool TCategoryDialog::ReadRecord()
@@ -236,6 +252,8 @@ bool TCategoryDialog::readByRowOrder(const RecordsetPtr &rs)
 
 void TCategoryDialog::LoadRecord(Recordset *rs)
 {
+    if (!m_decl.NumberField.isEmpty())
+        RecordNo = rs->value(m_decl.NumberField).toInt();
     if (cmbZT)
         SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());
     ShowRecord(rs, RecordControls(), RecordFields());
@@ -281,7 +299,7 @@ void TCategoryDialog::BBtnOKClick()
         saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         break;
     case dmEdit:
-        saved = CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
+        saved = SendEdit();
         break;
     case dmViewOrVerify:
         saved = CallOrReport(m_decl.VerifyMethod, VerifyParams(), result, QStringLiteral("复核失败"), MB_ICONWARNING);
@@ -289,8 +307,17 @@ void TCategoryDialog::BBtnOKClick()
     default:
         break;
     }
-    if (saved)
-        done(mrOk);
+    if (!saved)
+        return;
+    if (DialogMode != dmViewOrVerify)
+        AfterSave();
+    done(mrOk);
+}
+
+bool TCategoryDialog::SendEdit()
+{
+    Variant result;
+    return CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
 }
 
 void TCategoryDialog::SetImportMode(int Verify)

@@ -15,6 +15,7 @@
 
 class TqvComboBook;
 class TqvComboBoxValue;
+class TqvfDateTimePicker;
 
 // How a category dialog shows a record pending an edit against its verified
 // version (the comparison view).
@@ -54,6 +55,9 @@ struct TCategoryDialogDecl
     QString EditMethod;             // OK in edit mode
     QString VerifyMethod;           // OK in verify mode
     int KeyParts = 1;               // elements a key must hold (1: a single value)
+    // A numbered category: the field of the loaded row that is the record's
+    // number ("l_bh"), kept as RecordNo for the edit and verify requests.
+    QString NumberField;
     // ByRowOrder: with the workflow off (Verify 2) only the verified row is
     // shown ("l_xgbz=0"); when there is none, nothing is loaded.
     bool VerifiedRowWithoutWorkflow = false;
@@ -98,6 +102,12 @@ public:
     RecordsetPtr ViewData;           // the rows read, while the versions are compared
     Variant RecordKey;               // the key the dialog was opened with
     int RecordXgbz = 0;              // the state of the record shown
+    int RecordNo = 0;                // a numbered category's number (NumberField of the first row read); 0 when adding
+
+    // Whether the record's own values were changed since it was loaded: the
+    // entry parameters now against those built just before the dialog was
+    // shown. Always true in add mode.
+    bool RecordChanged() const;
 
     struct InputProblem
     {
@@ -170,11 +180,22 @@ protected:
     virtual void LoadRecord(Recordset *rs);
     // Loads the version the radio buttons chose: the record pairs.
     virtual void ShowVersion(Recordset *rs);
-    // Before the add dialog selects the host's current book and shows.
+    // Before the add dialog selects the host's current book and shows; the
+    // working-date controls are set already.
     virtual void PrepareAdd() {}
+    // The date controls an add starts at the working date.
+    virtual QList<TqvfDateTimePicker *> WorkingDateControls() const { return {}; }
+    // From PrepareAdd or PrepareMode: the dialog is not shown and its entry
+    // point answers false (the category has said why).
+    void StopOpening() { m_stopped = true; }
     // OK in add and copy mode, after CheckInput, before the add is sent:
     // false keeps the dialog open (the category has said why).
     virtual bool ConfirmEntry() { return true; }
+    // OK in edit mode after CheckInput: sends the edit (failure: the host's
+    // text titled with the caption, 16); true when the record was saved.
+    virtual bool SendEdit();
+    // After an add or an edit was saved, before the dialog closes with OK.
+    virtual void AfterSave() {}
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 
@@ -208,6 +229,9 @@ private:
 
     TCategoryDialogDecl m_decl;
     bool m_importing = false;
+    bool m_stopped = false;
+    bool m_shownParamsKept = false;
+    QString m_shownParams;          // EntryParams() just before an opened record was shown
     bool m_bookChangeRan = false;
     QString m_bookChangedFor;       // the books the book change last ran for
 

@@ -7,6 +7,7 @@
 enum : int {
     MB_OK = 0,
     MB_OKCANCEL = 1,
+    MB_YESNO = 4,
     MB_ICONSTOP = 16,
     MB_ICONQUESTION = 32,
     MB_ICONWARNING = 48,
@@ -14,7 +15,7 @@ enum : int {
     MB_DEFBUTTON2 = 256
 };
 // Pressed buttons.
-enum : int { IDOK = 1, IDCANCEL = 2 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Shows a message box and returns the pressed button (1 = OK). Flags 289
 // is a question with OK and Cancel, Cancel the default.

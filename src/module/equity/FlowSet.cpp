@@ -27,6 +27,7 @@ TCategoryDialogDecl declOf(const TFlowKind &kind)
 {
     TCategoryDialogDecl d;
     d.BusinessName = kind.Name;
+    d.NumberField = QStringLiteral("l_bh");
     d.Compare = TCompareStyle::ByState;
     d.ViewMethod = kind.Methods + QStringLiteral("_View");
     d.AddMethod = kind.Methods + QStringLiteral("_Add");
@@ -202,15 +203,9 @@ void TFlowSetFrm::cbbHydmChange(QObject *)
         box->setText(extra("vc_jsbz"));
 }
 
-void TFlowSetFrm::PrepareAdd()
+QList<TqvfDateTimePicker *> TFlowSetFrm::WorkingDateControls() const
 {
-    dtpDate->SetDate(GetWorkingDate());
-}
-
-void TFlowSetFrm::LoadRecord(Recordset *rs)
-{
-    RecordNo = rs->value(QStringLiteral("l_bh")).toInt();
-    TCategoryDialog::LoadRecord(rs);
+    return {dtpDate};
 }
 
 TCategoryDialog::InputProblem TFlowSetFrm::CheckInput() const

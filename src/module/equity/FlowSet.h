@@ -92,7 +92,6 @@ public:
     ~TFlowSetFrm() override;
 
     const TFlowKind &Kind() const { return m_kind; }
-    int RecordNo = 0;
 
     TLabel *Label12;
     TLabel *Label1;
@@ -126,8 +125,7 @@ protected:
     QString ViewParams() const override;
     QString EntryParams() const override;
     QString VerifyParams() const override;
-    void PrepareAdd() override;
-    void LoadRecord(Recordset *rs) override;
+    QList<TqvfDateTimePicker *> WorkingDateControls() const override;
 
 private:
     bool readEquityRow(QStringList &Errors, const Workbook &Sheet, int Row);

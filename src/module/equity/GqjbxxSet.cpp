@@ -1,7 +1,5 @@
 #include "GqjbxxSet.h"
 
-#include "HySet.h"
-
 #include "combobook.h"
 #include "comboboxvalue.h"
 #include "currencyedit.h"
@@ -15,8 +13,6 @@
 #include "workbook.h"
 #include "xmloperator.h"
 
-#include <algorithm>
-
 namespace {
 
 // The host's request templates, sent exactly as written (spacing included).
@@ -28,9 +24,6 @@ const QString kEditParams = QStringLiteral(
     "<param  bh=\"%d\" ztbh = \"%s\" Gqdm=\"%s\" Gqmc=\"%s\" bz=\"%s\" Fxsj=\"%s\" Fxf=\"%s\" Fxfhy = \"%s\" Mz=\"%s\""
     " Verify = \"%d\" xgbz = \"%d\" FBZQGQDMQFHY=\"%s\" vc_kmxfbm=\"%s\" l_jtbz=\"%s\" en_jtbl=\"%s\" />");
 const QString kVerifyParams = QStringLiteral("<Params bh=\"%d\" xgbz=\"%d\" FBZQGQDMQFHY=\"%s\"/>");
-const QString kCountParams = QStringLiteral("<Param bh=\"%s\" />");
-const QString kNewCodeParams = QStringLiteral("<Param Verify=\"%d\" ztbh=\"%s\" />");
-const QString kCheckCodeParams = QStringLiteral("<Param Verify=\"%d\" vc_ywdm=\"%s\" l_ztbh=\"%s\" />");
 
 TCategoryDialogDecl decl()
 {
@@ -38,6 +31,7 @@ TCategoryDialogDecl decl()
     d.BusinessName = QStringLiteral("股权基本信息");
     d.Compare = TCompareStyle::ByRowOrder;
     d.BookGroups = true;
+    d.NumberField = QStringLiteral("l_bh");
     d.ViewMethod = QStringLiteral("Gqjbxx_View");
     d.AddMethod = QStringLiteral("Gqjbxx_Add");
     d.EditMethod = QStringLiteral("Gqjbxx_Edit");
@@ -45,20 +39,10 @@ TCategoryDialogDecl decl()
     return d;
 }
 
-// Selects the item with this caption; false when the text names none.
-bool selectCaption(TqvComboBoxValue *box, const QString &caption)
-{
-    const int index = int(box->captions().indexOf(caption));
-    if (index < 0)
-        return false;
-    box->setCurrentIndex(index);
-    return true;
-}
-
 } // namespace
 
 TGqjbxxSet::TGqjbxxSet(QWidget *parent)
-    : TCategoryDialog(decl(), parent)
+    : TInstrumentSet(decl(), {QStringLiteral("FBZQGQDMQFHY"), QStringLiteral("getGqhyCount"), 64}, parent)
 {
     setObjectName(QStringLiteral("GqjbxxSet"));
     SetClientSize(632, 299);
@@ -87,27 +71,8 @@ TGqjbxxSet::TGqjbxxSet(QWidget *parent)
     Label11  = Place<TLabel>            ("Label11",  "计提比例(%)",      16, 224,   0);
     edtJsbl  = Place<TCurrencyEdit>     ("edtJsbl",  "",                104, 224, 200);
 
-    cmbZT->SetBookType(QStringLiteral("用户账套"));
-    cmbZT->SetMultiSelect(false);
-    cmbZT->SetShowEditButton(true);
-    edtGqdm->setMaxLength(20);
-    edtGqmc->setMaxLength(100);
-    edtMz->SetDisplayFormat(QStringLiteral(",0.########;-,0.########"));
-    edtMz->setMaxLength(24);
-    cbbBz->SetStyle(csDropDownList);
-    cbbBz->setMaxVisibleItems(16);
-    dtpFxsj->SetKind(dtkDate);
-    edtFxf->setMaxLength(60);
+    SetupSharedControls();
     cbbFxfhy->SetStyle(csDropDownList);
-    edtywdm->setMaxLength(6);
-    cbbJsbz->SetStyle(csDropDownList);
-    cbbJsbz->AddItemValue(QStringLiteral("不计提"), QStringLiteral("0"));
-    cbbJsbz->AddItemValue(QStringLiteral("计提"), QStringLiteral("1"));
-    cbbJsbz->setCurrentIndex(0);
-    cbbJsbz->OnChange = [this](QObject *sender) { cbbJsbzChange(sender); };
-    edtJsbl->SetDisplayFormat(QStringLiteral(",0.########;-,0.########"));
-    edtJsbl->SetFormatOnEditing(true);
-    edtJsbl->SetMaxValue(9999);
     FormCreate(this);
 }
 
@@ -115,19 +80,7 @@ TGqjbxxSet::~TGqjbxxSet() = default;
 
 void TGqjbxxSet::FormCreate(QObject *Sender)
 {
-    TCategoryDialog::FormCreate(Sender);
-    ContractSwitch = ReadSysParam(0, QStringLiteral("FBZQGQDMQFHY"), QString());
-    if (!OwnBusinessCode()) {
-        for (QWidget *w : std::initializer_list<QWidget *>{Label8, Label10, Label11, edtywdm, cbbJsbz, edtJsbl})
-            w->hide();
-        SetClientSize(width(), height() - 64);
-    } else {
-        // The rate opens only with 计提.
-        SetControlReadOnly(edtJsbl, true);
-    }
-    LoadItems(cbbBz, QStringLiteral("Get_Hqbzxx"), QString());
-    if (cbbBz->count() > 0)
-        cbbBz->setCurrentIndex(0);
+    TInstrumentSet::FormCreate(Sender);
     // The industry may stay empty: an empty entry heads its list.
     LoadItems(cbbFxfhy, QStringLiteral("Get_Hqfxfhyxx"), QString());
     const QStringList captions = cbbFxfhy->captions();
@@ -143,67 +96,19 @@ void TGqjbxxSet::FormCreate(QObject *Sender)
 
 QList<QWidget *> TGqjbxxSet::RecordControls() const
 {
-    QList<QWidget *> controls{edtGqdm, edtGqmc, edtFxf, edtMz, cbbBz, cbbFxfhy, dtpFxsj};
-    if (OwnBusinessCode())
-        controls << edtywdm << cbbJsbz << edtJsbl;
-    return controls;
+    return QList<QWidget *>{edtGqdm, edtGqmc, edtFxf, edtMz, cbbBz, cbbFxfhy, dtpFxsj} + AccrualControls();
 }
 
 QStringList TGqjbxxSet::RecordFields() const
 {
-    QStringList fields{QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc"), QStringLiteral("VC_FXJG"), QStringLiteral("EN_MGMZ"),
-                       QStringLiteral("vc_jsbz"), QStringLiteral("vc_sshy"), QStringLiteral("d_fxrq")};
-    if (OwnBusinessCode())
-        fields << QStringLiteral("vc_kmxfbm") << QStringLiteral("l_jtbz") << QStringLiteral("en_jtbl");
-    return fields;
+    return QStringList{QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc"), QStringLiteral("VC_FXJG"), QStringLiteral("EN_MGMZ"),
+                       QStringLiteral("vc_jsbz"), QStringLiteral("vc_sshy"), QStringLiteral("d_fxrq")}
+        + AccrualFields();
 }
 
-QList<QWidget *> TGqjbxxSet::KeyControls() const
+QList<TqvfDateTimePicker *> TGqjbxxSet::WorkingDateControls() const
 {
-    return {cmbZT, edtGqdm, edtywdm};
-}
-
-void TGqjbxxSet::proposeBusinessCode()
-{
-    if ((DialogMode == dmAdd || DialogMode == dmCopy) && !cmbZT->GetCodes().isEmpty())
-        ProposeBusinessCode(FormatParam(kNewCodeParams, {VerifyFlag, cmbZT->GetCodes()}), windowTitle(), edtywdm);
-}
-
-void TGqjbxxSet::cmbZTChange(QObject *)
-{
-    proposeBusinessCode();
-}
-
-void TGqjbxxSet::showEvent(QShowEvent *event)
-{
-    proposeBusinessCode();
-    TCategoryDialog::showEvent(event);
-}
-
-void TGqjbxxSet::cbbJsbzChange(QObject *)
-{
-    FollowAccrualFlag(this, cbbJsbz, edtJsbl, DialogMode == dmViewOrVerify);
-}
-
-void TGqjbxxSet::PrepareAdd()
-{
-    dtpFxsj->SetDate(GetWorkingDate());
-}
-
-void TGqjbxxSet::LoadRecord(Recordset *rs)
-{
-    TCategoryDialog::LoadRecord(rs);
-    if (OwnBusinessCode())
-        cbbJsbzChange(cbbJsbz);
-    if (DialogMode == dmCopy)
-        proposeBusinessCode();
-    if (DialogMode == dmEdit) {
-        // The currency of an equity with contracts cannot change.
-        Variant result;
-        QString error;
-        if (BussinessMethod(QStringLiteral("getGqhyCount"), FormatParam(kCountParams, {RecordKey}), result, error) > 0)
-            SetControlReadOnly(cbbBz, true);
-    }
+    return {dtpFxsj};
 }
 
 TCategoryDialog::InputProblem TGqjbxxSet::CheckInput() const
@@ -218,19 +123,7 @@ TCategoryDialog::InputProblem TGqjbxxSet::CheckInput() const
         return {edtMz, QStringLiteral("每份面值必须大于0")};
     if (cbbBz->GetValue().isEmpty())
         return {cbbBz, QStringLiteral("币种不能为空")};
-    if (OwnBusinessCode()) {
-        const QString problem = BusinessCodeProblem(edtywdm->text().trimmed());
-        if (!problem.isEmpty())
-            return {edtywdm, problem};
-    }
-    return {};
-}
-
-bool TGqjbxxSet::ConfirmEntry()
-{
-    return !edtywdm->isVisibleTo(this)
-        || BusinessCodeFree(FormatParam(kCheckCodeParams, {VerifyFlag, edtywdm->text().trimmed(), cmbZT->GetCodes()}),
-                            windowTitle(), edtywdm);
+    return BusinessCodeInput();
 }
 
 QString TGqjbxxSet::ViewParams() const
@@ -245,30 +138,26 @@ QString TGqjbxxSet::EntryParams() const
                                   FloatToStr(edtMz->Value()), VerifyFlag};
     const QVector<Variant> tail{edtywdm->text().trimmed(), cbbJsbz->GetValue(), FloatToStr(edtJsbl->Value() / 100)};
     if (DialogMode == dmEdit)
-        return FormatParam(kEditParams, QVector<Variant>{RecordKey} + shared + QVector<Variant>{RecordXgbz, ContractSwitch} + tail);
+        return FormatParam(kEditParams, QVector<Variant>{RecordNo} + shared + QVector<Variant>{RecordXgbz, ContractSwitch} + tail);
     return FormatParam(kAddParams, shared + QVector<Variant>{ContractSwitch} + tail);
 }
 
 QString TGqjbxxSet::VerifyParams() const
 {
-    return FormatParam(kVerifyParams, {RecordKey.toInt(), RecordXgbz, ContractSwitch});
+    return FormatParam(kVerifyParams, {RecordNo, RecordXgbz, ContractSwitch});
 }
 
 bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
 {
-    // Every row runs the book change: each gets the business code proposed
-    // after the rows before it went in.
-    const QString book = Sheet.cells(Row, 1);
-    SelectBook(book);
-    if (cmbZT->GetCodes() != book && !book.isEmpty())
-        return RowProblem(Errors, Row, Format(QStringLiteral("账套代码%s不存在或没有权限"), {book}));
+    if (!ReadBook(Errors, Sheet, Row))
+        return false;
     edtGqdm->setText(Sheet.cells(Row, 2));
     edtGqmc->setText(Sheet.cells(Row, 3));
     const QString currency = Sheet.cells(Row, 4);
-    if (!selectCaption(cbbBz, currency) && !currency.isEmpty())
+    if (!SelectCaption(cbbBz, currency) && !currency.isEmpty())
         return RowProblem(Errors, Row, Format(QStringLiteral("没有币种%s对应的币种信息"), {currency}));
     const QString industry = Sheet.cells(Row, 5);
-    if (!selectCaption(cbbFxfhy, industry) && !industry.isEmpty())
+    if (!SelectCaption(cbbFxfhy, industry) && !industry.isEmpty())
         return RowProblem(Errors, Row, Format(QStringLiteral("没有发行方行业%s对应的信息"), {industry}));
     double faceValue = 0;
     if (!TryStrToFloat(Sheet.cells(Row, 6), faceValue))
@@ -276,16 +165,8 @@ bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     edtMz->SetValue(faceValue);
     edtFxf->setText(Sheet.cells(Row, 7));
     dtpFxsj->SetDate(qvStrToDateTime(Sheet.cells(Row, 8), GetWorkingDate()));
-    if (OwnBusinessCode()) {
-        const QString flag = Sheet.cells(Row, 9);
-        if (!selectCaption(cbbJsbz, flag) && !flag.isEmpty())
-            return RowProblem(Errors, Row, Format(QStringLiteral("没有计提标志%s对应的信息"), {flag}));
-        cbbJsbzChange(cbbJsbz);
-        double rate = 0;
-        if (!TryStrToFloat(Sheet.cells(Row, 10), rate))
-            return RowProblem(Errors, Row, QStringLiteral("[计提比例%]不可为空"));
-        edtJsbl->SetValue(std::clamp(rate, 0.0, 9999.0));
-    }
+    if (!ReadAccrual(Errors, Sheet, Row, 9, 10))
+        return false;
     const InputProblem check = CheckInput();
     if (!check.message.isEmpty())
         return RowProblem(Errors, Row, check.message);

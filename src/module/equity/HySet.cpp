@@ -22,6 +22,7 @@ TCategoryDialogDecl declOf(const THyKind &kind)
     TCategoryDialogDecl d;
     d.BusinessName = kind.BusinessName();
     d.Compare = TCompareStyle::ByRowOrder;
+    d.NumberField = QStringLiteral("l_bh");
     d.ViewMethod = kind.Methods + QStringLiteral("_View");
     d.AddMethod = kind.Methods + QStringLiteral("_Add");
     d.EditMethod = kind.Methods + QStringLiteral("_Edit");
@@ -248,7 +249,7 @@ QString THySet::EntryParams() const
     // gives the copy its own.
     QVector<Variant> values{edtHydm->text(), edtHymc->text(), cbbBz->GetValue(), cbbJsbz->GetValue(),
                             FloatToStr(edtJsbl->Value() / 100), VerifyFlag, Glbh, RecordXgbz,
-                            DialogMode == dmAdd ? Variant(0) : RecordKey};
+                            DialogMode == dmAdd ? 0 : RecordNo};
     if (DialogMode != dmEdit) {
         names << QStringLiteral("vc_kmxfbm");
         values << edtywdm->text().trimmed();
@@ -259,5 +260,5 @@ QString THySet::EntryParams() const
 
 QString THySet::VerifyParams() const
 {
-    return FormatParam(kVerifyParams, {RecordKey.toInt()});
+    return FormatParam(kVerifyParams, {RecordNo});
 }

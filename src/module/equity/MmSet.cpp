@@ -24,6 +24,7 @@ TCategoryDialogDecl declOf(const TMmKind &kind, bool isBuy)
 {
     TCategoryDialogDecl d;
     d.BusinessName = kind.BusinessName(TMmKind::DirectionWord(isBuy));
+    d.NumberField = QStringLiteral("l_bh");
     d.Compare = TCompareStyle::ByRowOrder;
     d.ViewMethod = kind.Methods + QStringLiteral("_View");
     d.AddMethod = kind.Methods + QStringLiteral("_Add");
@@ -191,15 +192,9 @@ void TMmSetFrm::edtSlChange(QObject *Sender)
         edtJe->SetValue(RoundHalfAway(edtJg->Value() * edtSl->Value(), 2));
 }
 
-void TMmSetFrm::PrepareAdd()
+QList<TqvfDateTimePicker *> TMmSetFrm::WorkingDateControls() const
 {
-    dtpRq->SetDate(GetWorkingDate());
-}
-
-void TMmSetFrm::LoadRecord(Recordset *rs)
-{
-    RecordNo = rs->value(QStringLiteral("l_bh")).toInt();
-    TCategoryDialog::LoadRecord(rs);
+    return {dtpRq};
 }
 
 TCategoryDialog::InputProblem TMmSetFrm::CheckInput() const

@@ -54,7 +54,6 @@ public:
     const TMmKind &Kind() const { return m_kind; }
     const bool IsBuy;
     const QString DirectionWord;
-    int RecordNo = 0;
 
     // Components; every one is a child widget of the dialog. cmbZT is the
     // kit's book selector.
@@ -97,8 +96,7 @@ protected:
     QString ViewParams() const override;
     QString EntryParams() const override;
     QString VerifyParams() const override;
-    void PrepareAdd() override;
-    void LoadRecord(Recordset *rs) override;
+    QList<TqvfDateTimePicker *> WorkingDateControls() const override;
 
     // The direction's field of a figure: "l_mrsl" or "l_mcsl" for "sl".
     QString DirectionField(const char *buy, const char *sell) const;

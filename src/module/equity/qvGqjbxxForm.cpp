@@ -3,13 +3,8 @@
 #include "GqjbxxSet.h"
 #include "qvGqhyForm.h"
 
-#include "pubutils.h"
-#include "xmloperator.h"
 
 namespace {
-
-const QString kKeyParams = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\" FBZQGQDMQFHY=\"%s\"/>");
-const QString kContractParams = QStringLiteral("<Param glbh=\"%d\" Verify=\"%d\" ztbh=\"%d\" />");
 
 TListDecl equities(bool ownBusinessCode)
 {
@@ -67,94 +62,22 @@ TListDecl equities(bool ownBusinessCode)
     return d;
 }
 
-QString readSwitch()
-{
-    return ReadSysParam(0, QStringLiteral("FBZQGQDMQFHY"), QString());
-}
-
 } // namespace
 
 TqvGqjbxxForm::TqvGqjbxxForm(QWidget *owner)
-    : TCategoryListFrame(equities(readSwitch() == QLatin1String("0")), owner)
-    , ContractSwitch(readSwitch())
+    : TInstrumentListFrame(
+          {
+              .LayoutParam = QStringLiteral("FBZQGQDMQFHY"),
+              .List = equities,
+              .Size = QSize(843, 542),
+              .MakeContracts = [](QWidget *o) -> THyForm * { return new TGqhyForm(o); },
+              .ContractsName = QStringLiteral("GqhyForm1"),
+              .DelParams = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\" FBZQGQDMQFHY=\"%s\"/>"),
+              .UndoParams = {},
+          },
+          owner)
+    , GqhyForm1(static_cast<TGqhyForm *>(Contracts()))
 {
-    resize(843, 542);
-    GqhyForm1 = new TGqhyForm(this);
-    GqhyForm1->setObjectName(QStringLiteral("GqhyForm1"));
-    PlaceBelowGrid(GqhyForm1, 238);
-    if (ContractSwitch == QLatin1String("0")) {
-        GqhyForm1->hide();
-        return;
-    }
-    connect(ADODataSet1, &TADODataSet::currentChanged, this, [this] { followSelection(); });
-    // The keys (Ins, Del, Enter) reach the list that has the focus: this
-    // frame's only from its own grid, so that in the contracts grid they
-    // are the contracts frame's alone.
-    for (QAction *action : actions()) {
-        if (action->shortcuts().isEmpty())
-            continue;
-        action->setShortcutContext(Qt::WidgetShortcut);
-        DBGridEh1->addAction(action);
-    }
 }
 
 TqvGqjbxxForm::~TqvGqjbxxForm() = default;
-
-bool TqvGqjbxxForm::PrepareListParams(QString &Xml)
-{
-    TXMLOperator xml(Xml);
-    if (!xml.isValid())
-        return false;
-    xml.SetElement(QString(), {QStringLiteral("FBZQGQDMQFHY")}, {ContractSwitch});
-    Xml = xml.xml();
-    return true;
-}
-
-bool TqvGqjbxxForm::ContractParams(QString &Xml) const
-{
-    TADODataSet *ds = DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        return false;
-    TField *bh = ds->FindField(QStringLiteral("l_bh"));
-    TField *book = ds->FindField(QStringLiteral("l_ztbh"));
-    if (!bh || !book)
-        return false;
-    Xml = FormatParam(kContractParams, {bh->Value().toInt(), VerifyFlag, book->Value().toInt()});
-    return true;
-}
-
-void TqvGqjbxxForm::followSelection()
-{
-    if (ContractSwitch == QLatin1String("0") || GqhyForm1->Reloading)
-        return;
-    TADODataSet *ds = DataSet();
-    TField *bh = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("l_bh")) : nullptr;
-    const int number = bh ? bh->Value().toInt() : 0;
-    if (number == GqhyForm1->Glbh)
-        return;
-    // No equity: no contracts, and no request about equity 0.
-    if (!bh)
-        GqhyForm1->ADODataSet1->SetRecordset(nullptr);
-    GqhyForm1->SetGlbh(number);
-    GqhyForm1->RefreshList();
-}
-
-void TqvGqjbxxForm::LoadData(const Variant &LocateKey)
-{
-    TCategoryListFrame::LoadData(LocateKey);
-    if (ContractSwitch != QLatin1String("0"))
-        GqhyForm1->RefreshList();
-}
-
-QString TqvGqjbxxForm::KeyParams(const Variant &key) const
-{
-    return FormatParam(kKeyParams, {key.isArray() ? key.at(0) : key, VerifyFlag, ContractSwitch});
-}
-
-TBaseListFrame *CreateGqjbxxForm(QWidget *Owner, int Ywlb, int Verify, TGetQueryParams GetParams)
-{
-    auto *frame = static_cast<TqvGqjbxxForm *>(CreateCategoryFrame<TqvGqjbxxForm>(Owner, Ywlb, Verify, std::move(GetParams)));
-    frame->SetVerifyModes(vmUndo | vmUnVerify);
-    frame->GqhyForm1->Setup(Verify, [frame](QString &Xml) { return frame->ContractParams(Xml); });
-    return frame;
-}

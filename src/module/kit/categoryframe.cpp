@@ -119,7 +119,7 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
     ADataSet = ADODataSet1;
 }
 
-QString TCategoryListFrame::KeyParams(const Variant &key) const
+QString TCategoryListFrame::KeyParamsWith(const QString &templ, const Variant &key) const
 {
     QVector<Variant> args;
     for (int i = 0; i < m_decl.keyParts; ++i) {
@@ -127,7 +127,7 @@ QString TCategoryListFrame::KeyParams(const Variant &key) const
         args.append(part.type() == Variant::Date ? Variant(KeyDate(part)) : part);
     }
     args.append(VerifyFlag);
-    return FormatParam(m_decl.keyTemplate, args);
+    return FormatParam(templ, args);
 }
 
 bool TCategoryListFrame::askFirst(const QString &question, const QString &caption) const
@@ -148,7 +148,8 @@ bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
     if (!askFirst(m_decl.undoQuestion, m_decl.undoQuestionCaption))
         return false;
     Variant result;
-    return CallOrReport(m_decl.undoMethod, KeyParams(NodeID), result, QString(), MB_ICONWARNING);
+    const QString &templ = m_decl.undoKeyTemplate.isEmpty() ? m_decl.keyTemplate : m_decl.undoKeyTemplate;
+    return CallOrReport(m_decl.undoMethod, KeyParamsWith(templ, NodeID), result, QString(), MB_ICONWARNING);
 }
 
 void TCategoryListFrame::ImportData()

@@ -66,6 +66,7 @@ struct TListDecl
     // Delete and undo: the template filled with the first keyParts elements
     // of the key (dates as eight digits) followed by VerifyFlag.
     QString keyTemplate;
+    QString undoKeyTemplate;            // the undo's, when it differs from the delete's
     int keyParts = 1;
     QString title;                      // export, print and sheet name
     QStringList instructions;           // the import instructions, line by line
@@ -137,8 +138,9 @@ public:
     bool DeleteRecord(const Variant &NodeID);
     bool UndoRecord(const Variant &NodeID);
 
-    // The delete and undo parameters of a key.
-    virtual QString KeyParams(const Variant &key) const;
+    // The delete parameters of a key, and those of a template (the undo's).
+    QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.keyTemplate, key); }
+    virtual QString KeyParamsWith(const QString &templ, const Variant &key) const;
 
     // Widgets of the frame above and below the grid: a toolbar of the
     // frame's own, an embedded frame of fixed height.

@@ -6,6 +6,8 @@
 #include "combobook.h"
 #include "comboboxvalue.h"
 #include "currencyedit.h"
+#include "datetime.h"
+#include "datetimepicker.h"
 #include "dllinterface.h"
 #include "modalseam.h"
 #include "qvcontrols.h"
@@ -30,8 +32,8 @@ class TTestSet : public TCategoryDialog
     Q_OBJECT
 public:
     explicit TTestSet(TCompareStyle style = TCompareStyle::ByState, bool verifiedOnly = false, QWidget *parent = nullptr,
-                      bool ownRowErrors = false)
-        : TCategoryDialog(declOf(style, verifiedOnly, ownRowErrors), parent)
+                      bool ownRowErrors = false, bool numbered = false)
+        : TCategoryDialog(declOf(style, verifiedOnly, ownRowErrors, numbered), parent)
     {
         SetClientSize(360, 220);
         //       kind                            name      caption    x    y   width
@@ -55,6 +57,7 @@ public:
     int bookChanges = 0;
     bool confirms = true;    // ConfirmEntry's answer
     int confirmations = 0;
+    int afterSaves = 0;
 
     void cmbZTChange(QObject *) override
     {
@@ -100,11 +103,14 @@ protected:
         ++confirmations;
         return confirms;
     }
+    void AfterSave() override { ++afterSaves; }
 
 private:
-    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly, bool ownRowErrors)
+    static TCategoryDialogDecl declOf(TCompareStyle style, bool verifiedOnly, bool ownRowErrors, bool numbered)
     {
         TCategoryDialogDecl d;
+        if (numbered)
+            d.NumberField = QStringLiteral("l_bh");
         d.VerifiedRowWithoutWorkflow = verifiedOnly;
         if (ownRowErrors) {
             d.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
@@ -134,6 +140,36 @@ class TVerifiedOnlySet : public TTestSet
 public:
     TVerifiedOnlySet() : TTestSet(TCompareStyle::ByRowOrder, true) {}
 };
+
+// A numbered record (l_bh) with a date that an add starts at the working
+// date; it can refuse to open.
+class TNumberedSet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TNumberedSet() : TTestSet(TCompareStyle::ByRowOrder, false, nullptr, false, true)
+    {
+        dtpRq = Place<TqvfDateTimePicker>("dtpRq", "", 100, 180, 177);
+    }
+    TqvfDateTimePicker *dtpRq;
+    static inline bool refuse = false;
+
+protected:
+    QList<TqvfDateTimePicker *> WorkingDateControls() const override { return {dtpRq}; }
+    void PrepareAdd() override
+    {
+        if (refuse)
+            StopOpening();
+    }
+    void PrepareMode(int) override { PrepareAdd(); }
+};
+
+QString numberedRowsXml(const QVector<QVector<Variant>> &rows)
+{
+    return ScriptedTransport::recordsetXml({{"l_bh", ftInteger}, {"l_ztbh", ftInteger}, {"vc_dm", ftVarWChar, 20},
+                                            {"vc_zl", ftVarWChar, 20}, {"en_je", ftNumeric, 0, 18, 2}, {"l_xgbz", ftInteger}},
+                                           rows);
+}
 
 QString rowsXml(const QVector<QVector<Variant>> &rows)
 {
@@ -481,12 +517,13 @@ private slots:
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("caption");   // of the failure
         QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("saves");        // AfterSave follows success
 
         const QString entry = QStringLiteral("<Param ztbh=\"1000\" dm=\"T01\" zl=\"A\" je=\"3\" Verify=\"1\"/>");
-        QTest::newRow("add") << 0 << "Test_Add" << entry << "" << 48;
-        QTest::newRow("copy adds") << 4 << "Test_Add" << entry << "" << 48;
-        QTest::newRow("edit") << 2 << "Test_Edit" << entry << "测试信息_编辑" << 16;
-        QTest::newRow("verify sends the key") << 3 << "Test_Verify" << "<Param dm=\"T01\"/>" << "复核失败" << 48;
+        QTest::newRow("add") << 0 << "Test_Add" << entry << "" << 48 << true;
+        QTest::newRow("copy adds") << 4 << "Test_Add" << entry << "" << 48 << true;
+        QTest::newRow("edit") << 2 << "Test_Edit" << entry << "测试信息_编辑" << 16 << true;
+        QTest::newRow("verify sends the key") << 3 << "Test_Verify" << "<Param dm=\"T01\"/>" << "复核失败" << 48 << false;
     }
 
     void okSendsByModeAndReportsFailures()
@@ -496,6 +533,7 @@ private slots:
         QFETCH(QString, params);
         QFETCH(QString, caption);
         QFETCH(int, flags);
+        QFETCH(bool, saves);
 
         for (const bool fails : {false, true}) {
             TestHost host;
@@ -503,18 +541,21 @@ private slots:
             if (fails)
                 host.transport.fail(method, -1, QStringLiteral("主机拒绝"));
             int result = -1;
-            const auto fill = DialogDriver::confirm<TTestSet>(
-                [](TTestSet *d) {
-                    d->edtDm->setText(QStringLiteral("T01"));
-                    d->cbbZl->SetValue(QStringLiteral("A"));
-                    d->edtJe->SetValue(3);
-                },
-                &result);
+            int afterSaves = -1;
+            const DialogDriver::Fill<TTestSet> fill = [&](TTestSet *d) {
+                d->edtDm->setText(QStringLiteral("T01"));
+                d->cbbZl->SetValue(QStringLiteral("A"));
+                d->edtJe->SetValue(3);
+                result = DialogDriver::pressOK(d);
+                afterSaves = d->afterSaves;
+                return result == mrNone ? int(mrCancel) : result;
+            };
             const bool ok = mode == 0 ? DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, fill)
                                       : open(1, mode, fill);
             QCOMPARE(host.transport.lastParams(method), params);
             QCOMPARE(ok, !fails);
             QCOMPARE(result, fails ? int(mrNone) : int(mrOk));
+            QCOMPARE(afterSaves, saves && !fails ? 1 : 0);
             QCOMPARE(MsgBoxSeam::shown().size(), fails ? 1 : 0);
             if (fails) {
                 QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("主机拒绝"));
@@ -607,6 +648,72 @@ private slots:
 
     // During an import each book's code list is read once; outside one
     // every book change asks the host again.
+    void aNumberedRecordKeepsTheNumberOfItsFirstRow()
+    {
+        TestHost host;
+        // A pending edit: the changed row first, then the verified one.
+        host.transport.answer("Test_View", numberedRowsXml({{7, 1000, "T01", "A", Variant::fromDecimal("2"), 2},
+                                                            {3, 1000, "T01", "A", Variant::fromDecimal("1.5"), 0}}));
+        int number = -1;
+        open<TNumberedSet>(1, TCategoryDialog::omVerify, DialogDriver::inspect<TNumberedSet>([&](TNumberedSet *d) {
+            d->RadioButton1->click();
+            number = d->RecordNo;
+        }));
+        QCOMPARE(number, 7);
+    }
+
+    void anAddStartsAtTheWorkingDateAndAnOpeningCanBeStopped()
+    {
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        TDateTime date = 0;
+        QVERIFY(!DialogDriver::run<TNumberedSet>([] { return TCategoryDialog::AddRecord<TNumberedSet>(1); },
+                                                 DialogDriver::inspect<TNumberedSet>([&](TNumberedSet *d) {
+                                                     date = d->dtpRq->GetDate();
+                                                 })));
+        QCOMPARE(qvDateToStr(date), QStringLiteral("20191227"));
+
+        TNumberedSet::refuse = true;
+        const struct Reset { ~Reset() { TNumberedSet::refuse = false; } } reset;
+        int shown = 0;
+        const DialogDriver::Fill<TNumberedSet> count = [&](TNumberedSet *) { ++shown; return int(mrOk); };
+        QCOMPARE(DialogDriver::run<TNumberedSet>([] { return TCategoryDialog::AddRecord<TNumberedSet>(1); }, count), false);
+        QCOMPARE(open<TNumberedSet>(1, TCategoryDialog::omCopy, count), false);
+        QCOMPARE(shown, 0);
+        QCOMPARE(host.transport.callCount("Test_View"), 0);
+    }
+
+    void recordChangedComparesWithTheRecordAsShown_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");     // the amount typed; empty: nothing typed
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("edit, nothing typed") << int(TCategoryDialog::omEdit) << QString() << false;
+        QTest::newRow("edit, the amount changed") << int(TCategoryDialog::omEdit) << "2.5" << true;
+        QTest::newRow("edit, the amount typed as it was") << int(TCategoryDialog::omEdit) << "1.5" << false;
+        QTest::newRow("add") << 0 << QString() << true;
+    }
+
+    void recordChangedComparesWithTheRecordAsShown()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(bool, changed);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        bool answer = !changed;
+        const DialogDriver::Fill<TTestSet> look = DialogDriver::inspect<TTestSet>([&](TTestSet *d) {
+            if (!typed.isEmpty())
+                d->edtJe->SetValue(typed.toDouble());
+            answer = d->RecordChanged();
+        });
+        if (mode == 0)
+            DialogDriver::run<TTestSet>([] { return TCategoryDialog::AddRecord<TTestSet>(1); }, look);
+        else
+            open(1, mode, look);
+        QCOMPARE(answer, changed);
+    }
+
     void codeListsAreReadOncePerBookDuringAnImport()
     {
         TestHost host;

@@ -284,8 +284,9 @@ private slots:
         QCOMPARE(category->Caption, caption);
         QCOMPARE(category->GroupPath, group);
         QCOMPARE(int(category->Flags), flags);
-        // The equities, quotes, trades and flows are built: a frame and an import dialog.
-        const bool built = QList<int>{1101, 1106, 11106, 1102, 1103, 11102, 11103, 2312, 2313, 2314, 2322, 2323, 2324, 2325}
+        // The equities, debts, quotes, trades and flows are built: a frame and an import dialog.
+        const bool built = QList<int>{1101, 11101, 1106, 11106, 1102, 1103, 11102, 11103, 2312, 2313, 2314, 2322, 2323, 2324,
+                                      2325}
                                .contains(ywlb);
         QCOMPARE(bool(category->Frame), built);
         QCOMPARE(bool(category->ImportDialog), built);
@@ -829,10 +830,10 @@ private slots:
     void batchImportWithoutImportDialog()
     {
         char16_t summary[64];
-        QCOMPARE(WssgqBatchImport(11101, u"/nonexistent.xlsx", 0, summary, 64), 1);
-        QCOMPARE(QString::fromUtf16(summary), QStringLiteral("业务类别11101没有导入功能"));
+        QCOMPARE(WssgqBatchImport(9999, u"/nonexistent.xlsx", 0, summary, 64), 1);
+        QCOMPARE(QString::fromUtf16(summary), QStringLiteral("业务类别9999没有导入功能"));
         char16_t small[5];
-        QCOMPARE(WssgqBatchImport(11101, u"/nonexistent.xlsx", 0, small, 5), 1);
+        QCOMPARE(WssgqBatchImport(9999, u"/nonexistent.xlsx", 0, small, 5), 1);
         QCOMPARE(QString::fromUtf16(small), QStringLiteral("业务类别"));
     }
 };

@@ -1,0 +1,8 @@
+#include "qvZqhyForm.h"
+
+#include "qvZqhySet.h"
+
+TZqhyForm::TZqhyForm(QWidget *owner)
+    : THyForm(TZqhySet::DebtContracts(), {qvZqhySet::AddRecord, qvZqhySet::OpenRecord}, owner)
+{
+}
