@@ -39,9 +39,11 @@ QVariant u(const char *utf8)
 // (GQ0001 has two).
 bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
 {
-    const char *debtContract = "INSERT INTO t_zqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_jsbz, l_jtbz,"
-                               " l_clbz, l_xgbz, vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, ?, 'CNY', 0, 1, 0, '1', '2')"
-                               " ON CONFLICT DO NOTHING";
+    // Business codes of letters and digits, apart from the all-digit ones
+    // proposed for new records.
+    const char *debtContract = "INSERT INTO t_zqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_kmxfbm, vc_jsbz,"
+                               " l_jtbz, en_jtbl, l_clbz, l_xgbz, vc_maker, vc_fhr)"
+                               " VALUES (?, 0, ?, ?, ?, ?, ?, 'CNY', 0, '0.00000000', 1, 0, '1', '2') ON CONFLICT DO NOTHING";
     const char *equityTrade = "INSERT INTO t_gqmm (l_bh, l_version, l_ztbh, l_zqnm, vc_zqdm, vc_hydm, d_rq, en_jg, l_sl,"
                               " en_je, en_fy, l_tzlx, vc_jsbz, l_mmfx, l_clbz, l_xgbz, vc_maker, vc_fhr)"
                               " VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'CNY', ?, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
@@ -51,8 +53,8 @@ bool writeTradeDemoRows(StoreContext &ctx, const QString &day, QString *error)
     const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"
                          " ON CONFLICT DO NOTHING";
     QVector<DemoRow> rows = {
-        {debtContract, {905, 4, 1000, u("ZHY0001"), u("滨江城投应收账款一期")}},
-        {debtContract, {906, 5, 1000, u("ZHY0002"), u("远景置业委托贷款一期")}},
+        {debtContract, {905, 4, 1000, u("ZHY0001"), u("滨江城投应收账款一期"), u("ZHY001")}},
+        {debtContract, {906, 5, 1000, u("ZHY0002"), u("远景置业委托贷款一期"), u("ZHY002")}},
         {equityTrade, {911, 1000, 8, u("GQ0001"), u("HT0001"), day, u("2.50"), u("100000"), u("250000.00"), u("500.00"), 2, 1}},
         {equityTrade, {912, 1000, 9, u("GQ0001"), u("HT0002"), day, u("3.20"), u("50000"), u("160000.00"), u("0"), 3, 1}},
         {equityTrade, {913, 1000, 8, u("GQ0001"), u("HT0001"), day, u("4.00"), u("20000"), u("80000.00"), u("120.00"), 2, 0}},
@@ -115,12 +117,12 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
     const char *freq = "INSERT INTO pay_frequencies (l_code, vc_name) VALUES (?, ?) ON CONFLICT DO NOTHING";
     const char *param = "INSERT INTO sys_params (l_fund, vc_name, vc_value) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
     const char *equity = "INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, vc_sshy, en_mgmz,"
-                         " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker, vc_fhr)"
-                         " VALUES (?, 0, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, 1, 0, '1', '2')"
+                         " vc_fxjg, d_fxrq, l_jtbz, en_jtbl, l_clbz, l_xgbz, vc_maker, vc_fhr)"
+                         " VALUES (?, 0, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, '0.00000000', 1, 0, '1', '2')"
                          " ON CONFLICT DO NOTHING";
     const char *pendingEquity = "INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, vc_sshy, en_mgmz,"
-                                " vc_fxjg, d_fxrq, l_jtbz, l_clbz, l_xgbz, vc_maker)"
-                                " VALUES (?, 1, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, 1, 1, '1')"
+                                " vc_fxjg, d_fxrq, l_jtbz, en_jtbl, l_clbz, l_xgbz, vc_maker)"
+                                " VALUES (?, 1, ?, ?, ?, 'CNY', ?, '1.00000000', ?, ?, 0, '0.00000000', 1, 1, '1')"
                                 " ON CONFLICT DO NOTHING";
     // Contracts keep their accrual rate as a fraction.
     const char *contract = "INSERT INTO t_gqhy (l_bh, l_version, l_glbh, l_ztbh, vc_hydm, vc_hymc, vc_kmxfbm, vc_jsbz,"
@@ -131,9 +133,9 @@ bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error)
     // (20 actual days), SPPI passed, loan or not; no business code, as the
     // demo keeps debts with contracts (FBZQZQDMQFHY 1).
     const char *debt = "INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, vc_jsbz, en_mgmz, vc_fxjg, d_fxrq,"
-                       " c_qjjj, l_jxfs, en_nll, d_qxr, d_dqr, d_scfxr, l_fxpl, l_lxjsff, l_issppi, l_sfdk, l_jtbz,"
+                       " c_qjjj, l_jxfs, en_nll, d_qxr, d_dqr, d_scfxr, l_fxpl, l_lxjsff, l_issppi, l_sfdk, l_jtbz, en_jtbl,"
                        " l_clbz, l_xgbz, vc_maker, vc_fhr) VALUES (?, 0, ?, ?, ?, 'CNY', '100.00000000', ?, ?, ?, ?, ?, ?,"
-                       " ?, ?, ?, 20, 1, ?, 0, 1, 0, '1', '2') ON CONFLICT DO NOTHING";
+                       " ?, ?, ?, 20, 1, ?, 0, '0.00000000', 1, 0, '1', '2') ON CONFLICT DO NOTHING";
     const char *debtRate = "INSERT INTO t_gqll (l_mainbh, l_version, d_txrq, en_jxll) VALUES (?, 0, ?, ?) ON CONFLICT DO NOTHING";
     // The demo's numbers are taken, and the shared sequence continues after them.
     const char *number = "INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, 1, 1, '')"

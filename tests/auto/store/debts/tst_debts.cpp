@@ -204,6 +204,15 @@ void TestDebts::stepsGiveTheirAnswers_data()
     QString notARowset;
     recordsetFromXml(QStringLiteral("<param mainbh=\"5\" verify=\"1\"/>"), &notARowset);
     addStepRows({
+        // The demo's debts hold what the dialog sends back for them.
+        {"aDemoDebtSentBackAsShownIsNoChange",
+         {edit("bh=4;Gqdm=ZQ0001;Gqmc=滨江城投应收账款债权;Fxsj=20190630;Fxf=滨江城市建设投资有限公司;EN_NLL=5.8;D_QXR=20190630;"
+               "D_DQR=20220630;D_SCFXR=20200630"),
+          edit("bh=5;Gqdm=ZQ0002;Gqmc=远景置业委托贷款债权;Fxsj=20190901;Fxf=远景置业集团有限公司;C_QJJJ=1;EN_NLL=0;L_JXFS=2;"
+               "D_QXR=20190901;D_DQR=20240901;D_SCFXR=20191201;L_FXPL=4;L_SFDK=1"),
+          "1 Zqhy_Edit <Param hydm=\"ZHY0001\" hymc=\"滨江城投应收账款一期\" JSBZ=\"CNY\" JTBZ=\"0\" JTBL=\"0\" Verify=\"1\""
+          " glbh=\"4\" xgbz=\"0\" bh=\"905\" vc_kmxfbm=\"ZHY001\"/>"},
+         {"-1 记录没有修改", "-1 记录没有修改", "-1 记录没有修改"}},
         {"aFixedRateDebtIsAddedEditedAndVerified",
          {"1 Data_Tgqxx_Get_NewID", add("D_SCFXR=20210101"), view(12, kView), verify(12, 1), verify(12, 1),
           edit("EN_NLL=3.70;L_FXPL=3;L_LXJSFF=10;L_SFDK=1"), view(12, "EN_NLL,L_FXPL,L_LXJSFF,L_SFDK,l_xgbz"),
