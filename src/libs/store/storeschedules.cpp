@@ -220,10 +220,12 @@ namespace {
 
 // A schedule's rows as the dialogs read them, one typed rowset whatever it
 // holds: the record's number (parentExpression), the row's columns and
-// l_xgbz (xgbzExpression); select binds first, then where.
+// l_xgbz (xgbzExpression); select binds first, then where. With
+// verifiedAsPending the verified rows are given once more as the pending
+// version's (a record pending an edit that left its schedule alone).
 int answerSchedule(StoreContext &ctx, const ScheduleDef &def, const QString &parentExpression,
                    const QString &xgbzExpression, const QString &where, const QVariantList &bound, QString &result,
-                   QString &error)
+                   QString &error, bool verifiedAsPending = false)
 {
     QVector<FieldDef> fields{intField(QString::fromLatin1(def.parentColumn))};
     QStringList cols{parentExpression};
@@ -236,9 +238,19 @@ int answerSchedule(StoreContext &ctx, const ScheduleDef &def, const QString &par
     }
     fields << intField(QStringLiteral("l_xgbz"));
     cols << xgbzExpression;
+    QString source = QLatin1String(def.table);
+    if (verifiedAsPending) {
+        QStringList own{QString::fromLatin1(def.parentColumn)};
+        for (const CategoryColumn &c : def.columns)
+            own << QString::fromLatin1(c.column);
+        const QString names = own.join(QStringLiteral(", "));
+        // def.table and the columns are the declaration's own names.
+        source = QStringLiteral("(SELECT %1, l_version FROM %2 UNION ALL SELECT %1, 1 FROM %2 WHERE l_version = 0) s")
+                     .arg(names, QLatin1String(def.table));
+    }
     QSqlQuery q(ctx.db);
     if (!ctx.exec(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                         .arg(cols.join(QStringLiteral(", ")), QLatin1String(def.table), where, order.join(QStringLiteral(", "))),
+                         .arg(cols.join(QStringLiteral(", ")), source, where, order.join(QStringLiteral(", "))),
                   bound, &error))
         return -1;
     result = answerRows(q, fields);
@@ -258,8 +270,19 @@ int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &res
     // A number reserved for a record not added yet has an empty schedule.
     if (r.exists() && !checkReadable(valueOf(m_def.bookColumn, {parent}, r.current()->values), error))
         return -1;
+    // The pending version of a record always has its rows (l_xgbz 1): its
+    // own when its change wrote a schedule (none when it emptied it), else
+    // the verified rows it keeps. A dialog comparing the versions then never
+    // mistakes an emptied schedule for an unchanged one.
+    bool ownPending = false;
+    if (r.pending && r.pending->xgbz == 2) {
+        Schedule s(m_ctx, def);
+        if (!s.hasPending(parent, ownPending, error))
+            return -1;
+    }
     return answerSchedule(m_ctx, def, QString::fromLatin1(def.parentColumn), QStringLiteral("l_version"),
-                          QString::fromLatin1(def.parentColumn) + QStringLiteral(" = ?"), {parent}, result, error);
+                          QString::fromLatin1(def.parentColumn) + QStringLiteral(" = ?"), {parent}, result, error,
+                          r.pending && r.pending->xgbz == 2 && !ownPending);
 }
 
 int Engine::scheduleCopy(const ScheduleDef &def, const ParamDoc &p, QString &result, QString &error)

@@ -355,31 +355,36 @@ void TZqjbxxSet::readRates()
         return;
     }
     LoadedRates = result.toString();
-    if (DialogMode == dmEdit) {
-        // A pending edit's rows hold both versions: the window edits the
-        // modified one.
-        bool pending = false;
-        const QString modified = rowsOf(LoadedRates, QStringLiteral("l_xgbz=1"), &pending);
-        EditedRates = pending ? modified : rowsOf(LoadedRates, QStringLiteral("l_xgbz=0"));
-    } else {
-        EditedRates = LoadedRates;
-    }
+    // A pending record's rows hold both versions: the window edits the
+    // pending one.
+    EditedRates = DialogMode == dmEdit ? versionRates(pendingRecord()) : LoadedRates;
     // A copy brings the copied debt's rates to the new one.
     bool any = false;
     rowsOf(LoadedRates, QString(), &any);
     m_ratesChanged = copying && any;
 }
 
+bool TZqjbxxSet::pendingRecord() const
+{
+    // A pending add or edit; a pending delete keeps the verified rows.
+    return RecordXgbz == 1 || RecordXgbz == 2;
+}
+
+// The host gives a pending record's version of the schedule as its l_xgbz 1
+// rows (the verified rows when its change left them alone, none when it
+// emptied them), the verified version as the l_xgbz 0 rows.
+QString TZqjbxxSet::versionRates(bool pending) const
+{
+    return rowsOf(LoadedRates, pending ? QStringLiteral("l_xgbz=1") : QStringLiteral("l_xgbz=0"));
+}
+
 QString TZqjbxxSet::RatesForWindow() const
 {
-    if (DialogMode == dmViewOrVerify && VerifyPanel->isVisibleTo(this)) {
-        if (RadioButton1->isChecked())
-            return rowsOf(LoadedRates, QStringLiteral("l_xgbz=0"));
-        bool pending = false;
-        const QString modified = rowsOf(LoadedRates, QStringLiteral("l_xgbz=1"), &pending);
-        return pending ? modified : rowsOf(LoadedRates, QStringLiteral("l_xgbz=0"));
-    }
-    return DialogMode == dmViewOrVerify ? LoadedRates : EditedRates;
+    if (DialogMode != dmViewOrVerify)
+        return EditedRates;
+    if (VerifyPanel->isVisibleTo(this))
+        return versionRates(!RadioButton1->isChecked());
+    return versionRates(pendingRecord());
 }
 
 int TZqjbxxSet::RateMode() const

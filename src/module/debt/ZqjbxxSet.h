@@ -82,9 +82,9 @@ public:
     void btnFxllszClick();
 
     // The version of the rates the window is given now: in view and verify
-    // mode with the comparison panel the one its radio buttons choose,
-    // otherwise the edited rows (which start as the modified version of a
-    // pending edit, else as the rows read).
+    // mode with the comparison panel the one its radio buttons choose, else
+    // the record's current one; otherwise the edited rows (which start as
+    // the pending version of a pending record, else as the rows read).
     QString RatesForWindow() const;
     // The rate window's mode: 0 add, 1 read-only, 2 edit.
     int RateMode() const;
@@ -109,6 +109,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool pendingRecord() const;
+    // The rows of the pending (l_xgbz 1) or the verified (0) version.
+    QString versionRates(bool pending) const;
     bool takeNewNumber();
     void readRates();
     bool sendRates(const QString &caption, int flags, QString *error);

@@ -761,14 +761,18 @@ void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion_data()
     QTest::addColumn<bool>("original");      // 查看原始数据 chosen
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("rateMode");
+    QTest::addColumn<bool>("emptied");       // the pending edit deleted every rate
     const QString verified = QStringLiteral("20200101 3.5 0");
     const QString pending = QStringLiteral("20200101 3.8 1|20200701 4 1");
-    QTest::newRow("edit, pending: the modified version") << 2 << true << false << pending << 2;
-    QTest::newRow("edit, nothing pending") << 2 << false << false << verified << 2;
-    QTest::newRow("verify, 查看修改数据") << 3 << true << false << pending << 1;
-    QTest::newRow("verify, 查看原始数据") << 3 << true << true << verified << 1;
-    QTest::newRow("view, 查看原始数据") << 1 << true << true << verified << 1;
-    QTest::newRow("view, nothing pending: the rows read") << 1 << false << false << verified << 1;
+    QTest::newRow("edit, pending: the modified version") << 2 << true << false << pending << 2 << false;
+    QTest::newRow("edit, nothing pending") << 2 << false << false << verified << 2 << false;
+    QTest::newRow("verify, 查看修改数据") << 3 << true << false << pending << 1 << false;
+    QTest::newRow("verify, 查看原始数据") << 3 << true << true << verified << 1 << false;
+    QTest::newRow("view, 查看原始数据") << 1 << true << true << verified << 1 << false;
+    QTest::newRow("view, nothing pending: the rows read") << 1 << false << false << verified << 1 << false;
+    // Not the verified rows: the checker sees that the rates are to go.
+    QTest::newRow("verify, 查看修改数据 of emptied rates") << 3 << true << false << QString() << 1 << true;
+    QTest::newRow("edit, pending with emptied rates") << 2 << true << false << QString() << 2 << true;
 }
 
 void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion()
@@ -778,11 +782,15 @@ void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion()
     QFETCH(bool, original);
     QFETCH(QString, shown);
     QFETCH(int, rateMode);
+    QFETCH(bool, emptied);
     DebtHost host(QStringLiteral("1"));
     if (pendingEdit) {
         host.transport.answer("Zqjbxx_View", debtRows({debt(2, 2, "甲公司债权（改）"), debt(0, 2)}));
-        host.transport.answer("TGQLL_List", rateRows({{5, day(2020, 1, 1), 3.5, 0}, {5, day(2020, 1, 1), 3.8, 1},
-                                                      {5, day(2020, 7, 1), 4.0, 1}}));
+        if (emptied)
+            host.transport.answer("TGQLL_List", rateRows({{5, day(2020, 1, 1), 3.5, 0}}));
+        else
+            host.transport.answer("TGQLL_List", rateRows({{5, day(2020, 1, 1), 3.5, 0}, {5, day(2020, 1, 1), 3.8, 1},
+                                                          {5, day(2020, 7, 1), 4.0, 1}}));
     } else {
         host.transport.answer("Zqjbxx_View", debtRows({debt(0, 2)}));
     }

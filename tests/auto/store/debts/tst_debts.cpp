@@ -266,6 +266,15 @@ void TestDebts::stepsGiveTheirAnswers_data()
           "0 fields: 2019-09-01/0;2020-03-01/0;2020-09-01/0;2021-03-01/0", "0 0", "0 0",
           "0 fields: 2019-09-01/4.35000000/0;2020-03-01/4.15000000/0;2020-09-01/4.05000000/0;2021-03-01/3.95000000/0",
           "0 fields: 0"}},
+        // A pending edit's version of the rates is always there: the
+        // verified rows it keeps, or what its change left (nothing when it
+        // emptied them), so a comparison never shows the old rates for it.
+        {"aPendingEditGivesItsOwnVersionOfTheRates",
+         {edit("bh=5;Gqdm=ZQ0002;Gqmc=远景置业委托贷款债权（改）;Fxsj=20190901;Fxf=远景置业集团有限公司;C_QJJJ=1;EN_NLL=0;"
+               "L_JXFS=2;D_QXR=20190901;D_DQR=20240901;D_SCFXR=20191201;L_FXPL=4;L_SFDK=1"),
+          rateList(5), rateUpdate(5, ""), rateList(5), undo(5), rateList(5)},
+         {"0 0", "0 fields: " + kDemoRates + ";" + QString(kDemoRates).replace(QStringLiteral("/0"), QStringLiteral("/1")),
+          "0 0", "0 fields: " + kDemoRates, "0 0", "0 fields: " + kDemoRates}},
         {"aScheduleDocumentIsRefusedWhenWrong",
          {"1 TGQLL_Update <param mainbh=\"5\" verify=\"1\"/>", rateUpdate(5, "2020-01-01=3.6,2020-01-01=3.7"),
           rateUpdate(5, "2020-01-01=101"), rateUpdate(5, "2020-01-01=3.6", 3), rateUpdate(77, "2020-01-01=3.6"),
