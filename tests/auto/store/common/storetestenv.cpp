@@ -4,6 +4,7 @@
 #include "storeschema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -54,6 +55,10 @@ void StoreTestEnv::start()
 {
     QVERIFY(m_dir.isValid());
     m_pgUrl = qEnvironmentVariable("WSSGQ_TEST_PG_URL");
+    // The server a ctest run started for all store tests (scripts/pg-fixture.sh).
+    QFile shared(qEnvironmentVariable("WSSGQ_TEST_PG_URL_FILE"));
+    if (m_pgUrl.isEmpty() && !shared.fileName().isEmpty() && shared.open(QIODevice::ReadOnly))
+        m_pgUrl = QString::fromUtf8(shared.readAll()).trimmed();
     if (!m_pgUrl.isEmpty()) {
         // Test executables run in parallel against one server: each gets a
         // database of its own, so resetting one never touches another's.

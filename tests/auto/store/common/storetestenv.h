@@ -11,7 +11,7 @@
 #include <memory>
 
 // The two backends the store tests run on: SQLite (temp files) and
-// PostgreSQL (WSSGQ_TEST_PG_URL, or a throwaway cluster started here). When
+// PostgreSQL (WSSGQ_TEST_PG_URL, the server a ctest run shares, or a throwaway cluster started here). When
 // the server cannot be reached the PostgreSQL cases fail, never skip.
 class StoreTestEnv
 {
