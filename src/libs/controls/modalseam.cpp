@@ -84,6 +84,12 @@ int ModalSeam::ScopedHandler::calls() const
 void CentreOnMainForm(QWidget *form)
 {
     QWidget *anchor = form->parentWidget() ? form->parentWidget()->window() : QApplication::activeWindow();
+    if (!anchor || anchor == form) {
+        // Right after a message box closes no window is active yet: a form
+        // opened then from a modal window still belongs over that window.
+        QWidget *modal = QApplication::activeModalWidget();
+        anchor = modal != form ? modal : nullptr;
+    }
     QRect area;
     if (anchor && anchor != form)
         area = anchor->frameGeometry();

@@ -15,7 +15,8 @@ enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 int ShowModalDialog(QDialog *dialog);
 
 // Where a modal form opens: centred on the main form (the window of its
-// parent, else the active window), else on the screen.
+// parent, else the active window, else the modal window open beneath it),
+// else on the screen.
 void CentreOnMainForm(QWidget *form);
 
 // The seam for tests: a handler receives the prepared dialog (shown, not

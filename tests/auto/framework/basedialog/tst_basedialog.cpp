@@ -257,6 +257,7 @@ private slots:
     void opensWithTheFocusOnTheFirstEditableControl();
     void modalSeamDrivesTheDialog_data();
     void modalSeamDrivesTheDialog();
+    void opensOverTheModalWindowBeneathWhenNoWindowIsActive();
 };
 
 void tst_BaseDialog::initTestCase()
@@ -778,4 +779,25 @@ void tst_BaseDialog::modalSeamDrivesTheDialog()
 }
 
 QTEST_MAIN(tst_BaseDialog)
+// A row dialog opened right after a message box closed finds no active
+// window: it still opens over the modal window it was opened from, not in
+// the middle of the screen.
+void tst_BaseDialog::opensOverTheModalWindowBeneathWhenNoWindowIsActive()
+{
+    QDialog beneath;
+    beneath.setWindowModality(Qt::ApplicationModal);
+    beneath.setGeometry(30, 40, 500, 420);
+    beneath.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), &beneath);
+
+    TBaseDialogForm dlg;
+    dlg.FormCreate(&dlg);
+    dlg.show();
+    QApplication::processEvents();
+    const QPoint offset = dlg.frameGeometry().center() - beneath.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
 #include "tst_basedialog.moc"
