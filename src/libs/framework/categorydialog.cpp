@@ -297,6 +297,8 @@ void TCategoryDialog::BBtnOKClick()
         if (!ConfirmEntry())
             return;
         saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
+        if (saved)
+            AddedKey = NewRecordKey(result);
         break;
     case dmEdit:
         saved = SendEdit();
@@ -312,6 +314,15 @@ void TCategoryDialog::BBtnOKClick()
     if (DialogMode != dmViewOrVerify)
         AfterSave();
     done(mrOk);
+}
+
+Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
+{
+    if (m_decl.NumberField.isEmpty())
+        return Variant::null();
+    bool ok = false;
+    const int number = AddResult.toString().trimmed().toInt(&ok);
+    return ok && number > 0 ? Variant(number) : Variant::null();
 }
 
 bool TCategoryDialog::SendEdit()

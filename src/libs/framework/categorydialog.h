@@ -103,6 +103,10 @@ public:
     Variant RecordKey;               // the key the dialog was opened with
     int RecordXgbz = 0;              // the state of the record shown
     int RecordNo = 0;                // a numbered category's number (NumberField of the first row read); 0 when adding
+    // After OK in add or copy mode: the list key of the record made, a
+    // numbered category's number as the add answered it (NewRecordKey);
+    // null otherwise.
+    Variant AddedKey = Variant::null();
 
     // Whether the record's own values were changed since it was loaded: the
     // entry parameters now against those built just before the dialog was
@@ -134,19 +138,37 @@ public:
     // it through the modal seam; true when it ended with OK.
     // A dialog class serving several categories is made with args (its
     // direction).
+    // The ...At forms also give the key of the record an add or a copy made
+    // (AddedKey), for the list to show it as its current row.
     template <class D, class... A>
-    static bool AddRecord(int Verify, A... args)
+    static bool AddRecordAt(int Verify, Variant &NewKey, A... args)
     {
         static_assert(std::is_base_of_v<TCategoryDialog, D>);
         const auto dialog = std::make_unique<D>(args...);
-        return dialog->RunAdd(Verify);
+        const bool saved = dialog->RunAdd(Verify);
+        NewKey = saved ? dialog->AddedKey : Variant::null();
+        return saved;
+    }
+    template <class D, class... A>
+    static bool OpenRecordAt(int Verify, const Variant &Key, int Mode, Variant &NewKey, A... args)
+    {
+        static_assert(std::is_base_of_v<TCategoryDialog, D>);
+        const auto dialog = std::make_unique<D>(args...);
+        const bool saved = dialog->RunOpen(Verify, Key, Mode);
+        NewKey = saved ? dialog->AddedKey : Variant::null();
+        return saved;
+    }
+    template <class D, class... A>
+    static bool AddRecord(int Verify, A... args)
+    {
+        Variant added;
+        return AddRecordAt<D>(Verify, added, args...);
     }
     template <class D, class... A>
     static bool OpenRecord(int Verify, const Variant &Key, int Mode, A... args)
     {
-        static_assert(std::is_base_of_v<TCategoryDialog, D>);
-        const auto dialog = std::make_unique<D>(args...);
-        return dialog->RunOpen(Verify, Key, Mode);
+        Variant added;
+        return OpenRecordAt<D>(Verify, Key, Mode, added, args...);
     }
     bool RunAdd(int Verify);
     bool RunOpen(int Verify, const Variant &Key, int Mode);
@@ -196,6 +218,9 @@ protected:
     virtual bool SendEdit();
     // After an add or an edit was saved, before the dialog closes with OK.
     virtual void AfterSave() {}
+    // The list key of the record an add or a copy made, from the add's
+    // answer: a numbered category's number (a positive answer), else null.
+    virtual Variant NewRecordKey(const Variant &AddResult) const;
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 

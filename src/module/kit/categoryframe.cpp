@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     : TBaseListFrame(owner)
@@ -66,17 +67,13 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
 
     SetLookField(m_decl.lookField);
     OnRefresh = [this](TADODataSet *&ADataSet) { RefreshData(ADataSet); };
-    OnAddNode = [this](Variant &) { return m_decl.addRecord && m_decl.addRecord(VerifyFlag); };
+    OnAddNode = [this](Variant &NodeID) { return m_decl.addRecord && m_decl.addRecord(VerifyFlag, NodeID); };
     const auto open = [this](int mode) {
-        return [this, mode](const Variant &NodeID) {
-            return m_decl.openRecord && m_decl.openRecord(VerifyFlag, NodeID, mode);
-        };
+        return [this, mode](const Variant &NodeID) { return openRecord(NodeID, mode); };
     };
     SetOnOpenNode(open(TCategoryDialog::omView));
     OnEditNode = open(TCategoryDialog::omEdit);
-    OnVerifyNode = [this](const Variant &) {
-        return m_decl.openRecord && m_decl.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omVerify);
-    };
+    OnVerifyNode = [this](const Variant &) { return openRecord(GetCurrentKey(), TCategoryDialog::omVerify); };
     OnDelNode = [this](const Variant &NodeID) { return DeleteRecord(NodeID); };
     OnUndoNode = [this](const Variant &NodeID) { return UndoRecord(NodeID); };
     SetVerifyModes(m_decl.verifyModes);
@@ -168,7 +165,26 @@ void TCategoryListFrame::ShowImportInstructions()
 
 bool TCategoryListFrame::CopyRecord()
 {
-    return m_decl.openRecord && m_decl.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omCopy);
+    Variant copied;
+    const bool saved = openRecord(GetCurrentKey(), TCategoryDialog::omCopy, &copied);
+    // The window reloads the list after a copy: it goes to the copy then.
+    m_copiedKey = saved ? copied : Variant::null();
+    return saved;
+}
+
+bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKey)
+{
+    Variant made;
+    const bool saved = m_decl.openRecord && m_decl.openRecord(VerifyFlag, key, mode, made);
+    if (newKey)
+        *newKey = made;
+    return saved;
+}
+
+void TCategoryListFrame::LoadData(const Variant &LocateKey)
+{
+    const Variant copied = std::exchange(m_copiedKey, Variant::null());
+    TBaseListFrame::LoadData(LocateKey.isEmptyOrNull() ? copied : LocateKey);
 }
 
 static QBoxLayout *columnLayout(QWidget *frame)

@@ -78,9 +78,10 @@ struct TListDecl
     QString undoQuestion;
     QString undoQuestionCaption;
 
-    // The dialog unit.
-    std::function<bool(int Verify)> addRecord;
-    std::function<bool(int Verify, const Variant &Key, int Mode)> openRecord;
+    // The dialog unit. NewKey: the list key of the record an add or a copy
+    // made (null: none known); the list then shows that record as current.
+    std::function<bool(int Verify, Variant &NewKey)> addRecord;
+    std::function<bool(int Verify, const Variant &Key, int Mode, Variant &NewKey)> openRecord;
     TImportDialogFactory importDialog;
 
     // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
@@ -89,9 +90,11 @@ struct TListDecl
     template <class D, class... A>
     void UseDialog(A... args)
     {
-        addRecord = [args...](int Verify) { return TCategoryDialog::AddRecord<D>(Verify, args...); };
-        openRecord = [args...](int Verify, const Variant &Key, int Mode) {
-            return TCategoryDialog::OpenRecord<D>(Verify, Key, Mode, args...);
+        addRecord = [args...](int Verify, Variant &NewKey) {
+            return TCategoryDialog::AddRecordAt<D>(Verify, NewKey, args...);
+        };
+        openRecord = [args...](int Verify, const Variant &Key, int Mode, Variant &NewKey) {
+            return TCategoryDialog::OpenRecordAt<D>(Verify, Key, Mode, NewKey, args...);
         };
         importDialog = ImportDialogOf<D>(args...);
     }
@@ -138,6 +141,9 @@ public:
     bool DeleteRecord(const Variant &NodeID);
     bool UndoRecord(const Variant &NodeID);
 
+    // A reload without a key to find goes to the record a copy made, once.
+    void LoadData(const Variant &LocateKey) override;
+
     // The delete parameters of a key, and those of a template (the undo's).
     QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.keyTemplate, key); }
     virtual QString KeyParamsWith(const QString &templ, const Variant &key) const;
@@ -155,8 +161,12 @@ protected:
 
 private:
     bool askFirst(const QString &question, const QString &caption) const;
+    // The dialog unit's OpenRecord in a mode; newKey, when given, receives
+    // the key of the record a copy made.
+    bool openRecord(const Variant &key, int mode, Variant *newKey = nullptr);
 
     TListDecl m_decl;
+    Variant m_copiedKey;  // the record the last copy made, until the next reload
 };
 
 // The factory every category frame has: the frame with the window as owner

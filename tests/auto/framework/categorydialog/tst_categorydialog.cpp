@@ -662,6 +662,61 @@ private slots:
         QCOMPARE(number, 7);
     }
 
+    // An add or a copy gives the list the key of the record made: a
+    // numbered category's number as the add answered it; an edit, a refused
+    // add or a category without a number gives none.
+    void anAddOrACopyGivesTheKeyOfTheRecordMade_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<int>("mode");   // 0: AddRecordAt
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Variant>("key");
+        QTest::newRow("numbered add") << true << 0 << "12" << Variant(12);
+        QTest::newRow("numbered copy") << true << int(TCategoryDialog::omCopy) << "13" << Variant(13);
+        QTest::newRow("numbered edit") << true << int(TCategoryDialog::omEdit) << "7" << Variant::null();
+        QTest::newRow("an answer that is no number") << true << 0 << "0" << Variant::null();
+        QTest::newRow("refused add") << true << 0 << "" << Variant::null();
+        QTest::newRow("without a number") << false << 0 << "0" << Variant::null();
+    }
+
+    void anAddOrACopyGivesTheKeyOfTheRecordMade()
+    {
+        QFETCH(bool, numbered);
+        QFETCH(int, mode);
+        QFETCH(QString, answer);
+        QFETCH(Variant, key);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.answer("Test_View", numberedRowsXml({{7, 1000, "T01", "A", Variant::fromDecimal("2"), 0}}));
+        if (answer.isEmpty())
+            host.transport.fail("Test_Add", -1, QStringLiteral("主机拒绝"));
+        else
+            host.transport.answer("Test_Add", answer);
+        host.transport.answer("Test_Edit", answer);
+        const auto fill = [](TTestSet *d) {
+            d->edtDm->setText(QStringLiteral("T01"));
+            d->cbbZl->SetValue(QStringLiteral("A"));
+            d->edtJe->SetValue(3);
+            const int result = DialogDriver::pressOK(d);
+            return result == mrNone ? int(mrCancel) : result;
+        };
+        Variant made = Variant(-1);
+        const auto run = [&](auto *typed) {
+            using D = std::remove_pointer_t<decltype(typed)>;
+            return DialogDriver::run<D>(
+                [&] {
+                    return mode == 0 ? TCategoryDialog::AddRecordAt<D>(1, made)
+                                     : TCategoryDialog::OpenRecordAt<D>(1, Variant("T01"), mode, made);
+                },
+                DialogDriver::Fill<D>([&](D *d) { return fill(d); }));
+        };
+        const bool saved = numbered ? run(static_cast<TNumberedSet *>(nullptr)) : run(static_cast<TTestSet *>(nullptr));
+        QCOMPARE(saved, !answer.isEmpty());
+        QCOMPARE(made.isNull(), key.isNull());
+        if (!key.isNull())
+            QCOMPARE(made.toInt(), key.toInt());
+    }
+
     void anAddStartsAtTheWorkingDateAndAnOpeningCanBeStopped()
     {
         TestHost host;

@@ -32,6 +32,7 @@ struct Unit
     QStringList calls;   // "add 1", "open 1 T01 2"
     bool answer = true;
     int dialogsMade = 0;
+    Variant newKey;      // the record an add or a copy made, as the unit gives it
 };
 Unit unit;
 
@@ -61,12 +62,14 @@ TListDecl testDecl()
     d.keyParts = 3;
     d.title = QStringLiteral("测试信息");
     d.instructions = {QString(), QStringLiteral("第一字段：账套编号")};
-    d.addRecord = [](int verify) {
+    d.addRecord = [](int verify, Variant &newKey) {
         unit.calls << QStringLiteral("add %1").arg(verify);
+        newKey = unit.newKey;
         return unit.answer;
     };
-    d.openRecord = [](int verify, const Variant &key, int mode) {
-        unit.calls << QStringLiteral("open %1 %2 %3").arg(verify).arg(key.at(2).toString()).arg(mode);
+    d.openRecord = [](int verify, const Variant &key, int mode, Variant &newKey) {
+        unit.calls << QStringLiteral("open %1 %2 %3").arg(verify).arg(key.isArray() ? key.at(2).toString() : key.toString()).arg(mode);
+        newKey = mode == TCategoryDialog::omCopy ? unit.newKey : Variant::null();
         return unit.answer;
     };
     d.importDialog = ImportDialogOf<TTestDialog>();
@@ -315,6 +318,59 @@ private slots:
         QCOMPARE(unit.calls, QStringList{call});
         // An edit that the dialog accepted reloads the list.
         QCOMPARE(host.transport.callCount("Test_list"), command == "edit" ? 1 : 0);
+    }
+
+    // The record an add or a copy made becomes the current row (its
+    // contracts below are then its own); without a key, or when the list
+    // does not hold it, the row stays where it was.
+    void anAddedOrCopiedRecordBecomesTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Variant>("newKey");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("current");
+        QTest::newRow("add") << "add" << Variant(9) << true << 9;
+        QTest::newRow("copy") << "copy" << Variant(9) << true << 9;
+        QTest::newRow("add without a key") << "add" << Variant::null() << true << 8;
+        QTest::newRow("add of a record the list does not show") << "add" << Variant(99) << true << 8;
+        QTest::newRow("cancelled add") << "add" << Variant(9) << false << 8;
+        QTest::newRow("cancelled copy") << "copy" << Variant(9) << false << 8;
+    }
+
+    void anAddedOrCopiedRecordBecomesTheCurrentRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(Variant, newKey);
+        QFETCH(bool, saved);
+        QFETCH(int, current);
+        FrameHost host;
+        const auto row = [](int bh) {
+            return QVector<Variant>{1000, "T01", Variant::fromDate(EncodeDate(2024, 3, 15)), Variant::fromDecimal("1"), 2001, bh, 0};
+        };
+        host.transport.answer("Test_list",
+                              ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
+                                                               {"en_je", ftNumeric, 0, 18, 2}, {"l_ss", ftInteger},
+                                                               {"l_bh", ftInteger}, {"l_xgbz", ftInteger}},
+                                                              {row(7), row(8), row(9)}));
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = makeFrame<TSingleKeyForm>(&owner);
+        QVERIFY(frame->ADODataSet1->Locate(QStringLiteral("l_bh"), Variant(8), false));
+        unit.newKey = newKey;
+        unit.answer = saved;
+        if (command == "add") {
+            frame->acAdd->Execute();
+        } else {
+            // As the window does: the copy, then a reload.
+            QCOMPARE(frame->CopyRecord(), saved);
+            if (saved)
+                frame->RefreshList();
+        }
+        QCOMPARE(frame->GetCurrentKey().toInt(), current);
+        // The copy's key is used once: a later reload keeps the row the user is on.
+        QVERIFY(frame->ADODataSet1->Locate(QStringLiteral("l_bh"), Variant(7), false));
+        frame->RefreshList();
+        QCOMPARE(frame->GetCurrentKey().toInt(), 7);
     }
 
     void keyRequestsFillTheTemplate_data()
