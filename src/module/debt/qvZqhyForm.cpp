@@ -3,6 +3,6 @@
 #include "qvZqhySet.h"
 
 TZqhyForm::TZqhyForm(QWidget *owner)
-    : THyForm(TZqhySet::DebtContracts(), {qvZqhySet::AddRecord, qvZqhySet::OpenRecord}, owner)
+    : THyForm(TZqhySet::DebtContracts(), THyForm::Dialogs::Of<TZqhySet>(), owner)
 {
 }

@@ -79,21 +79,38 @@ public:
     QList<QWidget *> KeyControls() const override;
     bool ReadRow(QStringList &, const Workbook &, int) override { return false; }
 
-    // The entry points of a contract dialog D.
+    // The entry points of a contract dialog D; the ...At forms also give the
+    // number of the contract an add or a copy made (AddedKey).
     template <class D>
-    static bool AddRecord(int Verify, int Glbh)
+    static bool AddRecordAt(int Verify, int Glbh, Variant &NewKey)
     {
         const auto dialog = std::make_unique<D>();
         dialog->Glbh = Glbh;
-        return dialog->RunAdd(Verify);
+        const bool saved = dialog->RunAdd(Verify);
+        NewKey = saved ? dialog->AddedKey : Variant::null();
+        return saved;
     }
     template <class D>
-    static bool OpenRecord(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText)
+    static bool OpenRecordAt(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText, Variant &NewKey)
     {
         Q_UNUSED(NodeID);
         const auto dialog = std::make_unique<D>();
         dialog->Glbh = Glbh;
-        return dialog->RunOpen(Verify, Variant(KeyText), Mode);
+        const bool saved = dialog->RunOpen(Verify, Variant(KeyText), Mode);
+        NewKey = saved ? dialog->AddedKey : Variant::null();
+        return saved;
+    }
+    template <class D>
+    static bool AddRecord(int Verify, int Glbh)
+    {
+        Variant made;
+        return AddRecordAt<D>(Verify, Glbh, made);
+    }
+    template <class D>
+    static bool OpenRecord(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText)
+    {
+        Variant made;
+        return OpenRecordAt<D>(Verify, NodeID, Mode, Glbh, KeyText, made);
     }
 
 protected:

@@ -3,6 +3,6 @@
 #include "qvGqhySet.h"
 
 TGqhyForm::TGqhyForm(QWidget *owner)
-    : THyForm(TGqhySet::EquityContracts(), {qvGqhySet::AddRecord, qvGqhySet::OpenRecord}, owner)
+    : THyForm(TGqhySet::EquityContracts(), THyForm::Dialogs::Of<TGqhySet>(), owner)
 {
 }

@@ -93,13 +93,13 @@ THyForm::THyForm(const THyKind &kind, Dialogs dialogs, QWidget *owner)
     AddBookGroups(cbZT->books());
     cbZT->refresh();
 
-    OnAddNode = [this](Variant &) { return AddContract(); };
+    OnAddNode = [this](Variant &NodeID) { return AddContract(NodeID); };
     OnEditNode = [this](const Variant &NodeID) { return EditContract(NodeID); };
     SetOnOpenNode([this](const Variant &NodeID) {
-        return m_dialogs.openRecord && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omView, Glbh, currentNumber());
+        return openContract(NodeID, TCategoryDialog::omView);
     });
     OnVerifyNode = [this](const Variant &NodeID) {
-        return m_dialogs.openRecord && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omVerify, Glbh, currentNumber());
+        return openContract(NodeID, TCategoryDialog::omVerify);
     };
     OnDelNode = [this](const Variant &NodeID) { return DeleteContract(NodeID); };
     OnUndoNode = [this](const Variant &NodeID) { return UndoContract(NodeID); };
@@ -156,9 +156,19 @@ void THyForm::ReloadParent()
     ParentFrame->RefreshList();
 }
 
-bool THyForm::AddContract()
+bool THyForm::openContract(const Variant &NodeID, int Mode, Variant *NewKey)
 {
-    const bool added = m_dialogs.addRecord && m_dialogs.addRecord(VerifyFlag, Glbh);
+    Variant made;
+    const bool saved = m_dialogs.openRecord && m_dialogs.openRecord(VerifyFlag, NodeID, Mode, Glbh, currentNumber(), made);
+    if (NewKey)
+        *NewKey = made;
+    return saved;
+}
+
+bool THyForm::AddContract(Variant &NewKey)
+{
+    // The base frame reloads this list after an add, at NewKey.
+    const bool added = m_dialogs.addRecord && m_dialogs.addRecord(VerifyFlag, Glbh, NewKey);
     if (added)
         ReloadParent();
     return added;
@@ -166,8 +176,7 @@ bool THyForm::AddContract()
 
 bool THyForm::EditContract(const Variant &NodeID)
 {
-    const bool saved = m_dialogs.openRecord
-        && m_dialogs.openRecord(VerifyFlag, NodeID, TCategoryDialog::omEdit, Glbh, currentNumber());
+    const bool saved = openContract(NodeID, TCategoryDialog::omEdit);
     if (saved)
         ReloadParent();
     return saved;
@@ -201,11 +210,11 @@ bool THyForm::UndoContract(const Variant &)
 
 bool THyForm::CopyContract()
 {
-    const bool copied = m_dialogs.openRecord
-        && m_dialogs.openRecord(VerifyFlag, GetCurrentKey(), TCategoryDialog::omCopy, Glbh, currentNumber());
+    Variant made;
+    const bool copied = openContract(GetCurrentKey(), TCategoryDialog::omCopy, &made);
     if (copied) {
         ReloadParent();
-        RefreshList();
+        LoadData(made);
     }
     return copied;
 }

@@ -21,11 +21,20 @@ class THyForm : public TCategoryListFrame
 
 public:
     // The dialog unit: AddRecord (Verify, Glbh), OpenRecord (Verify, NodeID,
-    // Mode, Glbh, KeyText).
+    // Mode, Glbh, KeyText); NewKey receives the number of the contract an
+    // add or a copy made (null: none known).
     struct Dialogs
     {
-        std::function<bool(int Verify, int Glbh)> addRecord;
-        std::function<bool(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText)> openRecord;
+        std::function<bool(int Verify, int Glbh, Variant &NewKey)> addRecord;
+        std::function<bool(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText, Variant &NewKey)>
+            openRecord;
+
+        // The entry points of the contract dialog D.
+        template <class D>
+        static Dialogs Of()
+        {
+            return {&THySet::AddRecordAt<D>, &THySet::OpenRecordAt<D>};
+        }
     };
 
     THyForm(const THyKind &kind, Dialogs dialogs, QWidget *owner);
@@ -51,8 +60,8 @@ public:
     // Skipped while this frame reloads its parent.
     void LoadData(const Variant &LocateKey) override;
 
-    // The record commands.
-    bool AddContract();
+    // The record commands; an add or a copy makes the new contract current.
+    bool AddContract(Variant &NewKey);
     bool EditContract(const Variant &NodeID);
     bool DeleteContract(const Variant &NodeID);
     bool UndoContract(const Variant &NodeID);
@@ -67,6 +76,9 @@ protected:
 
 private:
     QString currentNumber() const;
+    // The dialog unit's OpenRecord in a mode; NewKey, when given, receives
+    // the number of the contract a copy made.
+    bool openContract(const Variant &NodeID, int Mode, Variant *NewKey = nullptr);
 
     THyKind m_kind;
     Dialogs m_dialogs;

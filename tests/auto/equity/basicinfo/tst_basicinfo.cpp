@@ -92,7 +92,8 @@ void tst_EquityBasicInfo::anEquityAddedVerifiedThenItsContracts()
                                            d->edtGqmc->setText(QStringLiteral("海岳科技股权"));
                                            d->edtMz->SetValue(2.5);
                                        }));
-        QVERIFY(maker.locate(QStringLiteral("GQ0010")) >= 0);
+        // The equity just added is the current row, its (empty) contracts below.
+        QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_ZQDM"))->AsString(), QStringLiteral("GQ0010"));
         QCOMPARE(maker.equityState(), 1);
         // A pending equity freezes its contracts.
         QCOMPARE(maker.enabled(maker.contracts()->acAdd), false);
@@ -122,12 +123,20 @@ void tst_EquityBasicInfo::anEquityAddedVerifiedThenItsContracts()
         d->edtJsbl->SetValue(34);
     }));
     QCOMPARE(proposed, QStringLiteral("000003"));
-    QVERIFY(maker.locate(QStringLiteral("GQ0010")) >= 0);
-    QVERIFY(maker.locateContract(QStringLiteral("HT0100")));
+    QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_ZQDM"))->AsString(), QStringLiteral("GQ0010"));
+    // The contract just added is the current one.
+    QCOMPARE(maker.contractField("VC_HYDM"), QStringLiteral("HT0100"));
     // 34 typed is stored 0.34 and shows 34 again.
     QCOMPARE(maker.contracts()->DataSet()->FindField(QStringLiteral("EN_JTBL"))->AsFloat(), 34.0);
     QCOMPARE(maker.contractField("VC_KMXFBM"), QStringLiteral("000003"));
     QCOMPARE(maker.enabled(maker.contracts()->acCopy), true);
+    // A second contract, added while the first is current, becomes current.
+    QVERIFY(withDialog<TGqhySet>([&] { return maker.contracts()->acAdd->Execute(); }, [&](TGqhySet *d) {
+        d->edtHydm->setText(QStringLiteral("HT0101"));
+        d->edtHymc->setText(QStringLiteral("海岳科技补充协议"));
+    }));
+    QCOMPARE(maker.contracts()->DataSet()->RecordCount(), 2);
+    QCOMPARE(maker.contractField("VC_HYDM"), QStringLiteral("HT0101"));
     QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
 }
 
