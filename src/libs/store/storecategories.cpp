@@ -461,7 +461,9 @@ QVector<CategoryDef> makeCategories()
     // ones (l_hqly 1, with remaining term and credibility) in one table keyed
     // by all five parts. Requests name three: a view, edit or delete finds
     // the hand-entered quote, a verify or undo the one pending change, and a
-    // request naming more than one is refused. The quote dialogs' view and
+    // request naming more than one is refused. A verify or an undo may name
+    // the source too (hqly), which tells a pending hand-entered quote from
+    // a pending automatic one of the same day. The quote dialogs' view and
     // verify methods serve equity and debt quotes alike.
     QVector<ListFilter> debtFilters = quoteFilters(kDebtName);
     debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
@@ -474,8 +476,8 @@ QVector<CategoryDef> makeCategories()
         .table = "t_zqhq",
         .recordName = "行情",
         .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
-            << QVector<CategoryColumn>{{.column = "l_hqly", .field = "l_hqly", .caption = "行情来源", .fieldType = ftInteger,
-                                        .key = 4, .defaultValue = "0"},
+            << QVector<CategoryColumn>{{.column = "l_hqly", .attribute = "hqly", .field = "l_hqly", .caption = "行情来源",
+                                        .fieldType = ftInteger, .key = 4, .defaultValue = "0", .namesOnly = true},
                                        debtTerm(nullptr), debtCredibility(nullptr, 5)},
         .bookColumn = "l_ztbh",
         .filters = debtFilters,

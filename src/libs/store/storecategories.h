@@ -58,6 +58,9 @@ struct CategoryColumn
     // column with a default may be left out of a request naming a record:
     // it then matches any value, and the request must still name exactly one.
     const char *defaultValue = nullptr;
+    // A key attribute that only narrows a request naming records (a debt
+    // quote's source): an add stores the default whatever the request sends.
+    bool namesOnly = false;
     const char *emptyText = nullptr; // the dialog's text for an empty value ("账套不能为空")
     QVector<ValueRule> rules{};
     const char *expression = nullptr; // a derived field: our own SQL over the table aliased t

@@ -213,7 +213,7 @@ bool Engine::readKeyRequest(CategoryOp op, const ParamDoc &p, KeyRequest &kr, QS
                 return false;
             v = bh;
             given = true;
-        } else if (k->attribute && p.has(QString::fromLatin1(k->attribute))) {
+        } else if (k->attribute && p.has(QString::fromLatin1(k->attribute)) && !(k->namesOnly && op == CategoryOp::Add)) {
             const QString name = QString::fromLatin1(k->attribute);
             if (!parseColumnValue(*k, name, p.text(name), v, error))
                 return false;

@@ -8,6 +8,9 @@
 namespace {
 
 const QString kItemParams = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" kxd=\"%s\"/>");
+// The quote dialogs' verify, naming the quote's source as well (a pending
+// hand-entered and a pending automatic quote may share the other three).
+const QString kVerifyParams = QStringLiteral("<param  ztbh = \"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\"/>");
 
 } // namespace
 
@@ -65,6 +68,12 @@ void TZqhqSetFrm::PrepareAdd()
 void TZqhqSetFrm::PrepareMode(int Mode)
 {
     showAutomaticRows(Mode == omView && IsAutomaticQuote(), 74);
+}
+
+QString TZqhqSetFrm::VerifyParams() const
+{
+    const QString source = IsAutomaticQuote() ? QStringLiteral("1") : QStringLiteral("0");
+    return FormatParam(kVerifyParams, {RecordKey.at(0), KeyDate(RecordKey.at(1)), RecordKey.at(2), source});
 }
 
 bool TZqhqSetFrm::ReadRecord()

@@ -32,6 +32,7 @@ protected:
     void PrepareAdd() override;
     void PrepareMode(int Mode) override;
     bool ReadRecord() override;
+    QString VerifyParams() const override;
 
 private:
     void showAutomaticRows(bool shown, int heightBelow);

@@ -11,6 +11,10 @@ TListDecl debtQuotes()
     //                field     title     width
     d.columns << TListColumn{"en_dcq", "待偿期", 98} << TListColumn{"vc_kxd", "可信度", 100};
     d.lookField = QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM,l_hqly,vc_kxd");
+    // A hand-entered and an automatic quote of one day may both be pending:
+    // the undo names the source (K3) too, so that it undoes the one chosen.
+    d.undoKeyTemplate = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\"  Verify=\"%d\"/>");
+    d.undoKeyParts = 4;
     d.UseDialog<TZqhqSetFrm>();
     return d;
 }

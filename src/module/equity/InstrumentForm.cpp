@@ -97,8 +97,9 @@ void TInstrumentListFrame::LoadData(const Variant &LocateKey)
         m_contracts->RefreshList();
 }
 
-QString TInstrumentListFrame::KeyParamsWith(const QString &templ, const Variant &key) const
+QString TInstrumentListFrame::KeyParamsWith(const QString &templ, const Variant &key, int parts) const
 {
+    Q_UNUSED(parts); // the number alone
     return FormatParam(templ, {key.isArray() ? key.at(0) : key, VerifyFlag, ContractSwitch});
 }
 

@@ -44,7 +44,7 @@ public:
     bool ContractParams(QString &Xml) const;
 
     void LoadData(const Variant &LocateKey) override;
-    QString KeyParamsWith(const QString &templ, const Variant &key) const override;
+    QString KeyParamsWith(const QString &templ, const Variant &key, int parts) const override;
 
 protected:
     bool PrepareListParams(QString &Xml) override;

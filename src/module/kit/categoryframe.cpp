@@ -116,10 +116,10 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
     ADataSet = ADODataSet1;
 }
 
-QString TCategoryListFrame::KeyParamsWith(const QString &templ, const Variant &key) const
+QString TCategoryListFrame::KeyParamsWith(const QString &templ, const Variant &key, int parts) const
 {
     QVector<Variant> args;
-    for (int i = 0; i < m_decl.keyParts; ++i) {
+    for (int i = 0; i < parts; ++i) {
         const Variant part = key.isArray() ? key.at(i) : key;
         args.append(part.type() == Variant::Date ? Variant(KeyDate(part)) : part);
     }
@@ -146,7 +146,8 @@ bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
         return false;
     Variant result;
     const QString &templ = m_decl.undoKeyTemplate.isEmpty() ? m_decl.keyTemplate : m_decl.undoKeyTemplate;
-    return CallOrReport(m_decl.undoMethod, KeyParamsWith(templ, NodeID), result, QString(), MB_ICONWARNING);
+    const int parts = m_decl.undoKeyParts > 0 ? m_decl.undoKeyParts : m_decl.keyParts;
+    return CallOrReport(m_decl.undoMethod, KeyParamsWith(templ, NodeID, parts), result, QString(), MB_ICONWARNING);
 }
 
 void TCategoryListFrame::ImportData()

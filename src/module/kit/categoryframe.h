@@ -68,6 +68,7 @@ struct TListDecl
     QString keyTemplate;
     QString undoKeyTemplate;            // the undo's, when it differs from the delete's
     int keyParts = 1;
+    int undoKeyParts = 0;               // the key elements the undo's template takes; 0: keyParts
     QString title;                      // export, print and sheet name
     QStringList instructions;           // the import instructions, line by line
     TVerifyModes verifyModes = vmUndo;
@@ -144,9 +145,10 @@ public:
     // A reload without a key to find goes to the record a copy made, once.
     void LoadData(const Variant &LocateKey) override;
 
-    // The delete parameters of a key, and those of a template (the undo's).
-    QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.keyTemplate, key); }
-    virtual QString KeyParamsWith(const QString &templ, const Variant &key) const;
+    // The delete parameters of a key, and those of a template (the undo's)
+    // filled with the first parts elements of the key.
+    QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.keyTemplate, key, m_decl.keyParts); }
+    virtual QString KeyParamsWith(const QString &templ, const Variant &key, int parts) const;
 
     // Widgets of the frame above and below the grid: a toolbar of the
     // frame's own, an embedded frame of fixed height.

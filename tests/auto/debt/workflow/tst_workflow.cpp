@@ -122,7 +122,8 @@ private slots:
         QVERIFY(withDialog([&] { return s.frame->acVerify->Execute(); },
                            [&](TZqhqSetFrm *d) { caption = d->windowTitle(); }));
         QCOMPARE(caption, QStringLiteral("债权行情信息_复核"));
-        QCOMPARE(host.transport.lastParams("Gqhq_Verify"), QStringLiteral("<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\"/>"));
+        QCOMPARE(host.transport.lastParams("Gqhq_Verify"),
+                 QStringLiteral("<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\"/>"));
         QVERIFY(MsgBoxSeam::shown().isEmpty());
     }
 
@@ -236,6 +237,57 @@ private slots:
         QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); }, {}));
         QVERIFY(locate("ZQ0001", "中"));
         QCOMPARE(checker.frame->DataSet()->FindField(QStringLiteral("L_XGBZ"))->AsInteger(), 0);
+        QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+    }
+
+    // A hand-entered quote edited while the automatic quote of its day is
+    // pending too: each is verified, or undone, as the one chosen.
+    void realStoreTellsAPendingHandQuoteFromAPendingAutomaticOne()
+    {
+        StoreHost host;
+        QVERIFY2(host.open(), qPrintable(host.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        const auto atTheDemoDay = [](Session &s) {
+            s.window->dtpKsrq->SetDateTime(EncodeDate(2019, 12, 27));
+            s.window->dtpJsrq->SetDateTime(EncodeDate(2019, 12, 27));
+        };
+        const auto locate = [](Session &s, int source) {
+            return s.frame->DataSet()->Locate(QStringList{"VC_ZQDM", "l_hqly"}, Variant({Variant("ZQ0001"), Variant(source)}), true);
+        };
+        const auto field = [](Session &s, const char *name) {
+            return s.frame->DataSet()->FindField(QString::fromLatin1(name))->AsString();
+        };
+        const auto editPrice = [&](Session &s, double price) {
+            QVERIFY(locate(s, 0));
+            QVERIFY(withDialog([&] { return s.frame->acEdit->Execute(); },
+                               [price](TZqhqSetFrm *d) { d->edtHqjg->SetValue(price); }));
+        };
+        {
+            Session maker(Maker);
+            atTheDemoDay(maker);
+            editPrice(maker, 101.01);
+        }
+        {
+            Session checker(Checker);
+            atTheDemoDay(checker);
+            for (const int source : {0, 1}) {
+                QVERIFY(locate(checker, source));
+                QVERIFY(withDialog([&] { return checker.frame->acVerify->Execute(); }, {}));
+                QVERIFY(locate(checker, source));
+                QCOMPARE(field(checker, "L_XGBZ"), QStringLiteral("0"));
+            }
+            QCOMPARE(field(checker, "EN_HQJG").toDouble(), 100.05);
+            QVERIFY(locate(checker, 0));
+            QCOMPARE(field(checker, "EN_HQJG").toDouble(), 101.01);
+        }
+        Session maker(Maker);
+        atTheDemoDay(maker);
+        editPrice(maker, 102);
+        QVERIFY(locate(maker, 0));
+        QVERIFY(maker.frame->acUndo->Execute());
+        QVERIFY(locate(maker, 0));
+        QCOMPARE(field(maker, "L_XGBZ"), QStringLiteral("0"));
+        QCOMPARE(field(maker, "EN_HQJG").toDouble(), 101.01);
         QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
     }
 };

@@ -105,6 +105,25 @@ private:
     }
 };
 
+// An undo naming more of the key than the delete does.
+class TLongerUndoForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    explicit TLongerUndoForm(QWidget *owner) : TCategoryListFrame(declOf(), owner) {}
+
+private:
+    static TListDecl declOf()
+    {
+        TListDecl d = testDecl();
+        d.keyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" Verify=\"%d\"/>");
+        d.keyParts = 2;
+        d.undoKeyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
+        d.undoKeyParts = 3;
+        return d;
+    }
+};
+
 // A dialog made with its argument (a direction).
 class TDirectedDialog : public QObject
 {
@@ -397,6 +416,19 @@ private slots:
         QCOMPARE(frame->KeyParams(frame->GetCurrentKey()), expected);
         QCOMPARE(frame->UndoRecord(frame->GetCurrentKey()), true);
         QCOMPARE(host.transport.lastParams("Test_Undo"), expected);
+    }
+
+    void anUndoMayNameMoreOfTheKeyThanTheDelete()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = makeFrame<TLongerUndoForm>(&owner);
+        QVERIFY(frame->DeleteRecord(frame->GetCurrentKey()));
+        QCOMPARE(host.transport.lastParams("Test_Del"), QStringLiteral("<Param ztbh=\"1000\" rq=\"20240315\" Verify=\"1\"/>"));
+        QVERIFY(frame->UndoRecord(frame->GetCurrentKey()));
+        QCOMPARE(host.transport.lastParams("Test_Undo"),
+                 QStringLiteral("<Param ztbh=\"1000\" rq=\"20240315\" dm=\"T01\" Verify=\"1\"/>"));
     }
 
     void deleteAndUndoAskWhereDeclaredAndReport_data()

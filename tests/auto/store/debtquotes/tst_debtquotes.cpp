@@ -53,6 +53,13 @@ QString key(int user, const QString &method, const QString &zqdm, const QString 
     return QStringLiteral("%1 %2 <Param ztbh=\"1000\" hqrq=\"%3\" zqdm=\"%4\"  Verify=\"1\"/>").arg(user).arg(method, hqrq, zqdm);
 }
 
+// A verify or an undo that also names the quote's source.
+QString withSource(QString request, int hqly)
+{
+    const int end = int(request.lastIndexOf(QStringLiteral("/>")));
+    return request.insert(end, QStringLiteral(" hqly=\"%1\"").arg(hqly));
+}
+
 // What the host's feed sends for one workbook row.
 QString feed(const QString &zqdm, const QString &hqrq, const QString &hqjg, const QString &dcq, const QString &kxd,
              int user = 1)
@@ -152,6 +159,17 @@ void TestDebtQuotes::stepsGiveTheirAnswers_data()
          {"0 0", "-1 " + rec1 + "对应多条记录，不能确定要处理的是哪一条",
           "-1 " + rec1 + "对应多条记录，不能确定要处理的是哪一条",
           "0 fields: ZQ0001/101.00000000/0///2;" + kAuto1 + ";" + kAuto2}},
+        {"theSourceTellsTwoPendingRecordsOfOneKeyApart",
+         {entry("Zqhq_Edit", "ZQ0001", day, "101"), withSource(key(2, "Gqhq_Verify", "ZQ0001"), 0),
+          withSource(key(1, "Zqhq_Undo", "ZQ0001"), 0), withSource(key(1, "Zqhq_Undo", "ZQ0001"), 1), list,
+          entry("Zqhq_Edit", "ZQ0001", day, "102"), withSource(key(1, "Zqhq_Undo", "ZQ0001"), 0), list},
+         // the hand-entered edit verified, then the automatic quote undone (it was added, so it goes)
+         {"0 0", "0 0", "-1 " + rec1 + "没有可撤销的修改", "0 0", "0 fields: ZQ0001/101.00000000/0///0;" + kAuto2, "0 0",
+          "0 0", "0 fields: ZQ0001/101.00000000/0///0;" + kAuto2}},
+        {"anAddStoresAHandEnteredQuoteWhateverSourceItNames",
+         {entry("Zqhq_Add", "ZQ0002", day, "1").replace("Verify=", "hqly=\"1\" Verify="),
+          key(1, "Gqhq_View", "ZQ0002") + " | EN_HQJG,l_hqly,l_xgbz"},
+         {"0 0", "0 fields: 1.00000000/0/1"}},
         {"handEnteredQuotesKeepTheDialogsRules",
          {entry("Zqhq_Add", "ZQ0002", day, ""), entry("Zqhq_Add", "", day, "1"), entry("Zqhq_Add", "ZQ9999", day, "1"),
           entry("Zqhq_Add", "ZQ0001", day, "1"), entry("Zqhq_Add", "ZQ0002", day, "10000000000"),
