@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -153,5 +154,10 @@ void TInterfaceFrom::showEvent(QShowEvent *event)
         m_positioned = true;
         CentreOnMainForm(this);
     }
+    // The lines were added at the end: the reader starts at the first one,
+    // at its left edge, however long and wide the instructions are.
+    RichEdit1->moveCursor(QTextCursor::Start);
     QDialog::showEvent(event);
+    RichEdit1->horizontalScrollBar()->setValue(0);
+    RichEdit1->verticalScrollBar()->setValue(0);
 }

@@ -2,6 +2,7 @@
 #include "modalseam.h"
 #include "qvcontrols.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 class tst_InterfaceForm : public QObject
@@ -13,6 +14,7 @@ private slots:
     void escAndCloseButtonCloseTheWindow_data();
     void escAndCloseButtonCloseTheWindow();
     void layoutFollowsTheForm();
+    void opensAtTheFirstLineLeftAligned();
 };
 
 // What a business list frame does for its instructions command.
@@ -85,6 +87,29 @@ void tst_InterfaceForm::layoutFollowsTheForm()
     QCOMPARE(form.lb_Caption->font().bold(), true);
     QCOMPARE(form.lb_Content->pos(), QPoint(78, 28));
     QCOMPARE(form.RichEdit1->isReadOnly(), true);
+}
+
+// Instructions longer and wider than the window (a trade's) open at their
+// start: the first line visible, nothing scrolled to the right.
+void tst_InterfaceForm::opensAtTheFirstLineLeftAligned()
+{
+    TInterfaceFrom form;
+    form.RichEdit1->Lines()->Clear();
+    form.RichEdit1->Lines()->Add(QString());
+    form.RichEdit1->Lines()->Add(QStringLiteral("第一字段：账套编号，格式如：1000, 不可为空"));
+    for (int i = 0; i < 40; ++i)
+        form.RichEdit1->Lines()->Add(QStringLiteral("第%1字段：").arg(i + 2) + QString(120, QChar(0x6295)));
+    int horizontal = -1, vertical = -1;
+    ModalSeam::ScopedHandler handler([&](QDialog *) {
+        QApplication::processEvents();
+        horizontal = form.RichEdit1->horizontalScrollBar()->value();
+        vertical = form.RichEdit1->verticalScrollBar()->value();
+        return int(mrCancel);
+    });
+    ShowModalDialog(&form);
+    QVERIFY(form.RichEdit1->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(horizontal, 0);
+    QCOMPARE(vertical, 0);
 }
 
 QTEST_MAIN(tst_InterfaceForm)
