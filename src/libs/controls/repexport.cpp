@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -458,6 +459,61 @@ QString TRepPrintAction::ReportInfoLine(const QDateTime &printedAt) const
     return parts.join(QStringLiteral("    "));
 }
 
+namespace {
+
+// The rows a printed column's width is measured on: a long list is laid
+// out by its first ones.
+constexpr int kMeasuredRows = 1000;
+
+// The text a printed cell shows.
+QString printedText(const QModelIndex &index)
+{
+    QString text = checkText(index);
+    return text.isNull() ? index.data(Qt::DisplayRole).toString() : text;
+}
+
+// The printed columns' widths in screen pixels: each as wide as on the
+// screen, or as its title and its widest text need at the report's full
+// size (a grid shows a long value cut; paper shows it whole), but at most
+// four times its width on the screen, so that one long text does not
+// starve the other columns.
+QList<double> printedWidths(const QAbstractItemView *grid, const QList<GridColumn> &columns, const QList<int> &rows)
+{
+    QFont body(QStringLiteral("宋体"));
+    body.setPointSizeF(9);
+    QFont head = body;
+    head.setBold(true);
+    const QFontMetricsF bodyMetrics(body), headMetrics(head);
+    // 3 pixels each side of the text, 1 for the lines.
+    constexpr double room = 2 * 3 + 2;
+    QList<double> widths;
+    for (const GridColumn &column : columns) {
+        double width = headMetrics.horizontalAdvance(column.title) + room;
+        for (int i = 0; i < rows.size() && i < kMeasuredRows; ++i)
+            width = std::max(width, bodyMetrics.horizontalAdvance(printedText(grid->model()->index(rows[i], column.logical)))
+                                        + room);
+        widths << std::clamp(std::ceil(width), double(column.width), 4.0 * column.width);
+    }
+    return widths;
+}
+
+} // namespace
+
+bool TRepPrintAction::prefersLandscape(const QPrinter &printer) const
+{
+    const QAbstractItemView *grid = view();
+    if (!grid || !grid->model())
+        return false;
+    const QList<GridColumn> columns = gridColumns(grid);
+    double total = 0;
+    for (double width : printedWidths(grid, columns, gridRows(grid)))
+        total += width;
+    QPageLayout portrait = printer.pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    // The page's printable width in screen pixels (96 to the inch).
+    return total > portrait.paintRect(QPageLayout::Inch).width() * 96.0;
+}
+
 bool TRepPrintAction::printTo(QPrinter *printer) const
 {
     const QAbstractItemView *grid = view();
@@ -466,6 +522,7 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const QAbstractItemModel *model = grid->model();
     const QList<GridColumn> columns = gridColumns(grid);
     const QList<int> rows = gridRows(grid);
+    const QList<double> widths = printedWidths(grid, columns, rows);
     const QDateTime printedAt = QDateTime::currentDateTime();
 
     QPainter painter;
@@ -475,14 +532,34 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const double width = page.width();
     const double height = page.height();
 
-    // The columns keep the grid's widths in proportion; a grid wider than
-    // the page is shrunk, its text with it, so that a title that fits on
-    // the screen fits on paper.
+    // The columns keep their widths in proportion; a report wider than the
+    // page is shrunk, its text with it, down to 6 points. A report that
+    // would need smaller text goes on in bands of columns, each as many as
+    // a page holds, every band of a row block on a page of its own; a text
+    // still too long for its cell is cut with an ellipsis.
     double total = 0;
-    for (const GridColumn &column : columns)
-        total += column.width;
+    for (double columnWidth : widths)
+        total += columnWidth;
     const double screenScale = printer->resolution() / 96.0;
-    const double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
+    const double smallest = screenScale * 6.0 / 9.0;
+    double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
+    QList<std::pair<int, int>> bands; // [first, end) of the columns
+    if (scale >= smallest || columns.isEmpty()) {
+        bands.append({0, int(columns.size())});
+    } else {
+        scale = smallest;
+        int first = 0;
+        double used = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c > first && used + widths[c] * scale > width) {
+                bands.append({first, c});
+                first = c;
+                used = 0;
+            }
+            used += widths[c] * scale;
+        }
+        bands.append({first, int(columns.size())});
+    }
     const double shrink = qMin(1.0, scale / screenScale);
     // Text keeps 3 screen pixels (0.8 mm) from the cell lines: the grid's
     // narrowest title ("状态" in 30 pixels) still fits.
@@ -498,12 +575,16 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
 
     painter.setFont(bodyFont);
     const double lineHeight = painter.fontMetrics().height() + 2 * pad;
-    QList<double> xs{0};
-    for (const GridColumn &column : columns)
-        xs << xs.last() + column.width * scale;
+    // The cells' left edges, each band starting at the page's left.
+    QList<double> xs(columns.size() + 1, 0.0);
+    for (const auto &[first, end] : bands)
+        for (int c = first; c < end; ++c)
+            xs[c + 1] = (c == first ? 0.0 : xs[c]) + widths[c] * scale;
+    const auto left = [&](int c, int first) { return c == first ? 0.0 : xs[c]; };
 
-    // The first page holds the title and the report line; every page the
-    // column titles and the footer.
+    // The first page holds the title and the report line (the other bands
+    // of its rows leave their room free); every page the column titles and
+    // the footer.
     painter.setFont(titleFont);
     const bool titled = ShowTitle() && !Title().isEmpty();
     const double titleHeight = titled ? painter.fontMetrics().height() * 2.0 : 0;
@@ -513,7 +594,8 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const int firstPageRows = std::max(1, int((bottom - titleHeight - infoHeight - lineHeight) / lineHeight));
     const int otherPageRows = std::max(1, int((bottom - lineHeight) / lineHeight));
     const int remaining = std::max(0, int(rows.size()) - firstPageRows);
-    const int pageCount = 1 + (remaining + otherPageRows - 1) / otherPageRows;
+    const int blocks = 1 + (remaining + otherPageRows - 1) / otherPageRows;
+    const int pageCount = blocks * int(bands.size());
 
     auto footer = [&](int pageNumber) {
         painter.setFont(bodyFont);
@@ -525,55 +607,52 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
         painter.drawText(room, flags | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, int(room.width())));
     };
-    double y = 0;
-    auto header = [&] {
-        painter.setFont(headFont);
-        for (int c = 0; c < columns.size(); ++c) {
-            const QRectF cellRect(xs[c], y, xs[c + 1] - xs[c], lineHeight);
-            painter.fillRect(cellRect, QColor(0xE8, 0xE8, 0xE8));
-            painter.drawRect(cellRect);
-            cellText(cellRect, Qt::AlignCenter, columns[c].title);
-        }
-        y += lineHeight;
-        painter.setFont(bodyFont);
-    };
 
-    if (titled) {
-        painter.setFont(titleFont);
-        painter.drawText(QRectF(0, 0, width, titleHeight), Qt::AlignCenter, Title());
-        y += titleHeight;
-        painter.setFont(bodyFont);
-    }
-    painter.drawText(QRectF(0, y, width, infoHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(ReportInfoLine(printedAt), Qt::ElideRight, int(width)));
-    y += infoHeight;
-    header();
-    int pageNumber = 1;
-    int onPage = 0;
-    const int perPage[2] = {firstPageRows, otherPageRows};
-    for (int sourceRow : rows) {
-        if (onPage == perPage[pageNumber == 1 ? 0 : 1]) {
-            footer(pageNumber);
-            printer->newPage();
+    int pageNumber = 0;
+    for (int block = 0; block < blocks; ++block) {
+        const int firstRow = block == 0 ? 0 : firstPageRows + (block - 1) * otherPageRows;
+        const int rowCount = block == 0 ? firstPageRows : otherPageRows;
+        for (const auto &[first, end] : bands) {
+            if (pageNumber > 0)
+                printer->newPage();
             ++pageNumber;
-            onPage = 0;
-            y = 0;
-            header();
+            double y = 0;
+            if (block == 0) {
+                if (pageNumber == 1) {
+                    if (titled) {
+                        painter.setFont(titleFont);
+                        painter.drawText(QRectF(0, 0, width, titleHeight), Qt::AlignCenter, Title());
+                        painter.setFont(bodyFont);
+                    }
+                    painter.drawText(QRectF(0, titleHeight, width, infoHeight),
+                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                     painter.fontMetrics().elidedText(ReportInfoLine(printedAt), Qt::ElideRight, int(width)));
+                }
+                y = titleHeight + infoHeight;
+            }
+            painter.setFont(headFont);
+            for (int c = first; c < end; ++c) {
+                const QRectF cellRect(left(c, first), y, xs[c + 1] - left(c, first), lineHeight);
+                painter.fillRect(cellRect, QColor(0xE8, 0xE8, 0xE8));
+                painter.drawRect(cellRect);
+                cellText(cellRect, Qt::AlignCenter, columns[c].title);
+            }
+            y += lineHeight;
+            painter.setFont(bodyFont);
+            for (int r = firstRow; r < firstRow + rowCount && r < rows.size(); ++r) {
+                for (int c = first; c < end; ++c) {
+                    const QModelIndex index = model->index(rows[r], columns[c].logical);
+                    const QRectF cellRect(left(c, first), y, xs[c + 1] - left(c, first), lineHeight);
+                    painter.drawRect(cellRect);
+                    const QVariant align = index.data(Qt::TextAlignmentRole);
+                    cellText(cellRect, align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter),
+                             printedText(index));
+                }
+                y += lineHeight;
+            }
+            footer(pageNumber);
         }
-        for (int c = 0; c < columns.size(); ++c) {
-            const QModelIndex index = model->index(sourceRow, columns[c].logical);
-            const QRectF cellRect(xs[c], y, xs[c + 1] - xs[c], lineHeight);
-            painter.drawRect(cellRect);
-            QString text = checkText(index);
-            if (text.isNull())
-                text = index.data(Qt::DisplayRole).toString();
-            const QVariant align = index.data(Qt::TextAlignmentRole);
-            cellText(cellRect, align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter), text);
-        }
-        y += lineHeight;
-        ++onPage;
     }
-    footer(pageNumber);
     painter.end();
     return true;
 }
@@ -585,6 +664,8 @@ bool TRepPrintAction::printToPdf(const QString &path) const
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(Title());
+    if (prefersLandscape(printer))
+        printer.setPageOrientation(QPageLayout::Landscape);
     return printTo(&printer);
 }
 
@@ -604,6 +685,9 @@ void TRepPrintAction::execute()
     // Without any printer installed the preview still renders (to PDF layout).
     if (printer.printerName().isEmpty())
         printer.setOutputFormat(QPrinter::PdfFormat);
+    // A list wider than the page starts in landscape; the preview can turn it.
+    if (prefersLandscape(printer))
+        printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, Target() ? Target()->window() : nullptr);
     preview.setWindowTitle(Title().isEmpty() ? QStringLiteral("打印预览") : Title());
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter *p) { printTo(p); });

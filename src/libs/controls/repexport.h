@@ -128,7 +128,11 @@ public:
     void execute() override;
     // Paints the report on a printer already set up; false when there is no grid.
     bool printTo(QPrinter *printer) const;
+    // A4, in landscape when the list is wider than the portrait page.
     bool printToPdf(const QString &path) const;
+    // Whether the list, each column as wide as its texts need, is wider
+    // than the printer's page in portrait.
+    bool prefersLandscape(const QPrinter &printer) const;
 
 signals:
     void aboutToPrint();

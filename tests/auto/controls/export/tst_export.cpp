@@ -82,6 +82,7 @@ private slots:
     void excelNumberFormatOfDisplayMasks_data();
     void excelNumberFormatOfDisplayMasks();
     void printToPdfRepeatsTheColumnTitlesOnEveryPage();
+    void printedCellsKeepTheirTextOffTheLines_data();
     void printedCellsKeepTheirTextOffTheLines();
     void exportNamesTheWrittenFile();
 };
@@ -295,31 +296,84 @@ void tst_Export::printToPdfRepeatsTheColumnTitlesOnEveryPage()
                  qPrintable(pages.at(i).right(200)));   // pdftotext drops the spaces of "第 n 页 / 共 m 页"
 }
 
+namespace {
+
+// A tool's output for a PDF (pdftotext, pdfinfo); empty when it is missing.
+QString pdfTool(const QString &tool, const QStringList &args)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return QString();
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+void tst_Export::printedCellsKeepTheirTextOffTheLines_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("whole");      // the value printed whole, else cut with an ellipsis
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("pages");
+    // A price the grid shows cut in a 60-pixel column.
+    QTest::newRow("a long value in a narrow column is printed whole")
+        << 2 << QStringLiteral("123,456,789,012.12345678") << true << false << 1;
+    // As the debt list: many columns of dates and names, wider than a portrait page.
+    QTest::newRow("a list wider than the page prints in landscape, its values whole")
+        << 16 << QStringLiteral("滨江城投应收账款债权") << true << true << 1;
+    // Too many columns for readable text on one page: the rest on a second.
+    QTest::newRow("a list too wide for readable text goes on in a second band of columns")
+        << 40 << QStringLiteral("远景置业委托贷款债权") << true << true << 2;
+    // A text wider than its column may grow: cut inside the cell, never drawn into the next one.
+    QTest::newRow("a text longer than its column may grow is cut in its cell")
+        << 14 << QStringLiteral("远景置业").repeated(40) << false << true << 1;
+}
+
 void tst_Export::printedCellsKeepTheirTextOffTheLines()
 {
-    // A price in a narrow column: the text is cut with an ellipsis inside
-    // its cell, never drawn into the next one.
+    QFETCH(int, columns);
+    QFETCH(QString, value);
+    QFETCH(bool, whole);
+    QFETCH(bool, landscape);
+    QFETCH(int, pages);
     QStandardItemModel model;
-    model.setHorizontalHeaderLabels({"行情价格", "账套"});
-    model.appendRow({cell(QStringLiteral("123,456,789,012.12345678")), cell(QStringLiteral("1000"))});
+    QStringList titles;
+    QList<QStandardItem *> row;
+    for (int c = 0; c < columns; ++c) {
+        titles << QStringLiteral("列%1").arg(c);
+        row << cell(c == 0 ? value : QStringLiteral("2019-06-30"));
+    }
+    titles.last() = QStringLiteral("账套");
+    row.last()->setText(QStringLiteral("1000"));
+    model.setHorizontalHeaderLabels(titles);
+    model.appendRow(row);
     QTableView grid;
     grid.setModel(&model);
-    grid.setColumnWidth(0, 60);
-    grid.setColumnWidth(1, 60);
+    for (int c = 0; c < columns; ++c)
+        grid.setColumnWidth(c, 60);
     TRepPrintAction action;
     action.SetTarget(&grid);
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(action.printToPdf(pdf));
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext is not installed");
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(60000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text.left(300)));
-    QVERIFY2(!text.contains(QStringLiteral("12345678")), qPrintable(text.left(300)));
+    const QString text = pdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString info = pdfTool(QStringLiteral("pdfinfo"), {pdf});
+    if (text.isEmpty() || info.isEmpty())
+        QSKIP("pdftotext and pdfinfo are not installed");
+    QCOMPARE(text.contains(value), whole);
+    QCOMPARE(text.contains(QChar(0x2026)), !whole);
     QVERIFY2(text.contains(QStringLiteral("1000")), qPrintable(text.left(300)));
+    if (columns > 2)
+        QVERIFY2(text.contains(QStringLiteral("2019-06-30")), qPrintable(text.left(600)));
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    QVERIFY2(size.hasMatch(), qPrintable(info));
+    QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
+    const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("Pages:\\s+([0-9]+)")).match(info);
+    QCOMPARE(count.captured(1).toInt(), pages);
 }
 
 QTEST_MAIN(tst_Export)
