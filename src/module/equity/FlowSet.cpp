@@ -182,7 +182,7 @@ void TFlowSetFrm::cmbZTChange(QObject *)
     const QString book = cmbZT->GetCodes();
     if (book.isEmpty())
         return;
-    Tzlx::FillChoices(cbbTzlx, book, m_kind.Types, DialogMode == dmViewOrVerify);
+    SetControlReadOnly(cbbTzlx, Tzlx::FillChoices(cbbTzlx, book, m_kind.Types, DialogMode == dmViewOrVerify));
     LoadItems(cbbHydm, m_kind.ItemMethod, FormatParam(kItemParams, {book}));
     cbbHydm->SetMatchValue(true);
     cbbHydm->SetMatchText(true);

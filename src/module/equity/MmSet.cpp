@@ -167,7 +167,7 @@ void TMmSetFrm::cmbZTChange(QObject *)
     if (cbbHYDM->count() > 0)
         cbbHYDM->setCurrentIndex(0);
     cbbHYDMChange(cbbHYDM);
-    Tzlx::FillChoices(cbbTzlx, book, m_kind.Types, DialogMode == dmViewOrVerify);
+    SetControlReadOnly(cbbTzlx, Tzlx::FillChoices(cbbTzlx, book, m_kind.Types, DialogMode == dmViewOrVerify));
 }
 
 void TMmSetFrm::cbbHYDMChange(QObject *)

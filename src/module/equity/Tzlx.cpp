@@ -24,16 +24,16 @@ bool AccountsByType(const QString &book)
     return ReadSysParam(book.toInt(), QStringLiteral("JYQS_SFHSTZLX"), QStringLiteral("2")) != QLatin1String("2");
 }
 
-void FillChoices(TqvComboBoxValue *box, const QString &book, const QList<int> &offered, bool readOnly)
+bool FillChoices(TqvComboBoxValue *box, const QString &book, const QList<int> &offered, bool readOnly)
 {
     box->Clear();
     if (book.isEmpty())
-        return;
+        return readOnly;
     const bool byType = AccountsByType(book);
     for (int code : byType ? offered : QList<int>{0})
         box->AddItemValue(Caption(code), QString::number(code));
     box->setCurrentIndex(0);
-    box->SetReadOnly(readOnly || !byType);
+    return readOnly || !byType;
 }
 
 bool SelectCaption(TqvComboBoxValue *box, const QString &text)

@@ -26,8 +26,9 @@ bool AccountsByType(const QString &book);
 // The choice rule, run whenever the dialog's book changes: for a book that
 // accounts by type the codes offered, the first selected, editable unless
 // readOnly; otherwise 0 "金融资产" alone, selected, read-only. No book: no
-// items.
-void FillChoices(TqvComboBoxValue *box, const QString &book, const QList<int> &offered, bool readOnly);
+// items. Answers whether the selector is read-only, for the dialog to give
+// it that state with its look (SetControlReadOnly).
+bool FillChoices(TqvComboBoxValue *box, const QString &book, const QList<int> &offered, bool readOnly);
 
 // Selects the item with this caption; none matching clears the selection.
 // False when text is not empty and nothing matched.

@@ -387,14 +387,18 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         SetCurrentUserID(Maker);
         SetCurrentAccountBook(book);
-        struct Look { QString captions; bool readOnly = false; int index = -2; } look;
+        struct Look { QString captions; bool readOnly = false; int index = -2; bool tabStop = false; int color = 0; } look;
         const auto inspect = DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
-            look = {d->cbbTzlx->captions().join(QLatin1Char('|')), d->cbbTzlx->ReadOnly(), d->cbbTzlx->currentIndex()};
+            look = {d->cbbTzlx->captions().join(QLatin1Char('|')), d->cbbTzlx->ReadOnly(), d->cbbTzlx->currentIndex(),
+                    d->cbbTzlx->property("TabStop").toBool(), d->cbbTzlx->property("Color").toInt()};
         });
         DialogDriver::run<TMmSetFrm>([&] { return debt ? qvZqmmSet::AddRecord(1, true) : qvGqmmSet::AddRecord(1, true); },
                                      inspect);
         QCOMPARE(look.captions, captions);
         QCOMPARE(look.readOnly, readOnly);
+        // Read-only with the look of one: tinted, skipped by Tab.
+        QCOMPARE(look.tabStop, !readOnly);
+        QCOMPARE(look.color, readOnly ? TBaseDialogForm::ReadOnlyColor : TBaseDialogForm::EditableColor);
         QCOMPARE(look.index, 0);
         QCOMPARE(host.recorder.last(debt ? "Hydm_Zq_List" : "Hydm_Wss_List"), "<Param ztbh=\"" + book + "\" />");
     }
