@@ -4,11 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
 const char *const kResultProperty = "qvMsgBoxResult";
+// What a title bar takes besides its caption: the window icon, the close
+// box and their margins.
+constexpr int kTitleBarRoom = 96;
 
 QPushButton *addButton(QMessageBox *box, const QString &caption, QMessageBox::ButtonRole role, int result)
 {
@@ -59,6 +65,15 @@ QMessageBox *buildMessageBox(const QString &text, const QString &caption, int fl
     const int defaultIndex = ((flags & 0xF00) == MB_DEFBUTTON2 && buttons.size() > 1) ? 1 : 0;
     box->setDefaultButton(buttons.at(defaultIndex));
     box->setEscapeButton(escape);
+    // As wide as its caption needs, with room for the title bar's icon and
+    // close box: a short message never cuts the caption off.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const int wanted = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return box;
 }
 

@@ -3,6 +3,7 @@
 #include <msgbox.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -16,6 +17,7 @@ private slots:
     void flagsGiveIconButtonsAndDefault();
     void pressedButtonGivesItsNumber();
     void emptyCaptionShowsTheApplicationName();
+    void aShortMessageLeavesRoomForItsCaption();
 };
 
 void tst_MsgBox::flagsGiveIconButtonsAndDefault_data()
@@ -71,6 +73,18 @@ void tst_MsgBox::emptyCaptionShowsTheApplicationName()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("非标证券化投资"));
     std::unique_ptr<QMessageBox> box(buildMessageBox(QStringLiteral("x"), QString(), 48));
     QCOMPARE(box->windowTitle(), QStringLiteral("非标证券化投资"));
+}
+
+void tst_MsgBox::aShortMessageLeavesRoomForItsCaption()
+{
+    const QString caption = QStringLiteral("非标证券化投资");
+    std::unique_ptr<QMessageBox> box(buildMessageBox(QStringLiteral("卖出数量不能为0"), caption, 48));
+    box->show();
+    QApplication::processEvents();
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    QVERIFY2(box->width() >= QFontMetrics(titleFont).horizontalAdvance(caption) + 96, qPrintable(QString::number(box->width())));
+    box->hide();
 }
 
 QTEST_MAIN(tst_MsgBox)
