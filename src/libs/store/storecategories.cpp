@@ -158,6 +158,7 @@ CategoryDef equities()
                     handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
+        .codeColumn = "vc_zqdm",
         .viewStyle = ViewStyle::Always,
         // Master data: the date range of the query document is not a filter.
         .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
@@ -204,6 +205,7 @@ CategoryDef contracts(const ContractKind &k)
                     {.column = "l_ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger, .parentColumn = "l_ztbh"}},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
+        .codeColumn = "vc_hydm",
         .viewStyle = ViewStyle::Always,
         .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
@@ -329,6 +331,7 @@ CategoryDef debts()
                     accrualRate("en_jtbl", "en_jtbl"), handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Reserved,
+        .codeColumn = "vc_zqdm",
         .viewStyle = ViewStyle::Always,
         // Master data: the date range of the query document is not a filter.
         .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},

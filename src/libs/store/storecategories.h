@@ -245,6 +245,9 @@ struct CategoryDef
     QVector<CategoryColumn> columns{};
     const char *bookColumn = nullptr; // the column holding the account book
     Numbering numbering = Numbering::None;
+    // A numbered record's code ("vc_zqdm"): a refusal about the record
+    // names it by its code, which the user sees, rather than its number.
+    const char *codeColumn = nullptr;
     ViewStyle viewStyle = ViewStyle::ByAction;
     QVector<FixedValue> fixed{};
     QVector<ListFilter> filters{};

@@ -184,6 +184,25 @@ QString Engine::recordText(const QVariantList &key) const
     return recordText(KeyRequest{key, QVector<bool>(key.size(), true)});
 }
 
+QString Engine::namedRecordText(const QVariantList &key) const
+{
+    if (m_def.codeColumn && m_def.numbering != Numbering::None && !key.isEmpty()) {
+        for (const CategoryColumn &c : m_def.columns) {
+            if (!c.column || qstrcmp(c.column, m_def.codeColumn) != 0)
+                continue;
+            QSqlQuery q(m_ctx.db);
+            QString ignored; // the number names the record then
+            if (m_ctx.exec(q, QStringLiteral("SELECT t.%1 FROM %2 t WHERE t.l_bh = ? LIMIT 1").arg(QLatin1String(c.column), table()),
+                           {key.first()}, &ignored)
+                && q.next() && !q.value(0).toString().isEmpty())
+                return QString::fromUtf8(c.caption) + q.value(0).toString() + QStringLiteral("的")
+                    + QString::fromUtf8(m_def.recordName);
+            break;
+        }
+    }
+    return recordText(key);
+}
+
 QString Engine::ambiguousText(const KeyRequest &kr) const
 {
     return recordText(kr) + QStringLiteral("对应多条记录，不能确定要处理的是哪一条");
@@ -573,7 +592,7 @@ bool Engine::takeFromParent(CategoryOp op, const QVariantList &key, QVariantList
         return false;
     }
     if (r.pending) {
-        error = parent.recordText(parentKey) + QStringLiteral("有未复核的修改，暂不能") + lit(opInfo(op).verb)
+        error = parent.namedRecordText(parentKey) + QStringLiteral("有未复核的修改，暂不能") + lit(opInfo(op).verb)
             + QStringLiteral("其") + QString::fromUtf8(m_def.recordName);
         return false;
     }
@@ -773,7 +792,7 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
         const int n = q.next() ? q.value(0).toInt() : 0;
         if (n == 0)
             return true;
-        error = recordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(what));
+        error = namedRecordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(what));
         return false;
     };
     if (!m_def.usedBy.isEmpty()) {
@@ -1162,7 +1181,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
                 if (m_values[i]->fixedWithChildren && !countChildren(key, children, error))
                     return -1;
                 if (m_values[i]->fixedAfterAdd || children > 0) {
-                    error = children > 0 ? recordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
+                    error = children > 0 ? namedRecordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
                                                + QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改")
                                          : QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
                     return -1;

@@ -65,6 +65,9 @@ public:
     bool readRecord(const QVariantList &key, bool lock, Record &record, QString &error);
     // "账套1000、股权代码GQ0001、日期2019-12-27的行情", "编号5的股权信息".
     QString recordText(const QVariantList &key) const;
+    // A numbered record as a refusal names it: by its code (codeColumn)
+    // where it has one, else as recordText.
+    QString namedRecordText(const QVariantList &key) const;
     QString recordText(const KeyRequest &kr) const;
     // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
     QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;

@@ -125,6 +125,7 @@ const CategoryDef kCoded{
                  .scale = 8, .optional = true, .answer = "ROUND(t.en_bl * 100, 6)"}},
     .bookColumn = "l_ztbh",
     .numbering = Numbering::Assigned,
+    .codeColumn = "vc_dm",
     .viewStyle = ViewStyle::Always,
     .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"}},
     .unique = {{.column = "vc_dm", .ignoreCase = true, .text = "代码%1已存在"},
@@ -352,8 +353,8 @@ void TestCategoryKit::stepsGiveTheirAnswers_data()
           coded("ztbh=\"1002\" dm=\"C1\""), "2 Tstu_list <param ztbh=\"1000\"/> | l_bh,vc_dm",
           "2 Tstu_Verify <Params bh=\"7\"/>", "2 Tstu_Del <Params bh=\"7\" Verify=\"1\"/>"},
          {"6 6", "7 7", "8 8", "-1 没有账套1002的新增权限", "0 fields: 6/P1;7/USED;8/B1", "0 0",
-          // a row of t_tstu_use names USED in the group 9001
-          "-1 编号7的编码记录仍被1条使用记录引用，不能删除"}},
+          // a row of t_tstu_use names USED in the group 9001; the refusal names the record by its code
+          "-1 代码USED的编码记录仍被1条使用记录引用，不能删除"}},
     });
 }
 
@@ -416,7 +417,7 @@ void TestCategoryKit::aRecordNamedByItsNumberStays_data()
     QTest::addColumn<bool>("pendingDelete");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("expected");
-    const QString refused = QStringLiteral("-1 编号6的编码记录仍被%1条引用记录引用，不能删除");
+    const QString refused = QStringLiteral("-1 代码A1的编码记录仍被%1条引用记录引用，不能删除");
     for (const char *backend : {"sqlite", "postgres"}) {
         QTest::addRow("%s_otherKindsAndNumbersDoNotCount", backend)
             << QString::fromLatin1(backend) << false << QStringList{"50,0,3,6", "51,0,1,7"} << "0 0";

@@ -98,7 +98,7 @@ void TestEquities::stepsGiveTheirAnswers_data()
           "2 Gqhy_Verify <Params bh=\"12\"/>", "1 " + contract("Edit", 12, 1, "HT0003", "000003", "0.5"),
           "1 Gqhy_View <Param bh=\"12\" /> | EN_JTBL,l_xgbz", "1 " + contract("Edit", 12, 1, "HT0003", "000003", "0.5"),
           "2 Gqhy_Verify <Params bh=\"12\"/>", "1 Gqhy_View <Param bh=\"12\" /> | EN_JTBL,l_xgbz"},
-         {"-1 编号7的股权信息有未复核的修改，暂不能新增其合约", "-1 合约代码ht0001在该账套中已存在",
+         {"-1 股权代码GQ0005的股权信息有未复核的修改，暂不能新增其合约", "-1 合约代码ht0001在该账套中已存在",
           "-1 业务代码000002在该账套中已存在", "0 fields: 000003", "12 12",
           // the copy's bh and xgbz are not read; book and currency are the equity's
           "0 fields: 8/HT0001/000001/CNY/1/5.00000000/0;9/HT0002/000002/CNY/0/0.00000000/0;12/HT0003/000003/CNY/1/34.00000000/1",
@@ -111,16 +111,16 @@ void TestEquities::stepsGiveTheirAnswers_data()
           " Fxf=\"\" Fxfhy = \"A01\" Mz=\"1\" Verify = \"1\" xgbz = \"0\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\""
           " l_jtbz=\"0\" en_jtbl=\"0\" />",
           "1 Gqjbxx_View <Param bh=\"3\" FBZQGQDMQFHY=\"1\"/> | vc_zqdm,vc_jsbz,l_xgbz"},
-         {"-1 编号1的股权信息已有2条下属记录，币种不能修改", "-1 编号3的股权信息已有1条下属记录，币种不能修改",
+         {"-1 股权代码GQ0001的股权信息已有2条下属记录，币种不能修改", "-1 股权代码GQ0003的股权信息已有1条下属记录，币种不能修改",
           "0 fields: GQ0003/CNY/0"}},
         {"anEquityReferredToStays", "1",
          {"2 Gqjbxx_Del <Params bh=\"6\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>",
           "2 Gqjbxx_Del <Params bh=\"2\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>",
           "2 Gqhy_Del <Params bh=\"11\" Verify=\"1\" glbh=\"6\"/>", "2 Gqhy_Verify <Params bh=\"11\"/>",
           "2 Gqjbxx_Del <Params bh=\"6\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>"},
-         {"-1 编号6的股权信息仍被1条合约引用，不能删除", "-1 编号2的股权信息仍被1条股权行情引用，不能删除", "0 0", "-1 不能复核自己提交的修改：编号11的合约",
+         {"-1 股权代码GQ0004的股权信息仍被1条合约引用，不能删除", "-1 股权代码GQ0002的股权信息仍被1条股权行情引用，不能删除", "0 0", "-1 不能复核自己提交的修改：编号11的合约",
           // a contract pending its delete still refers to the equity
-          "-1 编号6的股权信息仍被1条合约引用，不能删除"}},
+          "-1 股权代码GQ0004的股权信息仍被1条合约引用，不能删除"}},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)

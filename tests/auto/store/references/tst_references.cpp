@@ -124,8 +124,11 @@ void TestReferences::anItemNamedByATradeOrFlowStays_data()
         {instrument, trade}, {instrument, dividend}, {debtContract, debtTrade}, {debtInstrument, debtTrade}};
     for (const char *backend : {"sqlite", "postgres"})
         for (const auto &[item, ref] : cases) {
-            const QString refused = QStringLiteral("-1 编号12的%1仍被1条%2引用，不能删除")
-                                        .arg(QString::fromUtf8(item.what), QString::fromUtf8(ref.what));
+            // The refusal names the item by its code, which the user sees, not by its number.
+            const QString what = QString::fromUtf8(item.what);
+            const QString codeCaption = what == QStringLiteral("合约") ? QStringLiteral("合约代码") : what.left(2) + QStringLiteral("代码");
+            const QString refused = QStringLiteral("-1 %1%2的%3仍被1条%4引用，不能删除")
+                                        .arg(codeCaption, QLatin1String(item.code), what, QString::fromUtf8(ref.what));
             const QStringList steps{
                 item.add, item.verifyAdd, item.del,
                 // the item's verified row stands until its delete is verified
