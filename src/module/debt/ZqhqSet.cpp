@@ -70,6 +70,18 @@ void TZqhqSetFrm::PrepareMode(int Mode)
     showAutomaticRows(Mode == omView && IsAutomaticQuote(), 74);
 }
 
+Variant TZqhqSetFrm::NewRecordKey(const Variant &AddResult) const
+{
+    Variant key = THqSetFrm::NewRecordKey(AddResult);
+    if (!key.isArray())
+        return key;
+    QVector<Variant> parts;
+    for (int i = 0; i < key.count(); ++i)
+        parts << key.at(i);
+    parts << Variant(0) << Variant(QString());
+    return Variant(parts);
+}
+
 QString TZqhqSetFrm::VerifyParams() const
 {
     const QString source = IsAutomaticQuote() ? QStringLiteral("1") : QStringLiteral("0");

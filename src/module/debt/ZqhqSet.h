@@ -33,6 +33,8 @@ protected:
     void PrepareMode(int Mode) override;
     bool ReadRecord() override;
     QString VerifyParams() const override;
+    // A quote added by hand: source 0, no credibility.
+    Variant NewRecordKey(const Variant &AddResult) const override;
 
 private:
     void showAutomaticRows(bool shown, int heightBelow);

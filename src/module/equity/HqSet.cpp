@@ -144,6 +144,16 @@ QString THqSetFrm::EntryParams() const
                                       edtHqjg->Text(), VerifyFlag});
 }
 
+Variant THqSetFrm::NewRecordKey(const Variant &) const
+{
+    // A quote entered for several books at once is no one row of the list.
+    bool single = false;
+    const int book = cmbZT->GetCodes().toInt(&single);
+    if (!single)
+        return Variant::null();
+    return Variant({Variant(book), Variant::fromDate(dtpHqrq->GetDate()), Variant(cbbGqdm->GetValue())});
+}
+
 QString THqSetFrm::VerifyParams() const
 {
     return FormatParam(kVerifyParams, {RecordKey.at(0), KeyDate(RecordKey.at(1)), RecordKey.at(2)});

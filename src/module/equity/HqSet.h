@@ -67,6 +67,8 @@ protected:
     QString ViewParams() const override;
     QString EntryParams() const override;
     QString VerifyParams() const override;
+    // A quote just added or copied: book, date and market code as entered.
+    Variant NewRecordKey(const Variant &AddResult) const override;
     // The date of a new quote: the working date.
     void PrepareAdd() override;
 

@@ -240,6 +240,25 @@ private slots:
         QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
     }
 
+    // Each quote added becomes the current row, also when another was current.
+    void realStoreMakesAQuoteJustAddedTheCurrentRow()
+    {
+        StoreHost host;
+        QVERIFY2(host.open(), qPrintable(host.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session maker(Maker);
+        for (const char *code : {"ZQ0002", "ZQ0001"}) {
+            QVERIFY(withDialog([&] { return maker.frame->acAdd->Execute(); },
+                               [code](TZqhqSetFrm *d) {
+                                   d->cbbGqdm->SetValue(QString::fromLatin1(code));
+                                   d->edtHqjg->SetValue(99.5);
+                               }));
+            QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_ZQDM"))->AsString(), QString::fromLatin1(code));
+            QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("l_hqly"))->AsInteger(), 0);
+        }
+        QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+    }
+
     // A hand-entered quote edited while the automatic quote of its day is
     // pending too: each is verified, or undone, as the one chosen.
     void realStoreTellsAPendingHandQuoteFromAPendingAutomaticOne()

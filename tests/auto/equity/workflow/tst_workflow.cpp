@@ -100,6 +100,7 @@ private slots:
     void pendingEditComparesThePriceAndUndoRestoresIt();
     void copyOfAQuoteIsRefusedByTheHostAndDeleteWaitsForVerification();
     void windowImportsAWorkbookThatLibreOfficeWrote();
+    void aQuoteJustAddedIsTheCurrentRow();
 
 private:
     std::unique_ptr<StoreHost> host;
@@ -251,6 +252,23 @@ void tst_EquityWorkflow::windowImportsAWorkbookThatLibreOfficeWrote()
     QCOMPARE(rs->value(QStringLiteral("l_xgbz")).toInt(), 1);
     QCOMPARE(rs->value(QStringLiteral("VC_MAKER")).toString(), QStringLiteral("1"));
     QCOMPARE(rs->value(QStringLiteral("EN_HQJG")).toDouble(), 2.5);
+}
+
+// Each quote added becomes the current row, also when another was current.
+void tst_EquityWorkflow::aQuoteJustAddedIsTheCurrentRow()
+{
+    Boxes boxes;
+    Session maker(Maker);
+    for (const char *code : {"GQ0002", "GQ0001"}) {
+        QVERIFY(withDialog([&] { return maker.frame->acAdd->Execute(); },
+                           [code](TGqhqSetFrm *d) {
+                               d->cbbGqdm->SetValue(QString::fromLatin1(code));
+                               d->edtHqjg->SetValue(2.5);
+                           }));
+        QCOMPARE(maker.frame->DataSet()->RecordCount() > 0, true);
+        QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("VC_ZQDM"))->AsString(), QString::fromLatin1(code));
+    }
+    QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
 }
 
 QTEST_MAIN(tst_EquityWorkflow)
