@@ -859,6 +859,28 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
     return exprs.join(QStringLiteral(", "));
 }
 
+// An edit or a verify sent from a dialog says which state the record was
+// in when it was shown (xgbz: 0 verified, 1 add, 2 edit, 3 delete pending).
+// When the record now holds a different pending change (a checker
+// approving an edit the maker has since turned into a delete, a second
+// editor writing over a pending edit they never saw), the request is
+// refused rather than applied to a change nobody looked at. A record with
+// nothing pending any more needs no guard: a verify then finds nothing to
+// verify, and an edit becomes a new pending change for the checker.
+bool Engine::stillAsShown(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record,
+                          QString &error) const
+{
+    if ((op != CategoryOp::Edit && op != CategoryOp::Verify) || !p.has(QStringLiteral("xgbz")))
+        return true;
+    bool readable = false;
+    const int shown = p.text(QStringLiteral("xgbz")).trimmed().toInt(&readable);
+    const int now = record.pending ? record.pending->xgbz : 0;
+    if (!readable || now == 0 || shown == now)
+        return true;
+    error = namedRecordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
+    return false;
+}
+
 // A guarded statement: it must touch exactly expectedRows rows, else the
 // record changed under us and the whole change is refused.
 bool Engine::run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key,
@@ -1134,9 +1156,11 @@ bool Engine::audit(const QString &key, const QString &before, const QString &aft
 int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
 {
     const OpInfo &info = opInfo(op);
-    // The request's Verify and xgbz attributes are deliberately not read: a
+    // The request's Verify and xgbz attributes never decide anything: a
     // request cannot switch the four-eyes control off; only the store's own
     // JCSZ_WSSGQSFFH decides, and the stored record says what is pending.
+    // The xgbz a dialog sends (the state of the record it showed) only
+    // guards an edit or a verify against a record that moved on meanwhile.
     KeyRequest kr;
     if (!readKeyRequest(op, p, kr, error))
         return -1;
@@ -1214,6 +1238,8 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     if ((op == CategoryOp::Add || op == CategoryOp::Edit)
         && (!checkReferences(key, values, error) || !checkInstrument(key, values, error)
             || !checkKnown(key, values, error) || !checkUnique(key, values, error) || !checkOwn(key, values, error)))
+        return -1;
+    if (workflow && !stillAsShown(op, p, key, before, error))
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;

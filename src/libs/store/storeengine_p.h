@@ -68,6 +68,9 @@ public:
     // A numbered record as a refusal names it: by its code (codeColumn)
     // where it has one, else as recordText.
     QString namedRecordText(const QVariantList &key) const;
+    // false (with the refusal) when an edit or a verify names a state of
+    // the record (xgbz) that is no longer its state.
+    bool stillAsShown(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record, QString &error) const;
     QString recordText(const KeyRequest &kr) const;
     // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
     QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;
