@@ -14,6 +14,9 @@
 
 #include <QSignalBlocker>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // The caption's suffix of each OpenRecord mode and the description's prefix.
@@ -370,6 +373,31 @@ bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &me
 {
     Errors << m_decl.RowErrorPrefix + QString::number(Row) + m_decl.RowErrorInfix + message;
     return false;
+}
+
+bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, double &Value,
+                                 double Default) const
+{
+    const QString text = Cell.trimmed();
+    Value = Default;
+    if (text.isEmpty() || TryStrToFloat(text, Value))
+        return true;
+    Value = Default;
+    return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
+}
+
+bool TCategoryDialog::CellDate(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TDateTime &Value,
+                               TDateTime Default, bool Required) const
+{
+    const QString text = Cell.trimmed();
+    Value = Default;
+    if (text.isEmpty())
+        return !Required || RowProblem(Errors, Row, Title + QStringLiteral("不能为空"));
+    const TDateTime date = qvStrToDateTime(text, std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(date))
+        return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
+    Value = date;
+    return true;
 }
 
 bool TCategoryDialog::LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base_DlgForm.h"
+#include "datetime.h"
 #include "importtarget.h"
 #include "recordset.h"
 #include "variant.h"
@@ -187,6 +188,14 @@ public:
     // The declaration's prefix + Row + infix + message ("读取数据第3行出错：…")
     // appended to Errors; false.
     bool RowProblem(QStringList &Errors, int Row, const QString &message) const;
+    // A sheet cell's text read as a number or a date. A blank cell gives Default,
+    // or the problem Title + "不能为空" when the column must be filled; text
+    // that is no number or no date is the problem Title + "格式不正确",
+    // never a silent 0 or default in the record.
+    bool CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, double &Value,
+                    double Default = 0) const;
+    bool CellDate(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TDateTime &Value,
+                  TDateTime Default, bool Required = false) const;
 
 protected:
     // The parts of a record's requests that are the category's own.

@@ -538,19 +538,35 @@ bool TZqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     };
     if (!select(cbbBz, 4, "没有币种%s对应的[币种]信息"))
         return false;
-    edtMz->SetValue(StrToFloatDef(Sheet.cells(Row, 5), 0));
+    // Numbers and dates the cells do not hold are refused, not stored as 0
+    // or as the working date: a debt's rate and dates feed its valuation.
+    double number = 0;
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 5), QStringLiteral("每份面值"), number))
+        return false;
+    edtMz->SetValue(number);
     edtFxf->setText(Sheet.cells(Row, 6));
     const TDateTime working = GetWorkingDate();
-    dtpFxsj->SetDate(qvStrToDateTime(Sheet.cells(Row, 7), working));
+    TDateTime date = working;
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 7), QStringLiteral("发行日期"), date, working))
+        return false;
+    dtpFxsj->SetDate(date);
     if (!select(cbbQjjj, 8, "没有全价净价%s对应的[全价净价]信息"))
         return false;
-    edtNll->SetValue(StrToFloatDef(Sheet.cells(Row, 9), 0));
-    dtpQXRQ->SetDate(qvStrToDateTime(Sheet.cells(Row, 10), working));
-    dtpDqrq->SetDate(qvStrToDateTime(Sheet.cells(Row, 11), working));
-    const QString firstPayment = Sheet.cells(Row, 12);
-    dtpSCFXR->SetChecked(!firstPayment.isEmpty());
-    if (!firstPayment.isEmpty())
-        dtpSCFXR->SetDateTime(qvStrToDateTime(firstPayment, working));
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 9), QStringLiteral("年利率(%)"), number))
+        return false;
+    edtNll->SetValue(number);
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 10), QStringLiteral("起息日"), date, working, true))
+        return false;
+    dtpQXRQ->SetDate(date);
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 11), QStringLiteral("到期日"), date, working, true))
+        return false;
+    dtpDqrq->SetDate(date);
+    const bool firstPayment = !Sheet.cells(Row, 12).trimmed().isEmpty();
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 12), QStringLiteral("首次付息日"), date, working))
+        return false;
+    dtpSCFXR->SetChecked(firstPayment);
+    if (firstPayment)
+        dtpSCFXR->SetDateTime(date);
     if (!select(cbbFxfs, 13, "没有付息频率%s对应的[付息频率]信息"))
         return false;
     cbbFxfsChange(cbbFxfs);

@@ -68,10 +68,13 @@ QList<std::pair<QString, Variant>> TZqmmSet::ExtraFigures() const
     return {{QStringLiteral("lx"), Variant(FloatToStr(edtLX->Value()))}};
 }
 
-void TZqmmSet::ReadExtraFigures(const Workbook &Sheet, int Row)
+bool TZqmmSet::ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row)
 {
     double v = 0;
-    edtLX->SetValue(TryStrToFloat(Sheet.cells(Row, 7), v) ? v : 0.0);
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 7), DirectionWord + QStringLiteral("利息"), v))
+        return false;
+    edtLX->SetValue(v);
+    return true;
 }
 
 namespace qvZqmmSet {

@@ -29,7 +29,7 @@ public:
 protected:
     QList<TEdit *> CurrencyBoxes() const override;
     QList<std::pair<QString, Variant>> ExtraFigures() const override;
-    void ReadExtraFigures(const Workbook &Sheet, int Row) override;
+    bool ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row) override;
     int TypeColumn() const override { return 8; }
 };
 

@@ -277,12 +277,15 @@ QString TFlowSetFrm::EntryParams() const
     return FormatParam(pattern, values);
 }
 
-void TFlowSetFrm::readFigures(const Workbook &Sheet, int Row)
+bool TFlowSetFrm::readFigures(QStringList &Errors, const Workbook &Sheet, int Row)
 {
     for (int i = 0; i < m_kind.Figures.size(); ++i) {
         double v = 0;
-        FigureBoxes[i]->SetValue(TryStrToFloat(Sheet.cells(Row, m_kind.Figures[i].SheetColumn), v) ? v : 0.0);
+        if (!CellNumber(Errors, Row, Sheet.cells(Row, m_kind.Figures[i].SheetColumn), m_kind.Figures[i].Title, v))
+            return false;
+        FigureBoxes[i]->SetValue(v);
     }
+    return true;
 }
 
 bool TFlowSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
@@ -304,7 +307,6 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
     const QString contract = Sheet.cells(Row, 2);
     const QString dateText = Sheet.cells(Row, 3);
     dtpDate->SetDate(qvStrToDateTime(dateText, GetWorkingDate()));
-    readFigures(Sheet, Row);
     Tzlx::SelectCaption(cbbTzlx, Sheet.cells(Row, m_kind.TypeColumn));
 
     const TFlowFigure &figure = m_kind.Figures.first();
@@ -312,6 +314,8 @@ bool TFlowSetFrm::readEquityRow(QStringList &Errors, const Workbook &Sheet, int 
         return RowProblem(Errors, Row, QStringLiteral("合约代码不能为空"));
     if (qvDateToStr(qvStrToDateTime(dateText, 0)) == QLatin1String("18991230"))
         return RowProblem(Errors, Row, m_kind.DateTitle + QStringLiteral("格式不正确"));
+    if (!readFigures(Errors, Sheet, Row))
+        return false;
     if (FigureBoxes.first()->Value() == 0.0)
         return RowProblem(Errors, Row, figure.Title + QStringLiteral("格式不正确"));
     if (cbbTzlx->GetValue().isEmpty())
@@ -359,9 +363,13 @@ bool TFlowSetFrm::readDebtRow(QStringList &Errors, const Workbook &Sheet, int Ro
     cbbHydm->setCurrentIndex(item);
     cbbHydmChange(cbbHydm);
 
-    // A date that cannot be read is the working date.
-    dtpDate->SetDate(qvStrToDateTime(Sheet.cells(Row, 3), GetWorkingDate()));
-    readFigures(Sheet, Row);
+    // A flow's day is never guessed: a blank or unreadable date is refused.
+    TDateTime date = 0;
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 3), m_kind.DateTitle, date, GetWorkingDate(), true))
+        return false;
+    dtpDate->SetDate(date);
+    if (!readFigures(Errors, Sheet, Row))
+        return false;
     const QString type = Sheet.cells(Row, m_kind.TypeColumn);
     if (!Tzlx::SelectCaption(cbbTzlx, type))
         return RowProblem(Errors, Row, Format(QStringLiteral("投资类型%s不正确"), {type}));

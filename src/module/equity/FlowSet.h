@@ -130,7 +130,9 @@ protected:
 private:
     bool readEquityRow(QStringList &Errors, const Workbook &Sheet, int Row);
     bool readDebtRow(QStringList &Errors, const Workbook &Sheet, int Row);
-    void readFigures(const Workbook &Sheet, int Row);
+    // Fills the figure boxes from their cells (a blank cell is 0); false,
+    // with the row's problem, at the first cell that holds no number.
+    bool readFigures(QStringList &Errors, const Workbook &Sheet, int Row);
     Variant attributeValue(const QString &attribute) const;
 
     TFlowKind m_kind;

@@ -160,11 +160,14 @@ bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     if (!SelectCaption(cbbFxfhy, industry) && !industry.isEmpty())
         return RowProblem(Errors, Row, Format(QStringLiteral("没有发行方行业%s对应的信息"), {industry}));
     double faceValue = 0;
-    if (!TryStrToFloat(Sheet.cells(Row, 6), faceValue))
-        faceValue = 0;
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 6), QStringLiteral("每份面值"), faceValue))
+        return false;
     edtMz->SetValue(faceValue);
     edtFxf->setText(Sheet.cells(Row, 7));
-    dtpFxsj->SetDate(qvStrToDateTime(Sheet.cells(Row, 8), GetWorkingDate()));
+    TDateTime issued = 0;
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 8), QStringLiteral("发行日期"), issued, GetWorkingDate()))
+        return false;
+    dtpFxsj->SetDate(issued);
     if (!ReadAccrual(Errors, Sheet, Row, 9, 10))
         return false;
     const InputProblem check = CheckInput();

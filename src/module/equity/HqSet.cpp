@@ -170,7 +170,12 @@ bool THqSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     if (cbbGqdm->GetValue() != code)
         return RowProblem(Errors, Row, Format(QStringLiteral("没有%s代码%s对应的%s信息"), {m_kind.Name, code, m_kind.Name}));
 
-    dtpHqrq->SetDate(qvStrToDateTime(Sheet.cells(Row, 3), 0));
+    // A quote needs its day: a blank or unreadable date is refused, not
+    // stored as 30 December 1899.
+    TDateTime date = 0;
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 3), QStringLiteral("行情日期"), date, 0, true))
+        return false;
+    dtpHqrq->SetDate(date);
 
     QString priceText = Sheet.cells(Row, 4);
     if (priceText.isEmpty())

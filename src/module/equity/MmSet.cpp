@@ -269,16 +269,21 @@ bool TMmSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     cbbHYDM->setCurrentIndex(item);
     cbbHYDMChange(cbbHYDM);
 
-    dtpRq->SetDate(qvStrToDateTime(Sheet.cells(Row, 3), GetWorkingDate()));
-    const auto number = [&](int column) {
-        double v = 0;
-        return TryStrToFloat(Sheet.cells(Row, column), v) ? v : 0.0;
-    };
+    TDateTime date = 0;
+    if (!CellDate(Errors, Row, Sheet.cells(Row, 3), DirectionWord + QStringLiteral("日期"), date, GetWorkingDate()))
+        return false;
+    dtpRq->SetDate(date);
     // The amount follows from price and quantity; it is not read.
-    edtJg->SetValue(number(4));
-    edtSl->SetValue(number(5));
-    edtFy->SetValue(number(6));
-    ReadExtraFigures(Sheet, Row);
+    const std::pair<int, TCurrencyEdit *> figures[] = {{4, edtJg}, {5, edtSl}, {6, edtFy}};
+    const char *titles[] = {"价格", "数量", "费用"};
+    for (int i = 0; i < 3; ++i) {
+        double v = 0;
+        if (!CellNumber(Errors, Row, Sheet.cells(Row, figures[i].first), DirectionWord + QString::fromUtf8(titles[i]), v))
+            return false;
+        figures[i].second->SetValue(v);
+    }
+    if (!ReadExtraFigures(Errors, Sheet, Row))
+        return false;
 
     const QString type = Sheet.cells(Row, TypeColumn());
     if (!Tzlx::SelectCaption(cbbTzlx, type))

@@ -105,7 +105,13 @@ protected:
     // The figures of the add and edit documents after the fee, and the
     // spreadsheet columns they are read from; the investment type's column.
     virtual QList<std::pair<QString, Variant>> ExtraFigures() const { return {}; }
-    virtual void ReadExtraFigures(const Workbook &Sheet, int Row) { Q_UNUSED(Sheet); Q_UNUSED(Row); }
+    virtual bool ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row)
+    {
+        Q_UNUSED(Errors);
+        Q_UNUSED(Sheet);
+        Q_UNUSED(Row);
+        return true;
+    }
     virtual int TypeColumn() const { return 7; }
 
 private:

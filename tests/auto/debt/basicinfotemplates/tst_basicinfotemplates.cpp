@@ -712,6 +712,10 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     QStringList yearly = good;
     yearly[12] = QStringLiteral("按年付息");
     rows << row(yearly);
+    // A number or a date a cell does not hold is refused, never stored as 0
+    // or as the working date.
+    rows << variant(9, "3.5%") << variant(5, "1,000") << variant(7, "2020.01.01") << variant(10, "")
+         << variant(11, "明年") << variant(12, "20210231");
     if (own) {
         QStringList noRate = row(good);
         noRate[17] = QString();
@@ -735,9 +739,15 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
         "读取数据第9行出错：到期日期不能小于起息日期",
         "导入第10行数据失败：债权代码已存在",
         "读取数据第11行出错：没有利息计算方法按付息频率计息（2.29计息）对应的[利息计算方法]信息",
+        "读取数据第12行出错：年利率(%)格式不正确",
+        "读取数据第13行出错：每份面值格式不正确",
+        "读取数据第14行出错：发行日期格式不正确",
+        "读取数据第15行出错：起息日不能为空",
+        "读取数据第16行出错：到期日格式不正确",
+        "读取数据第17行出错：首次付息日格式不正确",
     };
     if (own)
-        errors << "读取数据第12行出错：[计提比例%]不可为空" << "读取数据第13行出错：没有计提标志部分计提对应的信息";
+        errors << "读取数据第18行出错：[计提比例%]不可为空" << "读取数据第19行出错：没有计提标志部分计提对应的信息";
     QCOMPARE(outcome.errors, errors);
     QCOMPARE(outcome.imported, 1);
     // No number is asked for an imported row, no rates are read or sent;

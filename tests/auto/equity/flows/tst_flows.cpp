@@ -331,7 +331,7 @@ private slots:
         };
         QTest::newRow("2312") << 2312 << equity << equityReport("除权日期", "除权金额", "合约代码对应的合约信息不存在");
         QTest::newRow("2314") << 2314 << equity << equityReport("分红日期", "送股数量", "股合约代码对应的合约信息不存在");
-        // The debt reader: an unreadable date is the working date.
+        // The debt reader: a date or a figure its cell does not hold is refused.
         const QString d = QStringLiteral("贷款和应收款项");
         QTest::newRow("2324") << 2324
                               << QList<QStringList>{{"1000", "zhy0002", "20191227", "0", "90", "10", "100", d},
@@ -348,9 +348,15 @@ private slots:
                                  "读取数据第7行出错：投资类型不能为空";
         QTest::newRow("2322") << 2322
                               << QList<QStringList>{{"1000", "ZHY0002", "20191227", "3", "", d},
-                                                    {"1000", "ZHY0002", "20191227", "", "1", d}}
-                              << "文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
-                                 "读取数据第3行出错：除权金额不能为0";
+                                                    {"1000", "ZHY0002", "20191227", "", "1", d},
+                                                    {"1000", "ZHY0002", "27.12.2019", "3", "", d},
+                                                    {"1000", "ZHY0002", "", "3", "", d},
+                                                    {"1000", "ZHY0002", "20191227", "3", "1,5", d}}
+                              << "文件中共有5条记录，成功导入1条，导入失败4条，信息如下：\r\n"
+                                 "读取数据第3行出错：除权金额不能为0\r\n"
+                                 "读取数据第4行出错：除权日期格式不正确\r\n"
+                                 "读取数据第5行出错：除权日期不能为空\r\n"
+                                 "读取数据第6行出错：转出利息格式不正确";
     }
     void importReportsEachRow()
     {

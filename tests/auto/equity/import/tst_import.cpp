@@ -47,7 +47,9 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
         {"1000", "GQ9999", "20200110", "1"},
         {"1000", "GQ0002", "20200110", "abc"},
         {"2001", "GQ0003", "27.12.2019", "2.125"},
+        {"2001", "GQ0003", "", "2.125"},
         {"1000", "GQ0001", "20200110", "1.5"},
+        {"2001", "GQ0003", "2019-12-20", "2.125"},
     }));
     const ImportOutcome outcome = TImportControl::ImportFile(ImportDialogOf<TGqhqSetFrm>(), 1, file);
     MsgBoxSeam::setRecording(false);
@@ -62,12 +64,15 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
         "读取数据第4行出错：账套代码1002不存在或没有权限",
         "读取数据第5行出错：没有股权代码GQ9999对应的股权信息",
         "读取数据第6行出错：'abc' 不是有效的数值",
-        "导入第8行数据失败：" + duplicate,
+        // A quote is never stored on a day its cell does not give.
+        "读取数据第7行出错：行情日期格式不正确",
+        "读取数据第8行出错：行情日期不能为空",
+        "导入第9行数据失败：" + duplicate,
     };
     QCOMPARE(outcome.errors, errors);
-    QCOMPARE(outcome.total, 7);
+    QCOMPARE(outcome.total, 9);
     QCOMPARE(outcome.imported, 2);
-    QCOMPARE(outcome.message, QStringLiteral("文件中共有7条记录，成功导入2条，导入失败5条，信息如下：\r\n") + errors.join("\r\n"));
+    QCOMPARE(outcome.message, QStringLiteral("文件中共有9条记录，成功导入2条，导入失败7条，信息如下：\r\n") + errors.join("\r\n"));
 
     QString xml, error;
     QCOMPARE(host.store->call(1, QStringLiteral("Gqhq_list"),
@@ -84,8 +89,7 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
         rows << QStringList{rs->value("L_ZTBH").toString(), rs->value("vc_zqdm").toString(),
                             rs->value("d_hqrq").toString(), QString::number(rs->value("EN_HQJG").toDouble()), rs->value("l_xgbz").toString()}
                     .join(' ');
-    // The unreadable date is stored as the zero date, without a message.
-    QCOMPARE(rows, QStringList({"1000 GQ0001 2020-01-10 1.5 1", "2001 GQ0003 1899-12-30 2.125 1"}));
+    QCOMPARE(rows, QStringList({"1000 GQ0001 2020-01-10 1.5 1", "2001 GQ0003 2019-12-20 2.125 1"}));
 }
 
 QTEST_MAIN(tst_EquityImport)

@@ -262,18 +262,36 @@ private slots:
         };
         QStringList unknownBook = row(t.contract(), typeCaption);
         unknownBook[0] = QStringLiteral("9999");
-        QVERIFY(WriteSheet(file, {row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
-                                     row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook}));
+        // Cells that hold no date or no number are refused, never read as
+        // the working date or as 0.
+        const auto unreadable = [&](int column, const char *text) {
+            QStringList cells = row(t.contract(), typeCaption);
+            cells[column - 1] = QString::fromUtf8(text);
+            return cells;
+        };
+        QList<QStringList> sheet{row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
+                                 row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook,
+                                 unreadable(3, "2019/13/01"), unreadable(4, "1,234.50"), unreadable(6, "免")};
+        if (t.debt)
+            sheet << unreadable(7, "三");
+        QVERIFY(WriteSheet(file, sheet));
         Session s(Maker, t.ywlb);
         FileDialogSeam::clear();
         FileDialogSeam::setNextFileName(file);
         s.window->acImport->Execute();
         const QString w = t.word();
-        QCOMPARE(MsgBoxSeam::last().text, "文件中共有5条记录，成功导入1条，导入失败4条，信息如下：\r\n"
-                                          "读取数据第3行出错：没有对应合约代码的" + t.name() + "信息\r\n"
-                                          "读取数据第4行出错：" + w + "投资类型不能为空\r\n"
-                                          "读取数据第5行出错：投资类型金融资产不正确\r\n"
-                                          "读取数据第6行出错：账套代码9999不存在或没有权限");
+        const int records = t.debt ? 9 : 8;
+        QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有%1条记录，成功导入1条，导入失败%2条，信息如下：\r\n")
+                                                  .arg(records)
+                                                  .arg(records - 1)
+                                              + "读取数据第3行出错：没有对应合约代码的" + t.name() + "信息\r\n"
+                                              "读取数据第4行出错：" + w + "投资类型不能为空\r\n"
+                                              "读取数据第5行出错：投资类型金融资产不正确\r\n"
+                                              "读取数据第6行出错：账套代码9999不存在或没有权限\r\n"
+                                              "读取数据第7行出错：" + w + "日期格式不正确\r\n"
+                                              "读取数据第8行出错：" + w + "价格格式不正确\r\n"
+                                              "读取数据第9行出错：" + w + "费用格式不正确"
+                                              + (t.debt ? "\r\n读取数据第10行出错：" + w + "利息格式不正确" : QString()));
         QVERIFY(host.recorder.last(t.prefix() + "_Add").contains(QStringLiteral(" jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1.5\"")
                                                                  + (t.debt ? " lx=\"3\"" : "")));
         QVERIFY(s.locateNumber(12));
