@@ -13,6 +13,8 @@
 #include <QSqlDriver>
 #include <QUrl>
 
+#include <algorithm>
+
 bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error); // storedemo.cpp
 
 namespace {
@@ -235,6 +237,17 @@ bool BusinessStore::auditTrail(const QString &category, QList<AuditEntry> &entri
     } else {
         bool isCode = false;
         const int code = c.toInt(&isCode);
+        // A category that is not one of the store's would list nothing,
+        // which reads as "never changed".
+        const bool known = std::any_of(d->ctx.categories.cbegin(), d->ctx.categories.cend(), [&](const CategoryDef *def) {
+            return isCode ? def->ywlb == code
+                          : def->methodPrefix && c.compare(QLatin1String(def->methodPrefix), Qt::CaseInsensitive) == 0;
+        });
+        if (!known) {
+            if (error)
+                *error = QStringLiteral("业务类别%1不存在").arg(c.left(32));
+            return false;
+        }
         ok = isCode ? d->ctx.exec(q, sql + QStringLiteral(" WHERE l_ywlb = ? ORDER BY l_id"), {code}, error)
                     : d->ctx.exec(q, sql + QStringLiteral(" WHERE UPPER(vc_category) = UPPER(?) ORDER BY l_id"), {c}, error);
     }

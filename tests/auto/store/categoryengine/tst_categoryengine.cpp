@@ -529,6 +529,11 @@ void TestCategoryEngine::auditKeepsEveryChangeWithBeforeAndAfter()
     QCOMPARE(byPrefix.size(), entries.size());
     QVERIFY(store->auditTrail(QStringLiteral("1101"), other, &error));
     QCOMPARE(other.size(), 0);
+    // A category the store does not have is an error, not an empty trail.
+    for (const char *unknown : {"9999", "abc"}) {
+        QVERIFY(!store->auditTrail(QString::fromLatin1(unknown), other, &error));
+        QCOMPARE(error, QStringLiteral("业务类别%1不存在").arg(QLatin1String(unknown)));
+    }
 }
 
 // Two connections as checkers verify the same pending records at once; each
