@@ -194,11 +194,19 @@ bool TCategoryDialog::ReadRecord()
 {
     Variant result;
     QString error;
-    // A failed read opens the dialog with its defaults, without a message.
     if (BussinessMethod(m_decl.ViewMethod, ViewParams(), result, error) < 0)
-        return true;
+        return RecordUnreadable(error);
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
     return m_decl.Compare == TCompareStyle::ByState ? readByState(rs) : readByRowOrder(rs);
+}
+
+// A record that cannot be read is not shown: a dialog of defaults in its
+// place would verify nothing the user saw, or save the defaults over it.
+bool TCategoryDialog::RecordUnreadable(const QString &error) const
+{
+    qvMsgBox(error.isEmpty() ? m_decl.BusinessName + QStringLiteral("读取失败，请刷新后重试") : error, QString(),
+             MB_ICONWARNING);
+    return false;
 }
 
 bool TCategoryDialog::readByState(const RecordsetPtr &rs)

@@ -206,6 +206,8 @@ protected:
     // Reads the record with ViewMethod and loads it in the compare style;
     // false when the dialog is not to be shown.
     virtual bool ReadRecord();
+    // The read failed: the host's words (or "<name>读取失败，请刷新后重试"); false.
+    bool RecordUnreadable(const QString &error) const;
     // Loads the controls from the current row: the book from l_ztbh (with
     // its book change), then the record pairs.
     virtual void LoadRecord(Recordset *rs);

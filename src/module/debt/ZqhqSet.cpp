@@ -98,7 +98,7 @@ bool TZqhqSetFrm::ReadRecord()
     const QString params = FormatParam(kItemParams, {RecordKey.at(0), KeyDate(RecordKey.at(1)), RecordKey.at(2),
                                                      RecordKey.at(4)});
     if (BussinessMethod(QStringLiteral("Zdgqhq_Item"), params, result, error) < 0)
-        return true;
+        return RecordUnreadable(error);
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
     if (!rs)
         return false;

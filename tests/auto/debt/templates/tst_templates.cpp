@@ -255,7 +255,7 @@ private slots:
     {
         QTest::addColumn<QString>("answer");    // "fail" or the text
         QTest::addColumn<bool>("shown");
-        QTest::newRow("failure opens with the defaults") << "fail" << true;
+        QTest::newRow("failure: the host's words, not shown") << "fail" << false;
         QTest::newRow("not a recordset: not shown") << "no recordset" << false;
     }
 
@@ -280,7 +280,9 @@ private slots:
         if (shown)
             QCOMPARE(price, 0.0);
         QCOMPARE(result, shown);
-        QVERIFY(MsgBoxSeam::shown().isEmpty());
+        QCOMPARE(MsgBoxSeam::shown().size(), answer == "fail" ? 1 : 0);
+        if (answer == "fail")
+            QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("读取失败"));
     }
 
     void inputChecksNameTheDebt_data()

@@ -112,7 +112,7 @@ private slots:
     void hostFailuresAreReportedWithTheirTitleAndFlag();
     void inputChecksStopOkInOrder_data();
     void inputChecksStopOkInOrder();
-    void failedViewOpensTheDialogWithItsDefaults();
+    void failedViewOpensNoDialog();
     void viewAnswerWithoutRecordsetDoesNotShowTheDialog();
     void deleteNeedsTheConfirmation();
     void frameShowsBooksByCaptionAndPricesWithEightDecimals();
@@ -383,18 +383,19 @@ void tst_EquityTemplates::inputChecksStopOkInOrder()
     QCOMPARE(MsgBoxSeam::last().flags, 48);
 }
 
-void tst_EquityTemplates::failedViewOpensTheDialogWithItsDefaults()
+// A quote that cannot be read (undone or deleted by another user since the
+// list was loaded) is not opened as a dialog of defaults: the host's words.
+void tst_EquityTemplates::failedViewOpensNoDialog()
 {
     QuoteHost host;
     Recording boxes;
-    host.transport.fail(QStringLiteral("Gqhq_View"), -1, QStringLiteral("读取失败"));
+    host.transport.fail(QStringLiteral("Gqhq_View"), -1, QStringLiteral("行情不存在"));
     int shown = 0;
-    runOpen(2, inspect([&](TGqhqSetFrm *d) {
-        ++shown;
-        QCOMPARE(d->edtHqjg->Value(), 0.0);
-    }));
-    QCOMPARE(shown, 1);
-    QVERIFY(MsgBoxSeam::shown().isEmpty());
+    runOpen(3, inspect([&](TGqhqSetFrm *) { ++shown; }));
+    QCOMPARE(shown, 0);
+    QCOMPARE(MsgBoxSeam::shown().size(), 1);
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("行情不存在"));
+    QCOMPARE(host.transport.callCount(QStringLiteral("Gqhq_Verify")), 0);
 }
 
 void tst_EquityTemplates::viewAnswerWithoutRecordsetDoesNotShowTheDialog()

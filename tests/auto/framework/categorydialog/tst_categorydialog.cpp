@@ -469,10 +469,11 @@ private slots:
         QTest::addColumn<QString>("answer");   // "fail" or the answer's text
         QTest::addColumn<bool>("shown");
 
-        QTest::newRow("by state, failure: defaults") << true << "fail" << true;
+        // A record that cannot be read is never shown as a dialog of defaults.
+        QTest::newRow("by state, failure: the host's words") << true << "fail" << false;
         QTest::newRow("by state, not a recordset: not shown") << true << "not a recordset" << false;
         QTest::newRow("by state, no rows: defaults") << true << rowsXml({}) << true;
-        QTest::newRow("by row order, failure: defaults") << false << "fail" << true;
+        QTest::newRow("by row order, failure: the host's words") << false << "fail" << false;
         QTest::newRow("by row order, not a recordset: defaults") << false << "not a recordset" << true;
     }
 
@@ -497,7 +498,13 @@ private slots:
         QCOMPARE(result, shown);
         if (shown)
             QCOMPARE(amount, 0.0);
-        QVERIFY(MsgBoxSeam::shown().isEmpty());
+        if (answer == QLatin1String("fail")) {
+            QCOMPARE(MsgBoxSeam::shown().size(), 1);
+            QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("读取失败"));
+            QCOMPARE(MsgBoxSeam::last().flags, 48);
+        } else {
+            QVERIFY(MsgBoxSeam::shown().isEmpty());
+        }
     }
 
     // An entry confirmation runs in add and copy mode only, after the
