@@ -11,14 +11,16 @@
 namespace {
 
 // Digits, at most one point with at most `decimals` digits after it, and a
-// leading minus when allowed; thousands separators are ignored.
+// leading minus when allowed; thousands separators are ignored. A text whose
+// value lies beyond the box's range is refused as typed, so the box never
+// shows a number other than the one it holds.
 class CurrencyValidator : public QValidator
 {
 public:
     // The expression is built once: the box validates on every change of
     // its text, an import's every row.
-    CurrencyValidator(int decimals, bool allowMinus, QObject *parent)
-        : QValidator(parent),
+    CurrencyValidator(int decimals, bool allowMinus, bool ranged, double min, double max, QObject *parent)
+        : QValidator(parent), m_ranged(ranged), m_min(qMin(min, max)), m_max(qMax(min, max)),
           m_number(QStringLiteral("^%1\\d*%2$")
                        .arg(allowMinus ? QStringLiteral("-?") : QString(),
                             decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(decimals) : QString()))
@@ -31,10 +33,20 @@ public:
         plain.remove(QLatin1Char(','));
         if (plain.isEmpty())
             return Acceptable;
-        return m_number.match(plain).hasMatch() ? Acceptable : Invalid;
+        if (!m_number.match(plain).hasMatch())
+            return Invalid;
+        bool isNumber = false;
+        const double value = plain.toDouble(&isNumber);
+        // Only a value past the limit on its own side: a value short of a
+        // positive minimum may still be on its way ("1" towards "15").
+        if (m_ranged && isNumber && (value > m_max || (value < m_min && value < 0)))
+            return Invalid;
+        return Acceptable;
     }
 
 private:
+    bool m_ranged;
+    double m_min, m_max;
     QRegularExpression m_number;
 };
 
@@ -167,7 +179,7 @@ void TCurrencyEdit::updateValidator()
 {
     const bool allowMinus = !HasRange() || m_min < 0;
     delete validator();
-    setValidator(new CurrencyValidator(m_decimals, allowMinus, this));
+    setValidator(new CurrencyValidator(m_decimals, allowMinus, HasRange(), m_min, m_max, this));
 }
 
 void TCurrencyEdit::focusInEvent(QFocusEvent *event)

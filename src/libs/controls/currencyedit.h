@@ -19,8 +19,10 @@
 //    the plain value, or the display text when FormatOnEditing is on;
 //  - typing accepts digits, one decimal point (none when DecimalPlaces is
 //    0) with at most DecimalPlaces digits after it, a leading minus when
-//    MinValue < 0 or there is no range; thousands separators typed or shown
-//    are ignored; every edit takes the value from the typed text;
+//    MinValue < 0 or there is no range, and no text whose value exceeds
+//    MaxValue (or lies below a negative MinValue); thousands separators
+//    typed or shown are ignored; every edit takes the value from the typed
+//    text;
 //  - OnChange and valueChanged fire on every change of Value, by the user or
 //    by code, and not when the value put in equals the current one.
 class TCurrencyEdit : public QLineEdit, public LookProperties

@@ -2,6 +2,7 @@
 
 #include "combobook.h"
 #include "comboboxvalue.h"
+#include "currencyedit.h"
 #include "datetimepicker.h"
 #include "modalseam.h"
 #include "qvcontrols.h"
@@ -383,15 +384,23 @@ bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &me
     return false;
 }
 
-bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, double &Value,
-                                 double Default) const
+bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title,
+                                 TCurrencyEdit *Box) const
 {
     const QString text = Cell.trimmed();
-    Value = Default;
-    if (text.isEmpty() || TryStrToFloat(text, Value))
-        return true;
-    Value = Default;
-    return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
+    double value = 0;
+    if (!text.isEmpty() && !TryStrToFloat(text, value))
+        return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
+    if (Box->HasRange()) {
+        const double low = qMin(Box->MinValue(), Box->MaxValue());
+        const double high = qMax(Box->MinValue(), Box->MaxValue());
+        if (value > high)
+            return RowProblem(Errors, Row, Title + QStringLiteral("不能大于") + QString::number(high, 'g', 15));
+        if (value < low)
+            return RowProblem(Errors, Row, Title + QStringLiteral("不能小于") + QString::number(low, 'g', 15));
+    }
+    Box->SetValue(value);
+    return true;
 }
 
 bool TCategoryDialog::CellDate(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TDateTime &Value,

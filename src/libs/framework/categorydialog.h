@@ -17,6 +17,7 @@
 class TqvComboBook;
 class TqvComboBoxValue;
 class TqvfDateTimePicker;
+class TCurrencyEdit;
 
 // How a category dialog shows a record pending an edit against its verified
 // version (the comparison view).
@@ -188,12 +189,13 @@ public:
     // The declaration's prefix + Row + infix + message ("读取数据第3行出错：…")
     // appended to Errors; false.
     bool RowProblem(QStringList &Errors, int Row, const QString &message) const;
-    // A sheet cell's text read as a number or a date. A blank cell gives Default,
-    // or the problem Title + "不能为空" when the column must be filled; text
-    // that is no number or no date is the problem Title + "格式不正确",
-    // never a silent 0 or default in the record.
-    bool CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, double &Value,
-                    double Default = 0) const;
+    // A sheet cell's text read as a number into Box, or as a date. A blank
+    // cell gives 0 or Default, or the problem Title + "不能为空" when the
+    // column must be filled; text that is no number or no date is the
+    // problem Title + "格式不正确", a number outside the box's range
+    // Title + "不能大于…" / "不能小于…": never a silent 0, default or
+    // clamped value in the record.
+    bool CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TCurrencyEdit *Box) const;
     bool CellDate(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TDateTime &Value,
                   TDateTime Default, bool Required = false) const;
 

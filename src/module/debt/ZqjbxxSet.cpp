@@ -540,10 +540,8 @@ bool TZqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
         return false;
     // Numbers and dates the cells do not hold are refused, not stored as 0
     // or as the working date: a debt's rate and dates feed its valuation.
-    double number = 0;
-    if (!CellNumber(Errors, Row, Sheet.cells(Row, 5), QStringLiteral("每份面值"), number))
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 5), QStringLiteral("每份面值"), edtMz))
         return false;
-    edtMz->SetValue(number);
     edtFxf->setText(Sheet.cells(Row, 6));
     const TDateTime working = GetWorkingDate();
     TDateTime date = working;
@@ -552,9 +550,8 @@ bool TZqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     dtpFxsj->SetDate(date);
     if (!select(cbbQjjj, 8, "没有全价净价%s对应的[全价净价]信息"))
         return false;
-    if (!CellNumber(Errors, Row, Sheet.cells(Row, 9), QStringLiteral("年利率(%)"), number))
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 9), QStringLiteral("年利率(%)"), edtNll))
         return false;
-    edtNll->SetValue(number);
     if (!CellDate(Errors, Row, Sheet.cells(Row, 10), QStringLiteral("起息日"), date, working, true))
         return false;
     dtpQXRQ->SetDate(date);

@@ -70,11 +70,7 @@ QList<std::pair<QString, Variant>> TZqmmSet::ExtraFigures() const
 
 bool TZqmmSet::ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row)
 {
-    double v = 0;
-    if (!CellNumber(Errors, Row, Sheet.cells(Row, 7), DirectionWord + QStringLiteral("利息"), v))
-        return false;
-    edtLX->SetValue(v);
-    return true;
+    return CellNumber(Errors, Row, Sheet.cells(Row, 7), DirectionWord + QStringLiteral("利息"), edtLX);
 }
 
 namespace qvZqmmSet {

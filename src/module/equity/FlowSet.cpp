@@ -279,12 +279,10 @@ QString TFlowSetFrm::EntryParams() const
 
 bool TFlowSetFrm::readFigures(QStringList &Errors, const Workbook &Sheet, int Row)
 {
-    for (int i = 0; i < m_kind.Figures.size(); ++i) {
-        double v = 0;
-        if (!CellNumber(Errors, Row, Sheet.cells(Row, m_kind.Figures[i].SheetColumn), m_kind.Figures[i].Title, v))
+    for (int i = 0; i < m_kind.Figures.size(); ++i)
+        if (!CellNumber(Errors, Row, Sheet.cells(Row, m_kind.Figures[i].SheetColumn), m_kind.Figures[i].Title,
+                        FigureBoxes[i]))
             return false;
-        FigureBoxes[i]->SetValue(v);
-    }
     return true;
 }
 

@@ -159,10 +159,8 @@ bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     const QString industry = Sheet.cells(Row, 5);
     if (!SelectCaption(cbbFxfhy, industry) && !industry.isEmpty())
         return RowProblem(Errors, Row, Format(QStringLiteral("没有发行方行业%s对应的信息"), {industry}));
-    double faceValue = 0;
-    if (!CellNumber(Errors, Row, Sheet.cells(Row, 6), QStringLiteral("每份面值"), faceValue))
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, 6), QStringLiteral("每份面值"), edtMz))
         return false;
-    edtMz->SetValue(faceValue);
     edtFxf->setText(Sheet.cells(Row, 7));
     TDateTime issued = 0;
     if (!CellDate(Errors, Row, Sheet.cells(Row, 8), QStringLiteral("发行日期"), issued, GetWorkingDate()))

@@ -178,6 +178,5 @@ bool TInstrumentSet::ReadAccrual(QStringList &Errors, const Workbook &Sheet, int
     double rate = 0;
     if (!TryStrToFloat(Sheet.cells(Row, rateColumn), rate))
         return RowProblem(Errors, Row, QStringLiteral("[计提比例%]不可为空"));
-    edtJsbl->SetValue(std::clamp(rate, 0.0, 9999.0));
-    return true;
+    return CellNumber(Errors, Row, Sheet.cells(Row, rateColumn), QStringLiteral("[计提比例%]"), edtJsbl);
 }

@@ -276,12 +276,10 @@ bool TMmSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     // The amount follows from price and quantity; it is not read.
     const std::pair<int, TCurrencyEdit *> figures[] = {{4, edtJg}, {5, edtSl}, {6, edtFy}};
     const char *titles[] = {"价格", "数量", "费用"};
-    for (int i = 0; i < 3; ++i) {
-        double v = 0;
-        if (!CellNumber(Errors, Row, Sheet.cells(Row, figures[i].first), DirectionWord + QString::fromUtf8(titles[i]), v))
+    for (int i = 0; i < 3; ++i)
+        if (!CellNumber(Errors, Row, Sheet.cells(Row, figures[i].first), DirectionWord + QString::fromUtf8(titles[i]),
+                        figures[i].second))
             return false;
-        figures[i].second->SetValue(v);
-    }
     if (!ReadExtraFigures(Errors, Sheet, Row))
         return false;
 

@@ -93,6 +93,11 @@ void tst_CurrencyEdit::typingAcceptsOnlyANumber_data()
     QTest::newRow("leading minus without range") << 2 << 0.0 << 0.0 << "-7" << "-7" << -7.0;
     QTest::newRow("minus refused when the range is not negative") << 2 << 0.0 << 100.0 << "-7" << "7" << 7.0;
     QTest::newRow("minus only in front") << 2 << 0.0 << 0.0 << "7-1" << "71" << 71.0;
+    // What the box shows is what it holds: a key that would pass the range is refused.
+    QTest::newRow("no digit past the maximum") << 8 << 0.0 << 100.0 << "1000" << "100" << 100.0;
+    QTest::newRow("past the maximum by a decimal") << 2 << 0.0 << 100.0 << "100.5" << "100." << 100.0;
+    QTest::newRow("thousands separators count") << 0 << 0.0 << 9999.0 << "9,9999" << "9,999" << 9999.0;
+    QTest::newRow("below a negative minimum") << 2 << -10.0 << 10.0 << "-15" << "-1" << -1.0;
     QTest::newRow("characters the dialog filters elsewhere") << 2 << 0.0 << 0.0 << "<1&'\"" << "1" << 1.0;
 }
 

@@ -721,7 +721,9 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
         noRate[17] = QString();
         QStringList badFlag = row(good);
         badFlag[16] = QStringLiteral("部分计提");
-        rows << noRate << badFlag;
+        QStringList overRate = row(good);
+        overRate[17] = QStringLiteral("12000");
+        rows << noRate << badFlag << overRate;
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("debts.xlsx"));
@@ -747,7 +749,8 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
         "读取数据第17行出错：首次付息日格式不正确",
     };
     if (own)
-        errors << "读取数据第18行出错：[计提比例%]不可为空" << "读取数据第19行出错：没有计提标志部分计提对应的信息";
+        errors << "读取数据第18行出错：[计提比例%]不可为空" << "读取数据第19行出错：没有计提标志部分计提对应的信息"
+               << "读取数据第20行出错：[计提比例%]不能大于9999";
     QCOMPARE(outcome.errors, errors);
     QCOMPARE(outcome.imported, 1);
     // No number is asked for an imported row, no rates are read or sent;

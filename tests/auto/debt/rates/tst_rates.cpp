@@ -474,7 +474,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("100 accepted") << QStringLiteral("100") << QStringLiteral("100");
-        QTest::newRow("150 becomes 100") << QStringLiteral("150") << QStringLiteral("100");
+        // The key that would pass 100 is refused: the box holds what it shows.
+        QTest::newRow("150: the last 0 refused") << QStringLiteral("150") << QStringLiteral("15");
         QTest::newRow("0 accepted") << QStringLiteral("0") << QStringLiteral("0");
         QTest::newRow("eight decimals") << QStringLiteral("3.12345678") << QStringLiteral("3.12345678");
     }

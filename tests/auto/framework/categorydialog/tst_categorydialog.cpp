@@ -255,23 +255,27 @@ private slots:
         QCOMPARE(d.cbbZl->codes(), QStringList{"C"});
     }
 
-    // An import cell's text as a number or a date: a blank cell gives the
-    // default (or "…不能为空" where the column must be filled); text that is
-    // neither is the row's problem, never a 0 or a default in the record.
+    // An import cell's text as a number or a date: a blank cell gives 0 or
+    // the default (or "…不能为空" where the column must be filled); text that
+    // is neither, or a number outside the box's range, is the row's problem,
+    // never a 0, a default or a clamped value in the record.
     void cellsAreReadAsNumbersAndDates_data()
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<bool>("required");
-        QTest::addColumn<QString>("number");  // the value, or the row's problem
+        QTest::addColumn<QString>("number");  // the box's value, or the row's problem
         QTest::addColumn<QString>("date");
         const QString bad = QStringLiteral("读取数据第5行出错：金额格式不正确");
         const QString badDate = QStringLiteral("读取数据第5行出错：日期格式不正确");
-        QTest::newRow("blank") << "" << false << "7" << "20191227";
-        QTest::newRow("blank, must be filled") << "  " << true << "7" << "读取数据第5行出错：日期不能为空";
-        QTest::newRow("eight digits") << "20200131" << true << "20200131" << "20200131";
-        QTest::newRow("decimal") << " 3.655 " << false << "3.655" << badDate;
+        QTest::newRow("blank") << "" << false << "0" << "20191227";
+        QTest::newRow("blank, must be filled") << "  " << true << "0" << "读取数据第5行出错：日期不能为空";
+        QTest::newRow("decimal") << " 3.65 " << false << "3.65" << badDate;
+        QTest::newRow("the maximum") << "1000" << false << "1000" << badDate;
+        QTest::newRow("past the maximum") << "1000.01" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
+        QTest::newRow("below the minimum") << "-1" << false << "读取数据第5行出错：金额不能小于0" << badDate;
+        QTest::newRow("eight digits") << "20200131" << true << "读取数据第5行出错：金额不能大于1000" << "20200131";
         QTest::newRow("separated date") << "2020-1-31" << false << bad << "20200131";
-        QTest::newRow("no such day") << "20200230" << false << "20200230" << badDate;
+        QTest::newRow("no such day") << "20200230" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
         QTest::newRow("percent") << "3.5%" << false << bad << badDate;
         QTest::newRow("grouped digits") << "1,234.50" << false << bad << badDate;
         QTest::newRow("dotted date") << "31.01.2020" << false << bad << badDate;
@@ -285,13 +289,12 @@ private slots:
         QFETCH(QString, date);
         TestHost host;
         TTestSet d;
+        d.edtJe->SetMaxValue(1000);
+        d.edtJe->SetValue(7);
         QStringList errors;
-        double value = -1;
-        const bool readNumber = d.CellNumber(errors, 5, cell, QStringLiteral("金额"), value, 7);
-        QCOMPARE(readNumber ? QString::number(value, 'g', 12) : errors.value(0), number);
+        const bool readNumber = d.CellNumber(errors, 5, cell, QStringLiteral("金额"), d.edtJe);
+        QCOMPARE(readNumber ? QString::number(d.edtJe->Value(), 'g', 12) : errors.value(0), number);
         QCOMPARE(errors.size(), readNumber ? 0 : 1);
-        if (!readNumber)
-            QCOMPARE(value, 7.0);
         errors.clear();
         TDateTime day = -1;
         const bool readDate = d.CellDate(errors, 5, cell, QStringLiteral("日期"), day, EncodeDate(2019, 12, 27), required);
