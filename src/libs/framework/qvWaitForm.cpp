@@ -431,10 +431,12 @@ void ShowWait(const QString &Text)
         s.window = new TWaitForm(nullptr);
     }
     TWaitForm *w = s.window;
-    w->raise();
     w->AddLine(Text);
     w->show();
-    w->raise();
+    // The offscreen platform of a command without a window cannot raise and
+    // says so on stderr at every line.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
     w->repaint();
     w->Animation->SetActive(true);
     QCoreApplication::processEvents();
