@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <memory>
@@ -33,6 +34,13 @@ struct RecordingTransport : IBusinessTransport
             if (it->first == method)
                 return it->second;
         return QStringLiteral("(not sent)");
+    }
+    // As last, with the record stamp an edit or a verify carries
+    // (xgxh="<40 hex digits>") written xgxh="#", so that a test compares
+    // the template and sees that the stamp went with it.
+    QString lastStamped(const QString &method) const
+    {
+        return last(method).replace(QRegularExpression(QStringLiteral(" xgxh=\"[0-9a-f]{40}\"")), QStringLiteral(" xgxh=\"#\""));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "datetime.h"
 #include "format.h"
 #include "dllinterface.h"
+#include "xmloperator.h"
 #include "msgbox.h"
 #include "pubutils.h"
 
@@ -198,7 +199,28 @@ bool TCategoryDialog::ReadRecord()
     if (BussinessMethod(m_decl.ViewMethod, ViewParams(), result, error) < 0)
         return RecordUnreadable(error);
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
+    KeepStamp(rs.get());
     return m_decl.Compare == TCompareStyle::ByState ? readByState(rs) : readByRowOrder(rs);
+}
+
+void TCategoryDialog::KeepStamp(Recordset *rs)
+{
+    RecordStamp.clear();
+    if (!rs || rs->recordCount() == 0)
+        return;
+    const int field = rs->fieldIndex(QStringLiteral("vc_xgxh"));
+    if (field < 0)
+        return;
+    rs->moveFirst();
+    RecordStamp = rs->value(field).toString().trimmed();
+}
+
+QString TCategoryDialog::Stamped(const QString &params) const
+{
+    const qsizetype end = params.lastIndexOf(QLatin1String("/>"));
+    if (RecordStamp.isEmpty() || end < 0)
+        return params;
+    return params.left(end) + QStringLiteral(" xgxh=\"") + XmlEscape(RecordStamp) + QStringLiteral("\"") + params.mid(end);
 }
 
 // A record that cannot be read is not shown: a dialog of defaults in its
@@ -316,7 +338,7 @@ void TCategoryDialog::BBtnOKClick()
         saved = SendEdit();
         break;
     case dmViewOrVerify:
-        saved = CallOrReport(m_decl.VerifyMethod, VerifyParams(), result, QStringLiteral("复核失败"), MB_ICONWARNING);
+        saved = CallOrReport(m_decl.VerifyMethod, Stamped(VerifyParams()), result, QStringLiteral("复核失败"), MB_ICONWARNING);
         break;
     default:
         break;
@@ -340,7 +362,7 @@ Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
 bool TCategoryDialog::SendEdit()
 {
     Variant result;
-    return CallOrReport(m_decl.EditMethod, EntryParams(), result, windowTitle(), MB_ICONSTOP);
+    return CallOrReport(m_decl.EditMethod, Stamped(EntryParams()), result, windowTitle(), MB_ICONSTOP);
 }
 
 void TCategoryDialog::SetImportMode(int Verify)

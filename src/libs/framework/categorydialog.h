@@ -104,6 +104,10 @@ public:
     RecordsetPtr ViewData;           // the rows read, while the versions are compared
     Variant RecordKey;               // the key the dialog was opened with
     int RecordXgbz = 0;              // the state of the record shown
+    // The stamp of the record as its view answered it (vc_xgxh), sent back
+    // with an edit or a verify (Stamped) so that the host refuses one made
+    // on a record that changed since it was shown; empty when none came.
+    QString RecordStamp;
     int RecordNo = 0;                // a numbered category's number (NumberField of the first row read); 0 when adding
     // After OK in add or copy mode: the list key of the record made, a
     // numbered category's number as the add answered it (NewRecordKey);
@@ -210,6 +214,10 @@ protected:
     virtual bool ReadRecord();
     // The read failed: the host's words (or "<name>读取失败，请刷新后重试"); false.
     bool RecordUnreadable(const QString &error) const;
+    // RecordStamp from the first row of a view's answer.
+    void KeepStamp(Recordset *rs);
+    // params (a request ending in "/>") with RecordStamp as xgxh, when there is one.
+    QString Stamped(const QString &params) const;
     // Loads the controls from the current row: the book from l_ztbh (with
     // its book change), then the record pairs.
     virtual void LoadRecord(Recordset *rs);

@@ -4,7 +4,9 @@
 #include "sqlrecordset.h"
 #include "storevalues.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <map>
@@ -859,26 +861,69 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
     return exprs.join(QStringLiteral(", "));
 }
 
-// An edit or a verify sent from a dialog says which state the record was
-// in when it was shown (xgbz: 0 verified, 1 add, 2 edit, 3 delete pending).
-// When the record now holds a different pending change (a checker
-// approving an edit the maker has since turned into a delete, a second
-// editor writing over a pending edit they never saw), the request is
-// refused rather than applied to a change nobody looked at. A record with
-// nothing pending any more needs no guard: a verify then finds nothing to
-// verify, and an edit becomes a new pending change for the checker.
-bool Engine::stillAsShown(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record,
-                          QString &error) const
+// An edit or a verify sent from a dialog says what it showed of the record:
+// its state (xgbz: 0 verified, 1 add, 2 edit, 3 delete pending) and the
+// stamp of its rows as its view answered them (xgxh, see recordStamp).
+// When the record is no longer what was shown (a checker approving an edit
+// the maker has since turned into a delete or changed again, a second
+// editor writing over a change they never saw), the request is refused
+// rather than applied to something nobody looked at. The state guards only
+// with the workflow on and something pending now: a verify then finds
+// nothing to verify, and an edit becomes a new pending change for the
+// checker. The stamp guards always.
+bool Engine::stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key,
+                          const Record &record, QString &error) const
 {
-    if ((op != CategoryOp::Edit && op != CategoryOp::Verify) || !p.has(QStringLiteral("xgbz")))
+    if (op != CategoryOp::Edit && op != CategoryOp::Verify)
         return true;
-    bool readable = false;
-    const int shown = p.text(QStringLiteral("xgbz")).trimmed().toInt(&readable);
-    const int now = record.pending ? record.pending->xgbz : 0;
-    if (!readable || now == 0 || shown == now)
+    bool moved = false;
+    if (workflow && p.has(QStringLiteral("xgbz"))) {
+        bool readable = false;
+        const int shown = p.text(QStringLiteral("xgbz")).trimmed().toInt(&readable);
+        const int now = record.pending ? record.pending->xgbz : 0;
+        moved = readable && now != 0 && shown != now;
+    }
+    if (!moved && p.has(QStringLiteral("xgxh"))) {
+        QString stamp;
+        if (!recordStamp(key, stamp, error))
+            return false;
+        moved = p.text(QStringLiteral("xgxh")).trimmed() != stamp;
+    }
+    if (!moved)
         return true;
     error = namedRecordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
     return false;
+}
+
+// A digest of everything stored of a record: each of its rows (both
+// versions, every column of the table, whichever category reads it) and the
+// rows of its schedules. Any change of the record (an edit, an undo, a
+// delete, a verify, a new pending schedule) gives another stamp.
+bool Engine::recordStamp(const QVariantList &key, QString &stamp, QString &error) const
+{
+    QStringList rows;
+    const auto read = [&](const QString &sql, const QVariantList &bound, const QString &tag) {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        while (q.next()) {
+            QString row = tag;
+            for (int i = 0; i < q.record().count(); ++i)
+                row += q.isNull(i) ? QStringLiteral("\x1f\x1e") : QStringLiteral("\x1f") + q.value(i).toString();
+            rows << row;
+        }
+        return true;
+    };
+    if (!read(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table(), keyWhere()), bindKey(key), table()))
+        return false;
+    for (const ScheduleDef &s : m_def.schedules)
+        if (!read(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QLatin1String(s.table), QLatin1String(s.parentColumn)),
+                  {key.value(0)}, QString::fromLatin1(s.table)))
+            return false;
+    rows.sort();
+    stamp = QString::fromLatin1(
+        QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+    return true;
 }
 
 // A guarded statement: it must touch exactly expectedRows rows, else the
@@ -1239,7 +1284,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
         && (!checkReferences(key, values, error) || !checkInstrument(key, values, error)
             || !checkKnown(key, values, error) || !checkUnique(key, values, error) || !checkOwn(key, values, error)))
         return -1;
-    if (workflow && !stillAsShown(op, p, key, before, error))
+    if (!stillAsShown(op, workflow, p, key, before, error))
         return -1;
     if (!apply(op, workflow, key, values, before, error))
         return -1;
@@ -1418,8 +1463,15 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
         || action.compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0;
     const bool bothVersions = r.pending && r.verified && r.pending->xgbz == 2
         && (m_def.viewStyle == ViewStyle::Always || byAction);
+    // Each row carries the record's stamp, which the dialog's edit or
+    // verify sends back (stillAsShown).
+    QString stamp;
+    if (!recordStamp(key, stamp, error))
+        return -1;
     QVector<FieldDef> fields;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 t WHERE %3").arg(selectAnswer(fields), table(), keyWhere(QStringLiteral("t.")));
+    QString sql = QStringLiteral("SELECT %1, '%2' AS vc_xgxh FROM %3 t WHERE %4")
+                      .arg(selectAnswer(fields), stamp, table(), keyWhere(QStringLiteral("t.")));
+    fields << textField(QStringLiteral("vc_xgxh"), 40);
     // The changed row first, then the verified one.
     if (!bothVersions)
         sql += r.pending ? QStringLiteral(" AND t.l_version = 1") : QStringLiteral(" AND t.l_version = 0");

@@ -69,8 +69,11 @@ public:
     // where it has one, else as recordText.
     QString namedRecordText(const QVariantList &key) const;
     // false (with the refusal) when an edit or a verify names a state of
-    // the record (xgbz) that is no longer its state.
-    bool stillAsShown(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record, QString &error) const;
+    // the record (xgbz) or a stamp of it (xgxh) that it no longer has.
+    bool stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key, const Record &record,
+                      QString &error) const;
+    // The stamp of everything stored of a record, as its view answers it (vc_xgxh).
+    bool recordStamp(const QVariantList &key, QString &stamp, QString &error) const;
     QString recordText(const KeyRequest &kr) const;
     // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
     QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;

@@ -102,6 +102,7 @@ bool TZqhqSetFrm::ReadRecord()
     const RecordsetPtr rs = XmlToRecordSet(result.toString());
     if (!rs)
         return false;
+    KeepStamp(rs.get());
     if (rs->recordCount() > 0) {
         rs->moveFirst();
         SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());

@@ -243,7 +243,9 @@ private slots:
             QCOMPARE(caption, k.Name + "_新增复核");
             QCOMPARE(host.recorder.last(k.Methods + "_View"),
                      QStringLiteral("<Params l_bh=\"%1\" Verify=\"1\" Action=\"View\"/>").arg(number));
-            QCOMPARE(host.recorder.last(k.Methods + "_Verify"), QStringLiteral("<Params l_bh=\"%1\" xgbz=\"1\"/>").arg(number));
+            // The template, then the stamp of the record as its view answered it.
+            QCOMPARE(host.recorder.lastStamped(k.Methods + "_Verify"),
+                     QStringLiteral("<Params l_bh=\"%1\" xgbz=\"1\" xgxh=\"#\"/>").arg(number));
             QVERIFY(checker.locate("l_bh", number));
             QCOMPARE(checker.field("l_xgbz"), QStringLiteral("0"));
         }
@@ -275,7 +277,8 @@ private slots:
         QCOMPARE(look.panel, true);
         QCOMPARE(look.changed, 7.0);
         QCOMPARE(look.original, 5.0);
-        QCOMPARE(host.recorder.last(k.Methods + "_Verify"), QStringLiteral("<Params l_bh=\"%1\" xgbz=\"2\"/>").arg(number));
+        QCOMPARE(host.recorder.lastStamped(k.Methods + "_Verify"),
+                 QStringLiteral("<Params l_bh=\"%1\" xgbz=\"2\" xgxh=\"#\"/>").arg(number));
 
         // A copy is a new record.
         QVERIFY(checker.locate("l_bh", number));

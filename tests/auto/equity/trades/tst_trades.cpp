@@ -194,7 +194,9 @@ private slots:
                                [&](TMmSetFrm *d) { caption = d->windowTitle(); }));
             QCOMPARE(caption, t.name() + t.word() + "信息_复核");
             QCOMPARE(host.recorder.last(t.prefix() + "_View"), QStringLiteral("<Param bh=\"12\" />"));
-            QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"12\" xgbz=\"1\"/>"));
+            // The template, then the stamp of the record as its view answered it.
+            QCOMPARE(host.recorder.lastStamped(t.prefix() + "_Verify"),
+                     QStringLiteral("<Params bh=\"12\" xgbz=\"1\" xgxh=\"#\"/>"));
             QVERIFY(checker.locateNumber(12));
             QCOMPARE(checker.field("l_xgbz"), QStringLiteral("0"));
         }
@@ -211,11 +213,11 @@ private slots:
             }));
             QCOMPARE(contract, t.contract());
             QCOMPARE(price, 3.33);
-            QCOMPARE(host.recorder.last(t.prefix() + "_Edit"),
+            QCOMPARE(host.recorder.lastStamped(t.prefix() + "_Edit"),
                      "<Parma bh=\"12\" ztbh=\"1000\" rq=\"20191227\" zqnm=\"" + t.item() + "\" gqdm=\"" + t.market()
                          + "\" hydm=\"" + t.contract() + "\" jg=\"3.33\" sl=\"100\" je=\"333\" fy=\"7\""
                          + (t.debt ? " lx=\"12.5\"" : "") + " tzlx=\"" + t.type() + "\" Jsbz=\"CNY\" mmfx=\""
-                         + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\"/>");
+                         + (t.isBuy ? "1" : "0") + "\" Verify=\"1\" xgbz=\"0\" xgxh=\"#\"/>");
         }
         Session checker(Checker, t.ywlb);
         QVERIFY(checker.locateNumber(12));
@@ -230,7 +232,8 @@ private slots:
         QCOMPARE(look.panel, true);
         QCOMPARE(look.changed, 7.0);
         QCOMPARE(look.original, 0.0);
-        QCOMPARE(host.recorder.last(t.prefix() + "_Verify"), QStringLiteral("<Params bh=\"12\" xgbz=\"2\"/>"));
+        QCOMPARE(host.recorder.lastStamped(t.prefix() + "_Verify"),
+                 QStringLiteral("<Params bh=\"12\" xgbz=\"2\" xgxh=\"#\"/>"));
 
         // Delete and undo send the record's number.
         QVERIFY(checker.locateNumber(12));

@@ -249,10 +249,13 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
 {
     QCOMPARE(steps.size(), expected.size());
     QStringList returned;
+    QStringList stamps;
     for (int i = 0; i < steps.size(); ++i) {
         QString step = steps[i];
         for (int n = 0; n < returned.size(); ++n)
             step.replace(QStringLiteral("$%1").arg(n), returned[n]);
+        for (int n = int(stamps.size()) - 1; n >= 0; --n)
+            step.replace(QStringLiteral("@%1").arg(n), stamps[n]);
         const QString fields = step.section(QStringLiteral(" | "), 1);
         step = step.section(QStringLiteral(" | "), 0, 0);
         const int user = step.section(QLatin1Char(' '), 0, 0).toInt();
@@ -264,6 +267,14 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
             ? (store.setSysParam(0, params.section(QLatin1Char(' '), 0, 0), params.section(QLatin1Char(' '), 1), &error) ? 0 : -1)
             : store.call(user, method, params, result, error);
         returned << QString::number(rc);
+        const RecordsetPtr answer = rc >= 0 ? recordsetFromXml(result) : RecordsetPtr();
+        const int stampField = answer ? answer->fieldIndex(QStringLiteral("vc_xgxh")) : -1;
+        if (stampField >= 0 && answer->recordCount() > 0) {
+            answer->moveFirst();
+            stamps << answer->value(stampField).toString();
+        } else {
+            stamps << QString();
+        }
         QString actual = QString::number(rc) + QLatin1Char(' ');
         if (rc < 0)
             actual += error;

@@ -63,8 +63,9 @@ QString scheduleDocument(int mainbh, const QString &rows);
 // Runs steps "user method params" on the store and compares each answer
 // with expected: "rc error" on failure, else "rc result", or with
 // " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
-// for the return code of step n; "0 SetSysParam NAME VALUE" sets a parameter
-// of fund 0. Fails the test at the first difference.
+// for the return code of step n, "@n" for the record stamp (vc_xgxh) its
+// view answered; "0 SetSysParam NAME VALUE" sets a parameter of fund 0.
+// Fails the test at the first difference.
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
 
 // One case of a step table: its name and its steps with their answers as

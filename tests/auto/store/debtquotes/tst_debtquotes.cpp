@@ -166,6 +166,18 @@ void TestDebtQuotes::stepsGiveTheirAnswers_data()
          // the hand-entered edit verified, then the automatic quote undone (it was added, so it goes)
          {"0 0", "0 0", "-1 " + rec1 + "没有可撤销的修改", "0 0", "0 fields: ZQ0001/101.00000000/0///0;" + kAuto2, "0 0",
           "0 0", "0 fields: ZQ0001/101.00000000/0///0;" + kAuto2}},
+        // The verify names what its dialog showed (xgxh, the view's
+        // stamp): an edit since undone and made a delete is not approved.
+        {"aVerifyApprovesOnlyTheChangeItsDialogShowed",
+         {entry("Zqhq_Edit", "ZQ0001", day, "101"),
+          key(2, "Gqhq_View", "ZQ0001").replace("Edit", "View") + " | EN_HQJG,l_xgbz",
+          withSource(key(1, "Zqhq_Undo", "ZQ0001"), 0), key(1, "Zqhq_Del", "ZQ0001"),
+          withSource(key(2, "Gqhq_Verify", "ZQ0001"), 0).replace("/>", " xgxh=\"@1\"/>"), list,
+          key(2, "Gqhq_View", "ZQ0001") + " | l_xgbz",
+          withSource(key(2, "Gqhq_Verify", "ZQ0001"), 0).replace("/>", " xgxh=\"@6\"/>"), list},
+         {"0 0", "0 fields: 101.00000000/2;100.12000000/0", "0 0", "0 0",
+          "-1 " + rec1 + "已被其他用户处理，请刷新后重试", "0 fields: ZQ0001/100.12000000/0///3;" + kAuto1 + ";" + kAuto2,
+          "0 fields: 3", "0 0", "0 fields: " + kAuto1 + ";" + kAuto2}},
         {"anAddStoresAHandEnteredQuoteWhateverSourceItNames",
          {entry("Zqhq_Add", "ZQ0002", day, "1").replace("Verify=", "hqly=\"1\" Verify="),
           key(1, "Gqhq_View", "ZQ0002") + " | EN_HQJG,l_hqly,l_xgbz"},

@@ -110,6 +110,12 @@ QString rateList(int mainbh, int user = 1)
     return QStringLiteral("%1 TGQLL_List <Param mainbh=\"%2\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz").arg(user).arg(mainbh);
 }
 
+// A dialog's edit or verify naming the record as the view of step n showed it.
+QString stamped(QString request, int n)
+{
+    return request.insert(int(request.lastIndexOf(QStringLiteral("/>"))), QStringLiteral(" xgxh=\"@%1\"").arg(n));
+}
+
 QString rateCopy(const QString &mainbh, int copyfrom, int user = 1)
 {
     return QStringLiteral("%1 TGQLL_List_Copy <Param mainbh=\"%2\" copyfrom=\"%3\" /> | l_mainbh,d_txrq,en_jxll,l_xgbz")
@@ -240,6 +246,26 @@ void TestDebts::stepsGiveTheirAnswers_data()
           edit("Gqmc=别名;xgbz=2"), view(12, "vc_zqjc,l_xgbz")},
          {"12 12", "12 12", "0 0", "0 0", "-1 债权代码ZQ0101的债权信息已被其他用户处理，请刷新后重试", "0 0",
           "0 fields: 别名/2;测试债权/0"}},
+        // The stamp of what the dialog showed: a change made since (the
+        // same state edited again, its rates replaced) is not verified; a
+        // record read again is.
+        {"aVerifyApprovesOnlyTheVersionItsDialogShowed",
+         {"1 Data_Tgqxx_Get_NewID", add(kFloating), verify(12, 1), edit("Gqmc=改名;" + kFloating),
+          view(12, "vc_zqjc,l_xgbz"), edit("Gqmc=别名;xgbz=2;" + kFloating), stamped(verify(12, 2), 4),
+          view(12, "vc_zqjc"), rateUpdate(12, "2020-01-01=3.6"), stamped(verify(12, 2), 7), view(12, "vc_zqjc"),
+          stamped(verify(12, 2), 10), view(12, "vc_zqjc,l_xgbz"), rateList(12)},
+         {"12 12", "12 12", "0 0", "0 0", "0 fields: 改名/2;测试债权/0", "0 0",
+          "-1 债权代码ZQ0102的债权信息已被其他用户处理，请刷新后重试", "0 fields: 别名;测试债权", "0 0",
+          "-1 债权代码ZQ0102的债权信息已被其他用户处理，请刷新后重试", "0 fields: 别名;测试债权", "0 0", "0 fields: 别名/0",
+          "0 fields: 2020-01-01/3.60000000/0"}},
+        // Also with the workflow off: the second of two editors does not
+        // write over the change of the first unseen.
+        {"anEditIsRefusedOverAChangeItsDialogNeverShowed",
+         {"0 SetSysParam JCSZ_WSSGQSFFH 0", "1 Data_Tgqxx_Get_NewID", add("BH=$1"), view(12, "vc_zqjc"),
+          edit("Gqmc=改名"), stamped(edit("Gqmc=别名"), 3), view(12, "vc_zqjc"), stamped(edit("Gqmc=别名"), 6),
+          view(12, "vc_zqjc")},
+         {"0 ", "12 12", "12 12", "0 fields: 测试债权", "0 0", "-1 债权代码ZQ0101的债权信息已被其他用户处理，请刷新后重试",
+          "0 fields: 改名", "0 0", "0 fields: 别名"}},
         {"anAddTakesTheNumberIssuedToItsUserOnce",
          {"1 Data_Tgqxx_Get_NewID", add(), add("Gqdm=ZQ0102"), add("BH=0;Gqdm=ZQ0102"), "2 Data_Tgqxx_Get_NewID",
           add("BH=$4;Gqdm=ZQ0103"), add("BH=99;Gqdm=ZQ0103"), add("BH=-1;Gqdm=ZQ0103"), add("BH=5;Gqdm=ZQ0103")},
@@ -352,12 +378,14 @@ void TestDebts::answersCarryTheDataModelsFields()
     const QStringList debt{"l_bh", "L_ZTBH", "vc_zqdm", "vc_zqjc", "vc_jsbz", "EN_MGMZ", "VC_FXJG", "d_fxrq", "C_QJJJ",
                            "L_JXFS", "EN_NLL", "D_QXR", "D_DQR", "D_SCFXR", "L_FXPL", "L_LXJSFF", "L_ISSPPI", "L_SFDK",
                            "vc_kmxfbm", "l_jtbz", "en_jtbl", "l_clbz", "l_xgbz", "VC_MAKER", "VC_FHR"};
+    // A view's rows carry the record's stamp as well.
+    const QStringList debtView = QStringList(debt) << QStringLiteral("vc_xgxh");
     const QStringList rate{"l_mainbh", "d_txrq", "en_jxll", "l_xgbz"};
     QString result;
     QCOMPARE(store->call(1, "Zqjbxx_list", "<param ztbh=\"1000\" FBZQZQDMQFHY=\"1\"/>", result, error), 0);
     QCOMPARE(names(result), debt);
     QCOMPARE(store->call(1, "Zqjbxx_View", "<Param bh=\"4\" FBZQZQDMQFHY=\"1\"/>", result, error), 0);
-    QCOMPARE(names(result), debt);
+    QCOMPARE(names(result), debtView);
     QCOMPARE(store->call(1, "TGQLL_List", "<Param mainbh=\"4\" verify=\"1\"/>", result, error), 0);
     QCOMPARE(names(result), rate);
     QCOMPARE(store->call(1, "TGQLL_List_Copy", "<Param mainbh=\"0\" copyfrom=\"4\" />", result, error), -1);
