@@ -11,6 +11,8 @@
 #include "format.h"
 #include "dllinterface.h"
 #include "xmloperator.h"
+
+#include <QLineEdit>
 #include "msgbox.h"
 #include "pubutils.h"
 
@@ -422,6 +424,15 @@ bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Ce
             return RowProblem(Errors, Row, Title + QStringLiteral("不能小于") + QString::number(low, 'g', 15));
     }
     Box->SetValue(value);
+    return true;
+}
+
+bool TCategoryDialog::CellText(QStringList &Errors, int Row, const QString &Cell, const QString &Title,
+                               QLineEdit *Box) const
+{
+    if (Cell.length() > Box->maxLength())
+        return RowProblem(Errors, Row, Title + QStringLiteral("不能超过%1个字符").arg(Box->maxLength()));
+    Box->setText(Cell);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <type_traits>
 
+class QLineEdit;
 class TqvComboBook;
 class TqvComboBoxValue;
 class TqvfDateTimePicker;
@@ -200,6 +201,9 @@ public:
     // Title + "不能大于…" / "不能小于…": never a silent 0, default or
     // clamped value in the record.
     bool CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TCurrencyEdit *Box) const;
+    // A text cell into its box; longer than the box takes: the row's
+    // problem Title + "不能超过N个字符", never a cut text in the record.
+    bool CellText(QStringList &Errors, int Row, const QString &Cell, const QString &Title, QLineEdit *Box) const;
     bool CellDate(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TDateTime &Value,
                   TDateTime Default, bool Required = false) const;
 

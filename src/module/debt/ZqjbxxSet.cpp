@@ -522,8 +522,9 @@ bool TZqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
 {
     if (!ReadBook(Errors, Sheet, Row))
         return false;
-    edtGqdm->setText(Sheet.cells(Row, 2));
-    edtGqmc->setText(Sheet.cells(Row, 3));
+    if (!CellText(Errors, Row, Sheet.cells(Row, 2), QStringLiteral("债权市场代码"), edtGqdm)
+        || !CellText(Errors, Row, Sheet.cells(Row, 3), QStringLiteral("债权市场名称"), edtGqmc))
+        return false;
     // A caption names an item; the selection runs no change rule (the
     // frequency's runs after it).
     const auto select = [&](TqvComboBoxValue *box, int column, const char *message) {
@@ -542,7 +543,8 @@ bool TZqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     // or as the working date: a debt's rate and dates feed its valuation.
     if (!CellNumber(Errors, Row, Sheet.cells(Row, 5), QStringLiteral("每份面值"), edtMz))
         return false;
-    edtFxf->setText(Sheet.cells(Row, 6));
+    if (!CellText(Errors, Row, Sheet.cells(Row, 6), QStringLiteral("发行方"), edtFxf))
+        return false;
     const TDateTime working = GetWorkingDate();
     TDateTime date = working;
     if (!CellDate(Errors, Row, Sheet.cells(Row, 7), QStringLiteral("发行日期"), date, working))

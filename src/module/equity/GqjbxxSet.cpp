@@ -151,8 +151,9 @@ bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
 {
     if (!ReadBook(Errors, Sheet, Row))
         return false;
-    edtGqdm->setText(Sheet.cells(Row, 2));
-    edtGqmc->setText(Sheet.cells(Row, 3));
+    if (!CellText(Errors, Row, Sheet.cells(Row, 2), QStringLiteral("股权市场代码"), edtGqdm)
+        || !CellText(Errors, Row, Sheet.cells(Row, 3), QStringLiteral("股权市场名称"), edtGqmc))
+        return false;
     const QString currency = Sheet.cells(Row, 4);
     if (!SelectCaption(cbbBz, currency) && !currency.isEmpty())
         return RowProblem(Errors, Row, Format(QStringLiteral("没有币种%s对应的币种信息"), {currency}));
@@ -161,7 +162,8 @@ bool TGqjbxxSet::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
         return RowProblem(Errors, Row, Format(QStringLiteral("没有发行方行业%s对应的信息"), {industry}));
     if (!CellNumber(Errors, Row, Sheet.cells(Row, 6), QStringLiteral("每份面值"), edtMz))
         return false;
-    edtFxf->setText(Sheet.cells(Row, 7));
+    if (!CellText(Errors, Row, Sheet.cells(Row, 7), QStringLiteral("发行方"), edtFxf))
+        return false;
     TDateTime issued = 0;
     if (!CellDate(Errors, Row, Sheet.cells(Row, 8), QStringLiteral("发行日期"), issued, GetWorkingDate()))
         return false;

@@ -147,13 +147,14 @@ bool TInstrumentSet::ConfirmEntry()
                             windowTitle(), edtywdm);
 }
 
+// An empty or unknown caption leaves the box empty: one dialog reads every
+// row of an import, and the row before's choice must not stand for a cell
+// that names none.
 bool TInstrumentSet::SelectCaption(TqvComboBoxValue *box, const QString &caption)
 {
     const int index = int(box->captions().indexOf(caption));
-    if (index < 0)
-        return false;
     box->setCurrentIndex(index);
-    return true;
+    return index >= 0;
 }
 
 bool TInstrumentSet::ReadBook(QStringList &Errors, const Workbook &Sheet, int Row)
@@ -171,12 +172,18 @@ bool TInstrumentSet::ReadAccrual(QStringList &Errors, const Workbook &Sheet, int
 {
     if (!OwnBusinessCode())
         return true;
+    // The flag the dialog always has; 不计提 keeps no rate, as its box
+    // shows it (0) once the flag is chosen.
     const QString flag = Sheet.cells(Row, flagColumn);
-    if (!SelectCaption(cbbJsbz, flag) && !flag.isEmpty())
+    if (flag.trimmed().isEmpty())
+        return RowProblem(Errors, Row, QStringLiteral("计提标志不能为空"));
+    if (!SelectCaption(cbbJsbz, flag))
         return RowProblem(Errors, Row, Format(QStringLiteral("没有计提标志%s对应的信息"), {flag}));
-    cbbJsbzChange(cbbJsbz);
     double rate = 0;
     if (!TryStrToFloat(Sheet.cells(Row, rateColumn), rate))
         return RowProblem(Errors, Row, QStringLiteral("[计提比例%]不可为空"));
-    return CellNumber(Errors, Row, Sheet.cells(Row, rateColumn), QStringLiteral("[计提比例%]"), edtJsbl);
+    if (!CellNumber(Errors, Row, Sheet.cells(Row, rateColumn), QStringLiteral("[计提比例%]"), edtJsbl))
+        return false;
+    cbbJsbzChange(cbbJsbz);
+    return true;
 }

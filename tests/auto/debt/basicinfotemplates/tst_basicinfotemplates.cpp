@@ -701,9 +701,9 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     const QStringList good{"1000", "ZQ0100", "丙债权", "USD_美元", "100", "丙公司", "20200101", "净价", "3.655", "20200101",
                            "20230101", "20210101", "按季付息", "按付息频率计息（2.29计息）", "通过", "是"};
     QList<QStringList> rows{row(good)};
-    const auto variant = [&](int column, const char *text) {
+    const auto variant = [&](int column, const QString &text) {
         QStringList cells = good;
-        cells[column - 1] = QString::fromUtf8(text);
+        cells[column - 1] = text;
         return row(cells);
     };
     rows << variant(4, "JPY_日元") << variant(8, "半价") << variant(13, "每日付息") << variant(14, "按月计息")
@@ -724,6 +724,17 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
         QStringList overRate = row(good);
         overRate[17] = QStringLiteral("12000");
         rows << noRate << badFlag << overRate;
+    }
+    // One dialog reads every row: an empty cell is no choice, never the row
+    // before's; a text longer than its box is refused, not cut.
+    rows << variant(4, "") << variant(15, "") << variant(3, QString(101, u'名')) << variant(6, QString(61, u'方'));
+    if (own) {
+        QStringList noFlag = row(good);
+        noFlag[16] = QString();
+        QStringList notAccrued = row(good);
+        notAccrued[1] = QStringLiteral("ZQ0102");
+        notAccrued[16] = QStringLiteral("不计提");
+        rows << noFlag << notAccrued;
     }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("debts.xlsx"));
@@ -751,8 +762,20 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     if (own)
         errors << "读取数据第18行出错：[计提比例%]不可为空" << "读取数据第19行出错：没有计提标志部分计提对应的信息"
                << "读取数据第20行出错：[计提比例%]不能大于9999";
+    const int next = own ? 21 : 18;
+    errors << QStringLiteral("读取数据第%1行出错：币种不能为空").arg(next)
+           << QStringLiteral("读取数据第%1行出错：SPPI测试不能为空").arg(next + 1)
+           << QStringLiteral("读取数据第%1行出错：债权市场名称不能超过100个字符").arg(next + 2)
+           << QStringLiteral("读取数据第%1行出错：发行方不能超过60个字符").arg(next + 3);
+    if (own)
+        errors << "读取数据第25行出错：计提标志不能为空" << "导入第26行数据失败：债权代码已存在";
     QCOMPARE(outcome.errors, errors);
     QCOMPARE(outcome.imported, 1);
+    // 不计提 sends no rate, whatever the rate cell holds.
+    if (own)
+        QVERIFY2(host.transport.lastParams("Zqjbxx_Add").contains(" Gqdm=\"ZQ0102\"")
+                     && host.transport.lastParams("Zqjbxx_Add").contains(" l_jtbz=\"0\" en_jtbl=\"0\""),
+                 qPrintable(host.transport.lastParams("Zqjbxx_Add")));
     // No number is asked for an imported row, no rates are read or sent;
     // the interest method is not imported: 固息 with the row's rate.
     QCOMPARE(host.transport.callCount("Data_Tgqxx_Get_NewID"), 0);

@@ -302,6 +302,20 @@ private slots:
         QCOMPARE(errors.size(), readDate ? 0 : 1);
     }
 
+    // A text is taken whole or refused: never cut to what its box holds.
+    void aTextCellIsTakenWholeOrRefused()
+    {
+        TestHost host;
+        TTestSet d;
+        d.edtDm->setMaxLength(4);
+        QStringList errors;
+        QVERIFY(d.CellText(errors, 5, QStringLiteral("代码代码"), QStringLiteral("代码"), d.edtDm));
+        QCOMPARE(d.edtDm->text(), QStringLiteral("代码代码"));
+        QVERIFY(!d.CellText(errors, 6, QStringLiteral("代码代码1"), QStringLiteral("代码"), d.edtDm));
+        QCOMPARE(errors, QStringList{QStringLiteral("读取数据第6行出错：代码不能超过4个字符")});
+        QCOMPARE(d.edtDm->text(), QStringLiteral("代码代码"));
+    }
+
     void modesArePrepared_data()
     {
         QTest::addColumn<int>("mode");          // 0: AddRecord
