@@ -1,9 +1,45 @@
 #include "filedialogseam.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QList>
+#include <QMimeDatabase>
 
 namespace {
+
+// Icons and kinds from the names alone. The default provider reads the
+// start of files it cannot tell by name to guess their kind, and a file
+// opened and closed in this process drops every lock SQLite holds on it
+// (POSIX locks belong to the process, not to the descriptor): a dialog
+// showing the folder of the store would leave the store's connection
+// unlocked, and another user's process would then checkpoint and delete
+// the write-ahead log under it, losing what this one saves after.
+class NameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
+// Our own dialog with the provider above: a platform's dialog would read
+// the files it lists by its own means.
+void prepare(QFileDialog &dialog)
+{
+    static NameOnlyIconProvider provider;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&provider);
+}
+
 struct Answer
 {
     bool cancel = false;
@@ -39,6 +75,7 @@ bool takeAnswer(const QString &caption, const QString &filter, QString &path)
 
 QString runDialog(QFileDialog &dialog, const QString &defaultSuffix)
 {
+    prepare(dialog);
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
