@@ -1,6 +1,7 @@
 #include "hostcommands.h"
 
 #include "dllinterface.h"
+#include "format.h"
 #include "workbook.h"
 #include "xmloperator.h"
 
@@ -21,6 +22,22 @@ QString quoteDate(const QString &cell)
             return d.toString(QStringLiteral("yyyyMMdd"));
     }
     return QString();
+}
+
+// A figure cell as the store takes it: its value rounded (halves away from
+// zero) to the decimals the store keeps, as a remaining term computed as
+// days / 365 has more; empty stays empty. False when the cell holds no number.
+bool quoteFigure(const QString &cell, int decimals, QString &figure)
+{
+    const QString t = cell.trimmed();
+    figure.clear();
+    if (t.isEmpty())
+        return true;
+    double value = 0;
+    if (!TryStrToFloat(t, value))
+        return false;
+    figure = FloatToStr(RoundHalfAway(value, decimals));
+    return true;
 }
 
 } // namespace
@@ -49,10 +66,19 @@ int runAutoQuotesCommand(const QString &file)
                 errors << QStringLiteral("读取数据第%1行出错：行情日期%2不是有效的日期").arg(row).arg(book->cells(row, 3));
                 continue;
             }
+            QString price, term;
+            if (!quoteFigure(book->cells(row, 4), 8, price)) {
+                errors << QStringLiteral("读取数据第%1行出错：行情价格%2不是有效的数值").arg(row).arg(book->cells(row, 4));
+                continue;
+            }
+            if (!quoteFigure(book->cells(row, 5), 4, term)) {
+                errors << QStringLiteral("读取数据第%1行出错：待偿期%2不是有效的数值").arg(row).arg(book->cells(row, 5));
+                continue;
+            }
             const QString params = FormatParam(
                 QStringLiteral("<Param ztbh=\"%s\" zqdm=\"%s\" hqrq=\"%s\" hqjg=\"%s\" dcq=\"%s\" kxd=\"%s\"/>"),
-                {book->cells(row, 1).trimmed(), book->cells(row, 2).trimmed(), date, book->cells(row, 4).trimmed(),
-                 book->cells(row, 5).trimmed(), book->cells(row, 6).trimmed()});
+                {book->cells(row, 1).trimmed(), book->cells(row, 2).trimmed(), date, price, term,
+                 book->cells(row, 6).trimmed()});
             Variant result;
             QString callError;
             if (BussinessMethod(QStringLiteral("Zdgqhq_Add"), params, result, callError) < 0)

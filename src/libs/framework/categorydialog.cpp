@@ -444,7 +444,9 @@ bool TCategoryDialog::CellDate(QStringList &Errors, int Row, const QString &Cell
     if (text.isEmpty())
         return !Required || RowProblem(Errors, Row, Title + QStringLiteral("不能为空"));
     const TDateTime date = qvStrToDateTime(text, std::numeric_limits<double>::quiet_NaN());
-    if (std::isnan(date))
+    // A day before those the date pickers hold (0001-01-01, a "no date" of
+    // some exports) would be stored as the picker's empty day.
+    if (std::isnan(date) || date < EncodeDate(1752, 9, 15))
         return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
     Value = date;
     return true;

@@ -279,6 +279,8 @@ private slots:
         QTest::newRow("percent") << "3.5%" << false << bad << badDate;
         QTest::newRow("grouped digits") << "1,234.50" << false << bad << badDate;
         QTest::newRow("dotted date") << "31.01.2020" << false << bad << badDate;
+        QTest::newRow("a day no picker holds") << "0001-01-01" << false << bad << badDate;
+        QTest::newRow("the last day") << "9999-12-31" << false << bad << "99991231";
     }
 
     void cellsAreReadAsNumbersAndDates()

@@ -248,6 +248,17 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot_data()
                           "导入第5行数据失败：账套不能为空\n"
                           "导入第6行数据失败：待偿期不能大于999.9999\n")
         << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1");
+    // A remaining term computed as days / 365 is kept at the store's four
+    // decimals; a figure cell that holds no number is named.
+    QTest::newRow("figuresAreRoundedOrNamed")
+        << QList<QStringList>{{"1000", "ZQ0001", "20200106", "100.123456785", "1.23456", "高"},
+                              {"1000", "ZQ0002", "20200106", "1", "一年", "中"},
+                              {"1000", "ZQ0002", "20200106", "约100", "1", "低"}}
+        << 1
+        << QStringLiteral("文件中共有3条记录，成功导入1条，导入失败2条，信息如下：\n"
+                          "读取数据第3行出错：待偿期一年不是有效的数值\n"
+                          "读取数据第4行出错：行情价格约100不是有效的数值\n")
+        << QStringLiteral("ZQ0001/100.12345679/1/1.2346/高/1");
     QTest::newRow("unreadableFile") << QList<QStringList>{} << 1 << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件")
                                     << QString();
 }
