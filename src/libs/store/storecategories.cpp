@@ -74,10 +74,10 @@ CategoryColumn debtTerm(const char *attribute)
             .rules = {{.kind = ValueRule::AtMost, .message = "待偿期不能大于999.9999", .limit = "999.9999"}}};
 }
 
-CategoryColumn debtCredibility(const char *attribute, int key)
+CategoryColumn debtCredibility(const char *attribute, int key, bool namesOnly = false)
 {
     return {.column = "vc_kxd", .attribute = attribute, .field = "vc_kxd", .caption = "可信度", .fieldType = ftVarWChar,
-            .size = 100, .key = key, .optional = true, .defaultValue = ""};
+            .size = 100, .key = key, .optional = true, .defaultValue = "", .namesOnly = namesOnly};
 }
 
 // --- Equities and the contracts of equities and debts -----------------------
@@ -465,9 +465,10 @@ QVector<CategoryDef> makeCategories()
     // by all five parts. Requests name three: a view, edit or delete finds
     // the hand-entered quote, a verify or undo the one pending change, and a
     // request naming more than one is refused. A verify or an undo may name
-    // the source too (hqly), which tells a pending hand-entered quote from
-    // a pending automatic one of the same day. The quote dialogs' view and
-    // verify methods serve equity and debt quotes alike.
+    // the source (hqly) and the credibility (kxd) too, which tell a pending
+    // hand-entered quote from a pending automatic one of the same day, and
+    // two automatic ones of different credibility apart. The quote dialogs'
+    // view and verify methods serve equity and debt quotes alike.
     QVector<ListFilter> debtFilters = quoteFilters(kDebtName);
     debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
                 << ListFilter{.kind = ListFilter::Shows, .attribute = "showsghq", .expression = "t.l_hqly <> 1"};
@@ -481,7 +482,7 @@ QVector<CategoryDef> makeCategories()
         .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
             << QVector<CategoryColumn>{{.column = "l_hqly", .attribute = "hqly", .field = "l_hqly", .caption = "行情来源",
                                         .fieldType = ftInteger, .key = 4, .defaultValue = "0", .namesOnly = true},
-                                       debtTerm(nullptr), debtCredibility(nullptr, 5)},
+                                       debtTerm(nullptr), debtCredibility("kxd", 5, true)},
         .bookColumn = "l_ztbh",
         .filters = debtFilters,
         .locked = {.column = "l_hqly", .value = 1, .what = "自动导入的"},

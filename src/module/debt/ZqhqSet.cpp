@@ -10,7 +10,7 @@ namespace {
 const QString kItemParams = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" kxd=\"%s\"/>");
 // The quote dialogs' verify, naming the quote's source as well (a pending
 // hand-entered and a pending automatic quote may share the other three).
-const QString kVerifyParams = QStringLiteral("<param  ztbh = \"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\"/>");
+const QString kVerifyParams = QStringLiteral("<param  ztbh = \"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\" kxd=\"%s\"/>");
 
 } // namespace
 
@@ -85,7 +85,8 @@ Variant TZqhqSetFrm::NewRecordKey(const Variant &AddResult) const
 QString TZqhqSetFrm::VerifyParams() const
 {
     const QString source = IsAutomaticQuote() ? QStringLiteral("1") : QStringLiteral("0");
-    return FormatParam(kVerifyParams, {RecordKey.at(0), KeyDate(RecordKey.at(1)), RecordKey.at(2), source});
+    return FormatParam(kVerifyParams, {RecordKey.at(0), KeyDate(RecordKey.at(1)), RecordKey.at(2), source,
+                                       IsAutomaticQuote() ? RecordKey.at(4) : Variant(QString())});
 }
 
 bool TZqhqSetFrm::ReadRecord()

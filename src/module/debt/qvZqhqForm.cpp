@@ -11,10 +11,12 @@ TListDecl debtQuotes()
     //                field     title     width
     d.columns << TListColumn{"en_dcq", "待偿期", 98} << TListColumn{"vc_kxd", "可信度", 100};
     d.lookField = QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM,l_hqly,vc_kxd");
-    // A hand-entered and an automatic quote of one day may both be pending:
-    // the undo names the source (K3) too, so that it undoes the one chosen.
-    d.undoKeyTemplate = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\"  Verify=\"%d\"/>");
-    d.undoKeyParts = 4;
+    // A hand-entered and an automatic quote of one day, or two automatic
+    // ones, may be pending together: the undo names the source (K3) and the
+    // credibility (K4) too, so that it undoes the one chosen.
+    d.undoKeyTemplate =
+        QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\" kxd=\"%s\"  Verify=\"%d\"/>");
+    d.undoKeyParts = 5;
     d.UseDialog<TZqhqSetFrm>();
     return d;
 }

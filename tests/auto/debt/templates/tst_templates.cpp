@@ -90,16 +90,19 @@ private slots:
             << "view" << "Gqhq_View" << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"ZQ0001\" Action=\"View\" Verify=\"1\"/>";
         QTest::newRow("an automatic quote is read with Zdgqhq_Item and its credibility")
             << "view automatic" << "Zdgqhq_Item" << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" kxd=\"AAA\"/>";
-        // The verify and the undo name the source as well: a hand-entered and
-        // an automatic quote of one day may both be pending.
+        // The verify and the undo name the source and the credibility as
+        // well: a hand-entered and an automatic quote of one day, or two
+        // automatic ones, may be pending together.
         QTest::newRow("verify sends the first three key parts and the source")
-            << "verify" << "Gqhq_Verify" << "<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0001\" hqly=\"0\"/>";
+            << "verify" << "Gqhq_Verify" << "<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0001\" hqly=\"0\" kxd=\"\"/>";
         QTest::newRow("an automatic quote verified with Gqhq_Verify")
-            << "verify automatic" << "Gqhq_Verify" << "<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\"/>";
+            << "verify automatic" << "Gqhq_Verify"
+            << "<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\" kxd=\"AAA\"/>";
         QTest::newRow("copy adds the same key") << "copy" << "Zqhq_Add" << entry.arg("ZQ0001", "1.5");
         QTest::newRow("delete names three key parts") << "delete" << "Zqhq_Del" << key.arg("ZQ0001");
-        QTest::newRow("undo names three key parts and the source")
-            << "undo" << "Zqhq_Undo" << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\"  Verify=\"1\"/>";
+        QTest::newRow("undo names three key parts, the source and the credibility")
+            << "undo" << "Zqhq_Undo"
+            << "<Param ztbh=\"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\" kxd=\"AAA\"  Verify=\"1\"/>";
     }
 
     void everyRequestIsSentAsTheHostWritesIt()

@@ -123,7 +123,7 @@ private slots:
                            [&](TZqhqSetFrm *d) { caption = d->windowTitle(); }));
         QCOMPARE(caption, QStringLiteral("债权行情信息_复核"));
         QCOMPARE(host.transport.lastParams("Gqhq_Verify"),
-                 QStringLiteral("<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\"/>"));
+                 QStringLiteral("<param  ztbh = \"1000\" hqrq=\"20191227\" zqdm=\"ZQ0002\" hqly=\"1\" kxd=\"AAA\"/>"));
         QVERIFY(MsgBoxSeam::shown().isEmpty());
     }
 

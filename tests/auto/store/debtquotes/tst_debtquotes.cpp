@@ -178,6 +178,16 @@ void TestDebtQuotes::stepsGiveTheirAnswers_data()
          {"0 0", "0 fields: 101.00000000/2;100.12000000/0", "0 0", "0 0",
           "-1 " + rec1 + "已被其他用户处理，请刷新后重试", "0 fields: ZQ0001/100.12000000/0///3;" + kAuto1 + ";" + kAuto2,
           "0 fields: 3", "0 0", "0 fields: " + kAuto1 + ";" + kAuto2}},
+        // Two automatic quotes of one day pending: the credibility tells
+        // them apart, so neither is stuck.
+        {"theCredibilityTellsTwoPendingAutomaticQuotesApart",
+         {feed("ZQ0002", "20191230", "100.5", "1.5", "高"), feed("ZQ0002", "20191230", "100.6", "1.5", "低"),
+          key(2, "Gqhq_Verify", "ZQ0002", "20191230").replace("/>", " hqly=\"1\"/>"),
+          key(2, "Gqhq_Verify", "ZQ0002", "20191230").replace("/>", " hqly=\"1\" kxd=\"高\"/>"),
+          key(1, "Zqhq_Undo", "ZQ0002", "20191230").replace("  Verify", " hqly=\"1\" kxd=\"低\"  Verify"),
+          "2 Zqhq_list <param ztbh=\"1000\" begin=\"20191230\" end=\"20191230\" showzddrhq=\"1\" showsghq=\"1\"/>" + kList},
+         {"0 0", "0 0", "-1 账套1000、债权代码ZQ0002、日期2019-12-30、行情来源1的行情对应多条记录，不能确定要处理的是哪一条",
+          "0 0", "0 0", "0 fields: ZQ0002/100.50000000/1/1.5000/高/0"}},
         {"anAddStoresAHandEnteredQuoteWhateverSourceItNames",
          {entry("Zqhq_Add", "ZQ0002", day, "1").replace("Verify=", "hqly=\"1\" Verify="),
           key(1, "Gqhq_View", "ZQ0002") + " | EN_HQJG,l_hqly,l_xgbz"},
