@@ -529,7 +529,8 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     if (!painter.begin(printer))
         return false;
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
-    const double width = page.width();
+    // A band as wide as the page keeps its right-hand cell line on it.
+    const double width = page.width() - 1;
     const double height = page.height();
 
     // The columns keep their widths in proportion; a report wider than the
@@ -543,22 +544,48 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     const double screenScale = printer->resolution() / 96.0;
     const double smallest = screenScale * 6.0 / 9.0;
     double scale = total > 0 ? qMin(width / total, 1.5 * screenScale) : 1.0;
-    QList<std::pair<int, int>> bands; // [first, end) of the columns
+    QList<QList<int>> bands; // the columns of each band, in print order
     if (scale >= smallest || columns.isEmpty()) {
-        bands.append({0, int(columns.size())});
+        QList<int> all;
+        for (int c = 0; c < columns.size(); ++c)
+            all << c;
+        bands.append(all);
     } else {
         scale = smallest;
-        int first = 0;
+        // Every band after the first starts again with the row's leading
+        // columns, so that its rows can be told apart: the grid's frozen
+        // columns, else up to four first ones within a third of the page.
+        int lead = qMax(0, grid->property("FrozenCols").toInt());
+        if (lead == 0) {
+            double used = 0;
+            while (lead < 4 && lead < columns.size() && used + widths[lead] * scale <= width / 3) {
+                used += widths[lead] * scale;
+                ++lead;
+            }
+        }
+        lead = qMin(lead, int(columns.size()) - 1);
+        double leadWidth = 0;
+        for (int c = 0; c < lead; ++c)
+            leadWidth += widths[c] * scale;
+        if (leadWidth > width / 2) {
+            lead = 0;
+            leadWidth = 0;
+        }
+        QList<int> band;
         double used = 0;
         for (int c = 0; c < columns.size(); ++c) {
-            if (c > first && used + widths[c] * scale > width) {
-                bands.append({first, c});
-                first = c;
-                used = 0;
+            const int own = bands.isEmpty() ? int(band.size()) : int(band.size()) - lead;
+            if (own > 0 && used + widths[c] * scale > width) {
+                bands.append(band);
+                band.clear();
+                for (int k = 0; k < lead; ++k)
+                    band << k;
+                used = leadWidth;
             }
+            band << c;
             used += widths[c] * scale;
         }
-        bands.append({first, int(columns.size())});
+        bands.append(band);
     }
     const double shrink = qMin(1.0, scale / screenScale);
     // Text keeps 3 screen pixels (0.8 mm) from the cell lines: the grid's
@@ -575,12 +602,6 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
 
     painter.setFont(bodyFont);
     const double lineHeight = painter.fontMetrics().height() + 2 * pad;
-    // The cells' left edges, each band starting at the page's left.
-    QList<double> xs(columns.size() + 1, 0.0);
-    for (const auto &[first, end] : bands)
-        for (int c = first; c < end; ++c)
-            xs[c + 1] = (c == first ? 0.0 : xs[c]) + widths[c] * scale;
-    const auto left = [&](int c, int first) { return c == first ? 0.0 : xs[c]; };
 
     // The first page holds the title and the report line (the other bands
     // of its rows leave their room free); every page the column titles and
@@ -612,7 +633,7 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
     for (int block = 0; block < blocks; ++block) {
         const int firstRow = block == 0 ? 0 : firstPageRows + (block - 1) * otherPageRows;
         const int rowCount = block == 0 ? firstPageRows : otherPageRows;
-        for (const auto &[first, end] : bands) {
+        for (const QList<int> &band : std::as_const(bands)) {
             if (pageNumber > 0)
                 printer->newPage();
             ++pageNumber;
@@ -630,19 +651,24 @@ bool TRepPrintAction::printTo(QPrinter *printer) const
                 }
                 y = titleHeight + infoHeight;
             }
+            // The band's cells from the page's left edge.
+            QList<double> xs{0.0};
+            for (int c : band)
+                xs << xs.last() + widths[c] * scale;
+            const auto cellAt = [&](int i, double top) { return QRectF(xs[i], top, xs[i + 1] - xs[i], lineHeight); };
             painter.setFont(headFont);
-            for (int c = first; c < end; ++c) {
-                const QRectF cellRect(left(c, first), y, xs[c + 1] - left(c, first), lineHeight);
+            for (int i = 0; i < band.size(); ++i) {
+                const QRectF cellRect = cellAt(i, y);
                 painter.fillRect(cellRect, QColor(0xE8, 0xE8, 0xE8));
                 painter.drawRect(cellRect);
-                cellText(cellRect, Qt::AlignCenter, columns[c].title);
+                cellText(cellRect, Qt::AlignCenter, columns[band[i]].title);
             }
             y += lineHeight;
             painter.setFont(bodyFont);
             for (int r = firstRow; r < firstRow + rowCount && r < rows.size(); ++r) {
-                for (int c = first; c < end; ++c) {
-                    const QModelIndex index = model->index(rows[r], columns[c].logical);
-                    const QRectF cellRect(left(c, first), y, xs[c + 1] - left(c, first), lineHeight);
+                for (int i = 0; i < band.size(); ++i) {
+                    const QModelIndex index = model->index(rows[r], columns[band[i]].logical);
+                    const QRectF cellRect = cellAt(i, y);
                     painter.drawRect(cellRect);
                     const QVariant align = index.data(Qt::TextAlignmentRole);
                     cellText(cellRect, align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter),

@@ -327,7 +327,7 @@ void tst_Export::printedCellsKeepTheirTextOffTheLines_data()
         << 16 << QStringLiteral("滨江城投应收账款债权") << true << true << 1;
     // Too many columns for readable text on one page: the rest on a second.
     QTest::newRow("a list too wide for readable text goes on in a second band of columns")
-        << 40 << QStringLiteral("远景置业委托贷款债权") << true << true << 2;
+        << 36 << QStringLiteral("远景置业委托贷款债权") << true << true << 2;
     // A text wider than its column may grow: cut inside the cell, never drawn into the next one.
     QTest::newRow("a text longer than its column may grow is cut in its cell")
         << 14 << QStringLiteral("远景置业").repeated(40) << false << true << 1;
@@ -374,6 +374,14 @@ void tst_Export::printedCellsKeepTheirTextOffTheLines()
     QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
     const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("Pages:\\s+([0-9]+)")).match(info);
     QCOMPARE(count.captured(1).toInt(), pages);
+    // Every band starts with the row's first columns, so that its rows can
+    // be told apart.
+    const QStringList printed = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (const QString &page : printed) {
+        QVERIFY2(page.contains(QStringLiteral("列0")), qPrintable(page.left(300)));
+        if (whole)
+            QVERIFY2(page.contains(value), qPrintable(page.left(300)));
+    }
 }
 
 QTEST_MAIN(tst_Export)
