@@ -94,18 +94,22 @@ CategoryColumn businessCode(const char *onlyWhen, const char *field = "VC_KMXFBM
             .rules = {kBusinessCodeRules[0], kBusinessCodeRules[1]}, .onlyWhen = onlyWhen};
 }
 
-CategoryColumn accrualFlag(const char *attribute, const char *field)
+// An instrument's own accrual (onlyWhen its parameter says the instrument
+// carries it) is kept as it is by an edit made in the other layout, which
+// neither shows nor sends it truly: like the business code.
+CategoryColumn accrualFlag(const char *attribute, const char *field, const char *onlyWhen = nullptr)
 {
     return {.column = "l_jtbz", .attribute = attribute, .field = field, .caption = "计提标志", .fieldType = ftInteger,
-            .optional = true, .rules = {{.kind = ValueRule::OneOf, .message = "计提标志只能是0（不计提）或1（计提）", .limit = "0,1"}}};
+            .optional = true, .rules = {{.kind = ValueRule::OneOf, .message = "计提标志只能是0（不计提）或1（计提）", .limit = "0,1"}},
+            .onlyWhen = onlyWhen};
 }
 
 // The dialogs send the rate as a fraction and load what they read into the
 // percent box unchanged: the fraction is kept, answers give it in percent.
-CategoryColumn accrualRate(const char *attribute, const char *field)
+CategoryColumn accrualRate(const char *attribute, const char *field, const char *onlyWhen = nullptr)
 {
     return {.column = "en_jtbl", .attribute = attribute, .field = field, .caption = "计提比例", .fieldType = ftNumeric,
-            .size = 24, .scale = 8, .optional = true, .answer = "ROUND(t.en_jtbl * 100, 6)"};
+            .size = 24, .scale = 8, .optional = true, .answer = "ROUND(t.en_jtbl * 100, 6)", .onlyWhen = onlyWhen};
 }
 
 CategoryColumn handlingFlag()
@@ -154,7 +158,8 @@ CategoryDef equities()
                      .size = 60, .optional = true},
                     {.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期", .fieldType = ftDate,
                      .optional = true},
-                    businessCode("FBZQGQDMQFHY=0"), accrualFlag("l_jtbz", "l_jtbz"), accrualRate("en_jtbl", "en_jtbl"),
+                    businessCode("FBZQGQDMQFHY=0"), accrualFlag("l_jtbz", "l_jtbz", "FBZQGQDMQFHY=0"),
+                    accrualRate("en_jtbl", "en_jtbl", "FBZQGQDMQFHY=0"),
                     handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
@@ -327,8 +332,8 @@ CategoryDef debts()
                                .limit = "-1,0,1"}}),
                     debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
                              {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}}),
-                    businessCode("FBZQZQDMQFHY=0", "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz"),
-                    accrualRate("en_jtbl", "en_jtbl"), handlingFlag()},
+                    businessCode("FBZQZQDMQFHY=0", "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz", "FBZQZQDMQFHY=0"),
+                    accrualRate("en_jtbl", "en_jtbl", "FBZQZQDMQFHY=0"), handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Reserved,
         .codeColumn = "vc_zqdm",

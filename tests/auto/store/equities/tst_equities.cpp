@@ -70,10 +70,22 @@ void TestEquities::stepsGiveTheirAnswers_data()
         {"equityChecksMirrorTheDialog", "1",
          {"1 " + equity("", "GQ0009", "CNY", "", "1", ""), "1 " + equity("1000", "GQ0009", "CNY", "", "0", ""),
           "1 " + equity("1000", "GQ0009", "XXX", "", "1", ""), "1 " + equity("1000", "GQ0009", "CNY", "Z99", "1", ""),
-          "1 " + equity("1000", "GQ0009", "CNY", "", "1", "", "2"),
           "1 " + equity("1000", "GQ0001", "CNY", "", "1", ""), "1 " + equity("2001", "GQ0001", "CNY", "", "1", "")},
          {"-1 账套不能为空", "-1 每份面值必须大于0", "-1 币种XXX不存在", "-1 发行方行业Z99不存在",
-          "-1 计提标志只能是0（不计提）或1（计提）", "-1 股权代码GQ0001在该账套中已存在", "12 12"}},
+          "-1 股权代码GQ0001在该账套中已存在", "12 12"}},
+        // The contracts layout neither shows nor truly sends the equity's
+        // own accrual: an edit made there keeps it.
+        {"anEditInTheContractsLayoutKeepsTheEquitysOwnAccrual", "0",
+         {"1 " + equity("1000", "GQ0009", "CNY", "", "1", "000003", "2"),
+          "1 " + equity("1000", "GQ0009", "CNY", "", "1", "000003", "1", "0.34"),
+          "2 Gqjbxx_Verify <Params bh=\"12\" xgbz=\"1\" FBZQGQDMQFHY=\"0\"/>", "0 SetSysParam FBZQGQDMQFHY 1",
+          "1 Gqjbxx_Edit <param  bh=\"12\" ztbh = \"1000\" Gqdm=\"GQ0009\" Gqmc=\"测试股权\" bz=\"CNY\" Fxsj=\"20200101\""
+          " Fxf=\"新发行方\" Fxfhy = \"\" Mz=\"1\" Verify = \"1\" xgbz = \"0\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\" l_jtbz=\"0\""
+          " en_jtbl=\"0\" />",
+          "2 Gqjbxx_Verify <Params bh=\"12\" xgbz=\"2\" FBZQGQDMQFHY=\"1\"/>",
+          "1 Gqjbxx_View <Param bh=\"12\" FBZQGQDMQFHY=\"0\"/> | VC_FXJG,vc_kmxfbm,l_jtbz,en_jtbl"},
+         {"-1 计提标志只能是0（不计提）或1（计提）", "12 12", "0 0", "0 ", "0 0", "0 0",
+          "0 fields: 新发行方/000003/1/34.00000000"}},
         {"withContractsTheEquityHoldsNoBusinessCode", "1",
          {"1 " + equity("1000", "GQ0009", "CNY", "A04", "1.5", "12"), list1000},
          {"12 12", "0 fields: 1/GQ0001//0;2/GQ0002//0;7/GQ0005//1;12/GQ0009//1"}},
