@@ -71,7 +71,9 @@ CategoryColumn debtTerm(const char *attribute)
 {
     return {.column = "en_dcq", .attribute = attribute, .field = "en_dcq", .caption = "待偿期", .fieldType = ftNumeric,
             .size = 7, .scale = 4, .optional = true,
-            .rules = {{.kind = ValueRule::AtMost, .message = "待偿期不能大于999.9999", .limit = "999.9999"}}};
+            // A remaining term below 0 is none the quote dialog can show.
+            .rules = {{.kind = ValueRule::AtMost, .message = "待偿期不能大于999.9999", .limit = "999.9999"},
+                      {.kind = ValueRule::AtLeast, .message = "待偿期不能小于0", .limit = "0"}}};
 }
 
 CategoryColumn debtCredibility(const char *attribute, int key, bool namesOnly = false)
