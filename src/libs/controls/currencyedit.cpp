@@ -2,8 +2,10 @@
 
 #include <format.h>
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
@@ -13,14 +15,16 @@ namespace {
 // Digits, at most one point with at most `decimals` digits after it, and a
 // leading minus when allowed; thousands separators are ignored. A text whose
 // value lies beyond the box's range is refused as typed, so the box never
-// shows a number other than the one it holds.
+// shows a number other than the one it holds; the refusal says why
+// (refusal()), for the box to tell the user.
 class CurrencyValidator : public QValidator
 {
 public:
     // The expression is built once: the box validates on every change of
     // its text, an import's every row.
     CurrencyValidator(int decimals, bool allowMinus, bool ranged, double min, double max, QObject *parent)
-        : QValidator(parent), m_ranged(ranged), m_min(qMin(min, max)), m_max(qMax(min, max)),
+        : QValidator(parent), m_decimals(decimals), m_allowMinus(allowMinus), m_ranged(ranged), m_min(qMin(min, max)),
+          m_max(qMax(min, max)),
           m_number(QStringLiteral("^%1\\d*%2$")
                        .arg(allowMinus ? QStringLiteral("-?") : QString(),
                             decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(decimals) : QString()))
@@ -33,21 +37,51 @@ public:
         plain.remove(QLatin1Char(','));
         if (plain.isEmpty())
             return Acceptable;
-        if (!m_number.match(plain).hasMatch())
+        if (!m_number.match(plain).hasMatch()) {
+            m_refusal = notANumber(plain);
             return Invalid;
+        }
         bool isNumber = false;
         const double value = plain.toDouble(&isNumber);
         // Only a value past the limit on its own side: a value short of a
         // positive minimum may still be on its way ("1" towards "15").
-        if (m_ranged && isNumber && (value > m_max || (value < m_min && value < 0)))
+        if (m_ranged && isNumber && value > m_max) {
+            m_refusal = QStringLiteral("不能大于") + FloatToStr(m_max);
             return Invalid;
+        }
+        if (m_ranged && isNumber && value < m_min && value < 0) {
+            m_refusal = QStringLiteral("不能小于") + FloatToStr(m_min);
+            return Invalid;
+        }
         return Acceptable;
     }
+    // Why the last text was refused.
+    QString refusal() const { return m_refusal; }
 
 private:
+    QString notANumber(const QString &plain) const
+    {
+        const qsizetype point = plain.indexOf(QLatin1Char('.'));
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            const QChar ch = plain.at(i);
+            if (ch == QLatin1Char('-') && i == 0 && !m_allowMinus)
+                return QStringLiteral("不能输入负数");
+            if (!ch.isDigit() && ch != QLatin1Char('.') && !(ch == QLatin1Char('-') && i == 0))
+                return QStringLiteral("只能输入数字");
+            if (ch == QLatin1Char('.') && i != point)
+                return QStringLiteral("只能输入数字");
+        }
+        if (point >= 0 && m_decimals == 0)
+            return QStringLiteral("只能输入整数");
+        return QStringLiteral("最多%1位小数").arg(m_decimals);
+    }
+
+    int m_decimals;
+    bool m_allowMinus;
     bool m_ranged;
     double m_min, m_max;
     QRegularExpression m_number;
+    mutable QString m_refusal;
 };
 
 } // namespace
@@ -59,6 +93,14 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent)
     layOutTextOnlyWhenShown(this);
     updateValidator();
     connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::takeTypedText);
+    // A refused key is not dropped without a word: "只能输入整数" under a
+    // quantity typed as 1.5 stops it from being taken for 15.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (const auto *v = dynamic_cast<const CurrencyValidator *>(validator()))
+            m_refusal = v->refusal();
+        QApplication::beep();
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusal, this);
+    });
 }
 
 TCurrencyEdit::~TCurrencyEdit() = default;

@@ -51,6 +51,10 @@ public:
     // trailing zeros dropped, no thousands separators, "" for 0
     // (1234.5 -> "1234.5", 1e-8 with 8 decimals -> "0.00000001").
     QString Text() const;
+    // Why the last refused key was refused ("只能输入整数", "最多2位小数",
+    // "不能大于100", "不能输入负数", "只能输入数字"), as the box's tip shows it
+    // under the box; empty before any.
+    QString LastRefusal() const { return m_refusal; }
     // A record field's value: a number (decimal, currency, integer, bool)
     // as it is; Null and any other kind give 0.
     Variant FieldValue() const { return Variant(m_value); }
@@ -95,6 +99,7 @@ private:
 
     double m_value = 0.0;
     int m_decimals = 2;
+    QString m_refusal;
     QString m_displayFormat;    // empty: the default mask for m_decimals
     double m_min = 0.0;
     double m_max = 0.0;

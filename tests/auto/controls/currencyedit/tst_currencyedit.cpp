@@ -86,19 +86,20 @@ void tst_CurrencyEdit::typingAcceptsOnlyANumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("refusal");   // what the box says of the last refused key
 
-    QTest::newRow("letters and a second point rejected") << 2 << 0.0 << 0.0 << "12a.3.4" << "12.34" << 12.34;
-    QTest::newRow("no more decimals than allowed") << 2 << 0.0 << 0.0 << "1.2345" << "1.23" << 1.23;
-    QTest::newRow("no point with zero decimals") << 0 << 0.0 << 0.0 << "12.5" << "125" << 125.0;
-    QTest::newRow("leading minus without range") << 2 << 0.0 << 0.0 << "-7" << "-7" << -7.0;
-    QTest::newRow("minus refused when the range is not negative") << 2 << 0.0 << 100.0 << "-7" << "7" << 7.0;
-    QTest::newRow("minus only in front") << 2 << 0.0 << 0.0 << "7-1" << "71" << 71.0;
+    QTest::newRow("letters and a second point rejected") << 2 << 0.0 << 0.0 << "12a.3.4" << "12.34" << 12.34 << "只能输入数字";
+    QTest::newRow("no more decimals than allowed") << 2 << 0.0 << 0.0 << "1.2345" << "1.23" << 1.23 << "最多2位小数";
+    QTest::newRow("no point with zero decimals") << 0 << 0.0 << 0.0 << "12.5" << "125" << 125.0 << "只能输入整数";
+    QTest::newRow("leading minus without range") << 2 << 0.0 << 0.0 << "-7" << "-7" << -7.0 << "";
+    QTest::newRow("minus refused when the range is not negative") << 2 << 0.0 << 100.0 << "-7" << "7" << 7.0 << "不能输入负数";
+    QTest::newRow("minus only in front") << 2 << 0.0 << 0.0 << "7-1" << "71" << 71.0 << "只能输入数字";
     // What the box shows is what it holds: a key that would pass the range is refused.
-    QTest::newRow("no digit past the maximum") << 8 << 0.0 << 100.0 << "1000" << "100" << 100.0;
-    QTest::newRow("past the maximum by a decimal") << 2 << 0.0 << 100.0 << "100.5" << "100." << 100.0;
-    QTest::newRow("thousands separators count") << 0 << 0.0 << 9999.0 << "9,9999" << "9,999" << 9999.0;
-    QTest::newRow("below a negative minimum") << 2 << -10.0 << 10.0 << "-15" << "-1" << -1.0;
-    QTest::newRow("characters the dialog filters elsewhere") << 2 << 0.0 << 0.0 << "<1&'\"" << "1" << 1.0;
+    QTest::newRow("no digit past the maximum") << 8 << 0.0 << 100.0 << "1000" << "100" << 100.0 << "不能大于100";
+    QTest::newRow("past the maximum by a decimal") << 2 << 0.0 << 100.0 << "100.5" << "100." << 100.0 << "不能大于100";
+    QTest::newRow("thousands separators count") << 0 << 0.0 << 9999.0 << "9,9999" << "9,999" << 9999.0 << "不能大于9999";
+    QTest::newRow("below a negative minimum") << 2 << -10.0 << 10.0 << "-15" << "-1" << -1.0 << "不能小于-10";
+    QTest::newRow("characters the dialog filters elsewhere") << 2 << 0.0 << 0.0 << "<1&'\"" << "1" << 1.0 << "只能输入数字";
 }
 
 void tst_CurrencyEdit::typingAcceptsOnlyANumber()
@@ -120,6 +121,7 @@ void tst_CurrencyEdit::typingAcceptsOnlyANumber()
     QTEST(edit.Value(), "value");
     QVERIFY(!seen.isEmpty());            // the value follows every edit
     QCOMPARE(seen.last(), edit.Value());
+    QTEST(edit.LastRefusal(), "refusal");
 }
 
 void tst_CurrencyEdit::focusShowsThePlainValueOrTheDisplayFormat()
