@@ -12,6 +12,16 @@
 
 namespace {
 
+// "不能大于N" / "不能小于N" for a value outside [low, high]; empty inside.
+QString rangeProblem(double value, double low, double high)
+{
+    if (value > high)
+        return QStringLiteral("不能大于") + FloatToStr(high);
+    if (value < low)
+        return QStringLiteral("不能小于") + FloatToStr(low);
+    return QString();
+}
+
 // Digits, at most one point with at most `decimals` digits after it, and a
 // leading minus when allowed; thousands separators are ignored. A text whose
 // value lies beyond the box's range is refused as typed, so the box never
@@ -45,13 +55,10 @@ public:
         const double value = plain.toDouble(&isNumber);
         // Only a value past the limit on its own side: a value short of a
         // positive minimum may still be on its way ("1" towards "15").
-        if (m_ranged && isNumber && value > m_max) {
-            m_refusal = QStringLiteral("不能大于") + FloatToStr(m_max);
-            return Invalid;
-        }
-        if (m_ranged && isNumber && value < m_min && value < 0) {
-            m_refusal = QStringLiteral("不能小于") + FloatToStr(m_min);
-            return Invalid;
+        if (m_ranged && isNumber) {
+            m_refusal = rangeProblem(value, qMin(m_min, 0.0), m_max);
+            if (!m_refusal.isEmpty())
+                return Invalid;
         }
         return Acceptable;
     }
@@ -115,6 +122,11 @@ double TCurrencyEdit::normalized(double value) const
     if (value == 0.0)
         value = 0.0;   // no negative zero
     return value;
+}
+
+QString TCurrencyEdit::OutOfRange(double value) const
+{
+    return HasRange() ? rangeProblem(value, qMin(m_min, m_max), qMax(m_min, m_max)) : QString();
 }
 
 void TCurrencyEdit::SetValue(double value)

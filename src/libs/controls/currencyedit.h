@@ -55,6 +55,9 @@ public:
     // "不能大于100", "不能输入负数", "只能输入数字"), as the box's tip shows it
     // under the box; empty before any.
     QString LastRefusal() const { return m_refusal; }
+    // "不能大于N" / "不能小于N" when a value put in lies outside the box's
+    // range (and would be clamped); empty when it fits or there is no range.
+    QString OutOfRange(double value) const;
     // A record field's value: a number (decimal, currency, integer, bool)
     // as it is; Null and any other kind give 0.
     Variant FieldValue() const { return Variant(m_value); }

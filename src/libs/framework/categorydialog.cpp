@@ -10,12 +10,11 @@
 #include "datetime.h"
 #include "format.h"
 #include "dllinterface.h"
+#include "msgbox.h"
+#include "pubutils.h"
 #include "xmloperator.h"
 
 #include <QLineEdit>
-#include "msgbox.h"
-#include "pubutils.h"
-
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -415,14 +414,9 @@ bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Ce
     double value = 0;
     if (!text.isEmpty() && !TryStrToFloat(text, value))
         return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
-    if (Box->HasRange()) {
-        const double low = qMin(Box->MinValue(), Box->MaxValue());
-        const double high = qMax(Box->MinValue(), Box->MaxValue());
-        if (value > high)
-            return RowProblem(Errors, Row, Title + QStringLiteral("不能大于") + QString::number(high, 'g', 15));
-        if (value < low)
-            return RowProblem(Errors, Row, Title + QStringLiteral("不能小于") + QString::number(low, 'g', 15));
-    }
+    const QString range = Box->OutOfRange(value);
+    if (!range.isEmpty())
+        return RowProblem(Errors, Row, Title + range);
     Box->SetValue(value);
     return true;
 }

@@ -8,8 +8,9 @@
 namespace {
 
 const QString kItemParams = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\" kxd=\"%s\"/>");
-// The quote dialogs' verify, naming the quote's source as well (a pending
-// hand-entered and a pending automatic quote may share the other three).
+// The quote dialogs' verify, naming the quote's source and credibility as
+// well (a pending hand-entered and a pending automatic quote, or two
+// automatic ones, may share the other three).
 const QString kVerifyParams = QStringLiteral("<param  ztbh = \"%s\" hqrq=\"%s\" zqdm=\"%s\" hqly=\"%s\" kxd=\"%s\"/>");
 
 } // namespace

@@ -274,11 +274,14 @@ bool TMmSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
         return false;
     dtpRq->SetDate(date);
     // The amount follows from price and quantity; it is not read.
-    const std::pair<int, TCurrencyEdit *> figures[] = {{4, edtJg}, {5, edtSl}, {6, edtFy}};
-    const char *titles[] = {"价格", "数量", "费用"};
-    for (int i = 0; i < 3; ++i)
-        if (!CellNumber(Errors, Row, Sheet.cells(Row, figures[i].first), DirectionWord + QString::fromUtf8(titles[i]),
-                        figures[i].second))
+    const struct
+    {
+        int column;
+        TCurrencyEdit *box;
+        const char *title;
+    } figures[] = {{4, edtJg, "价格"}, {5, edtSl, "数量"}, {6, edtFy, "费用"}};
+    for (const auto &f : figures)
+        if (!CellNumber(Errors, Row, Sheet.cells(Row, f.column), DirectionWord + QString::fromUtf8(f.title), f.box))
             return false;
     if (!ReadExtraFigures(Errors, Sheet, Row))
         return false;
