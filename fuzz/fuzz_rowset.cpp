@@ -6,7 +6,7 @@
 // built must come back from writer -> reader equal, and be written again to
 // the same text. A broken rule stops the run (__builtin_trap) with the input
 // saved.
-#include "recordset_p.h"
+#include <recordset/recordset_p.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // libFuzzer entry: the bytes become a workbook file, which is opened and
 // read cell by cell. The kind is decided by content, so both targets run
 // this code; they differ in their seeds and the file's extension.
-#include "workbook.h"
+#include <workbook/workbook.h>
 
 #include <QFile>
 #include <QString>

@@ -2,7 +2,7 @@
 // are taken as what the helper wrote and decoded into a sheet, as readXls
 // does, then every cell present is read. (The helper itself runs freexl,
 // contained in a process of its own, and is not fuzzed here.)
-#include "readers_p.h"
+#include <workbook/readers_p.h>
 
 #include <QByteArray>
 #include <QString>

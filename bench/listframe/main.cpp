@@ -7,11 +7,11 @@
 // find tests. Goals: load <= 0.5 s, sort <= 100 ms, find <= 50 ms (no match)
 // and <= 150 ms (digits), <= 100 MB for the rows.
 #include "../benchfigures.h"
-#include "Base_ListFrame.h"
-#include "dbgrid.h"
-#include "datetime.h"
-#include "qvFindDialog.h"
-#include "recordset.h"
+#include <framework/Base_ListFrame.h>
+#include <framework/dbgrid.h>
+#include <framework/qvFindDialog.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 // Prints min/median of the runs, rows/s and our time over the peer's.
 // Goals: >= 5,000 rows/s on SQLite, >= 2,000 rows/s on PostgreSQL.
 #include "../benchfigures.h"
-#include "datetime.h"
+#include <values/datetime.h>
 
 #include <QCoreApplication>
 #include <QDir>

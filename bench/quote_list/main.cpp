@@ -9,12 +9,12 @@
 // 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
 // and the statements go to standard error.
 #include "../benchfigures.h"
-#include "businessstore.h"
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "qvGqhqForm.h"
-#include "storetransport.h"
-#include "transportscope.h"
+#include <equity/qvGqhqForm.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/transportscope.h>
+#include <store/businessstore.h>
+#include <storetransport/storetransport.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

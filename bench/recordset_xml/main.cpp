@@ -1,8 +1,8 @@
 // Writes and reads a 100,000-row quote recordset in the XML rowset form and
 // measures the read against a bare pugixml parse of the same text, and the
 // sort and filter of the read rows.
-#include "datetime.h"
-#include "recordset.h"
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -8,9 +8,9 @@
 //   bench_workbook_read [--rows N] [--office]
 //
 // --office adds the office suite converting the workbook to CSV (slow).
-#include "sheetdump.h"
-#include "workbook.h"
-#include "xmlreader_p.h"
+#include <workbook/sheetdump.h>
+#include <workbook/workbook.h>
+#include <workbook/xmlreader_p.h>
 
 #include <QCoreApplication>
 #include <QDir>

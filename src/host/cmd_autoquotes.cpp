@@ -1,9 +1,9 @@
 #include "hostcommands.h"
 
-#include "dllinterface.h"
-#include "format.h"
-#include "workbook.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
+#include <values/format.h>
+#include <workbook/workbook.h>
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "hostcommands.h"
 
-#include "sheetdump.h"
+#include <workbook/sheetdump.h>
 
 #include <QTextStream>
 

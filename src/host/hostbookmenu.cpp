@@ -1,10 +1,10 @@
 #include "hostcommands.h"
 
-#include "dllinterface.h"
-#include "moduleintf.h"
-#include "recordset.h"
-#include "textutil.h"
-#include "xmloperator.h"
+#include <contracts/moduleintf.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
+#include <recordset/recordset.h>
+#include <values/textutil.h>
 
 #include <QCoreApplication>
 #include <QDir>

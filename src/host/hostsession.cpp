@@ -1,8 +1,8 @@
 #include "hostsession.h"
 
-#include "businessstore.h"
-#include "dllinterface.h"
-#include "textutil.h"
+#include <hostintf/dllinterface.h>
+#include <store/businessstore.h>
+#include <values/textutil.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "hoststartup.h"
 
-#include "errorreport.h"
-#include "msgbox.h"
+#include <hostintf/errorreport.h>
+#include <hostintf/msgbox.h>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

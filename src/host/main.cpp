@@ -1,13 +1,13 @@
 // wssgq-host: the host application. Loads the module library, installs the
 // store as the business transport, and offers a few commands for scripts.
 
-#include "businessstore.h"
-#include "dllinterface.h"
 #include "hostcommands.h"
 #include "hostsession.h"
 #include "hoststartup.h"
-#include "moduleintf.h"
-#include "storetransport.h"
+#include <contracts/moduleintf.h>
+#include <hostintf/dllinterface.h>
+#include <store/businessstore.h>
+#include <storetransport/storetransport.h>
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "datetime.h"
-#include "dllinterface.h"
-#include "hostlibrary.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/hostlibrary.h>
+#include <hostintf/xmloperator.h>
+#include <values/datetime.h>
 
 #include <QDateTime>
 

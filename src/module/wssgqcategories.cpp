@@ -1,21 +1,21 @@
 #include "wssgqcategories.h"
 
-#include "GqhqSet.h"
-#include "GqjbxxSet.h"
-#include "qvGqjbxxForm.h"
-#include "ZqhqSet.h"
-#include "ZqjbxxSet.h"
-#include "qvZqjbxxForm.h"
-#include "qvGqhqForm.h"
-#include "qvZqhqForm.h"
-#include "qvGqmmForm.h"
-#include "qvGqmmSet.h"
-#include "qvZqmmForm.h"
-#include "qvZqmmSet.h"
+#include <debt/ZqhqSet.h>
+#include <debt/ZqjbxxSet.h>
+#include <debt/qvZqhqForm.h>
+#include <debt/qvZqjbxxForm.h>
+#include <debt/qvZqmmForm.h>
+#include <debt/qvZqmmSet.h>
+#include <equity/GqhqSet.h>
+#include <equity/GqjbxxSet.h>
+#include <equity/qvGqhqForm.h>
+#include <equity/qvGqjbxxForm.h>
+#include <equity/qvGqmmForm.h>
+#include <equity/qvGqmmSet.h>
 // Flows
-#include "FlowSet.h"
-#include "GqflowKinds.h"
-#include "ZqflowKinds.h"
+#include <debt/ZqflowKinds.h>
+#include <equity/GqflowKinds.h>
+#include <kinds/FlowSet.h>
 
 void RegisterWssgqCategories(TCategoryRegistry &registry)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categoryregistry.h"
+#include <shell/categoryregistry.h>
 
 // Fills the registry with the module's categories in tree order: each
 // category's caption and group, the window's switches for it, its list

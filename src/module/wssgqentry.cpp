@@ -1,8 +1,8 @@
 #include "wssgqcategories.h"
-#include "wssgqwindow.h"
+#include <shell/wssgqwindow.h>
 
-#include "controlstyle.h"
-#include "widgetmsgbox.h"
+#include <controls/controlstyle.h>
+#include <controls/widgetmsgbox.h>
 
 #include <QApplication>
 

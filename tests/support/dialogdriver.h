@@ -4,9 +4,9 @@
 // commands that open a dialog: the test gets the prepared dialog through the
 // modal seam, types into it, presses its buttons and decides the result.
 
-#include "Base_DlgForm.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <framework/Base_DlgForm.h>
 
 #include <QDialog>
 #include <QtTest>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Base_ListFrame.h"
-#include "ImportInterfaceFrm.h"
-#include "framecommands.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <contracts/framecommands.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <framework/Base_ListFrame.h>
+#include <import/ImportInterfaceFrm.h>
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "msgbox.h"
+#include <hostintf/msgbox.h>
 
 namespace MsgBoxSeam {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storehost.h"
-#include "transportscope.h"
+#include <hostintf/transportscope.h>
 
 #include <QHash>
 #include <QList>

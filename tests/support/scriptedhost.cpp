@@ -1,6 +1,6 @@
 #include "scriptedhost.h"
 
-#include "xmloperator.h"
+#include <hostintf/xmloperator.h>
 
 namespace {
 

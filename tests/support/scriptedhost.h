@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scriptedtransport.h"
-#include "transportscope.h"
+#include <hostintf/transportscope.h>
 
 #include <QList>
 #include <QString>

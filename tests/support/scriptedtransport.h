@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dllinterface.h"
+#include <hostintf/dllinterface.h>
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "businessstore.h"
-#include "storetransport.h"
-#include "transportscope.h"
+#include <hostintf/transportscope.h>
+#include <store/businessstore.h>
+#include <storetransport/storetransport.h>
 
 #include <QString>
 #include <QTemporaryDir>

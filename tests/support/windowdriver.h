@@ -3,13 +3,13 @@
 // The navigation window as the host makes it, over the module's categories.
 // Header only: a test that includes it links the module (wssgq_module).
 
-#include "wssgqcategories.h"
-#include "wssgqwindow.h"
+#include <module/wssgqcategories.h>
+#include <shell/wssgqwindow.h>
 
-#include "Base_ListFrame.h"
-#include "actionupdate.h"
-#include "combobook.h"
-#include "dllinterface.h"
+#include <controls/combobook.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/actionupdate.h>
+#include <hostintf/dllinterface.h>
 
 #include <QTreeWidgetItemIterator>
 

@@ -1,14 +1,14 @@
 // Renders each control editable, read-only and marked as changed (red) to
 // one PNG a kind in the folder given on the command line.
 
-#include <comboboxvalue.h>
-#include <combobook.h>
-#include <currencyedit.h>
-#include <datetimepicker.h>
-#include <qvcontrols.h>
-#include <widgetmsgbox.h>
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <controls/widgetmsgbox.h>
 
-#include <datetime.h>
+#include <values/datetime.h>
 
 #include <QApplication>
 #include <QDir>

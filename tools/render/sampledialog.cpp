@@ -4,16 +4,16 @@
 // fields, the changed price marked red, the verify panel shown. Also the
 // wait window with three lines and the import progress line.
 
-#include <Base_DlgForm.h>
-#include <qvWaitForm.h>
-#include <comboboxvalue.h>
-#include <combobook.h>
-#include <currencyedit.h>
-#include <datetimepicker.h>
-#include <qvcontrols.h>
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <framework/Base_DlgForm.h>
+#include <framework/qvWaitForm.h>
 
-#include <datetime.h>
-#include <recordset.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "modalseam.h"
 
-#include <msgbox.h>
+#include <hostintf/msgbox.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>

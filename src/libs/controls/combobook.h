@@ -2,7 +2,7 @@
 
 #include "controlstyle.h"
 
-#include <booklist.h>
+#include <services/booklist.h>
 
 #include <QStringList>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // Code lists of TqvComboBoxValue loaded from a host method.
 #include "comboboxvalue.h"
 
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "recordset.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <recordset/recordset.h>
 
 namespace {
 

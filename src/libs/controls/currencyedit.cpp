@@ -1,6 +1,6 @@
 #include "currencyedit.h"
 
-#include <format.h>
+#include <values/format.h>
 
 #include <QApplication>
 #include <QFocusEvent>

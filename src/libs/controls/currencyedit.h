@@ -2,7 +2,7 @@
 
 #include "controlstyle.h"
 
-#include <variant.h>
+#include <values/variant.h>
 
 #include <QLineEdit>
 

@@ -2,10 +2,10 @@
 
 #include "gridroles.h"
 
-#include <datetime.h>
-#include <format.h>
-#include <msgbox.h>
-#include <variant.h>
+#include <hostintf/msgbox.h>
+#include <values/datetime.h>
+#include <values/format.h>
+#include <values/variant.h>
 
 #include <QAbstractItemView>
 #include <QDesktopServices>

@@ -1,14 +1,14 @@
 #include "Base_DlgForm.h"
 
-#include "controlstyle.h"
-#include "fieldbinding.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/controlstyle.h>
+#include <controls/fieldbinding.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
 
-#include "msgbox.h"
-#include "psADODB.h"
-#include "recordset.h"
-#include "variant.h"
+#include <hostintf/msgbox.h>
+#include <recordset/psADODB.h>
+#include <recordset/recordset.h>
+#include <values/variant.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Base_ListFrame.h"
 
-#include "errorreport.h"
+#include <hostintf/errorreport.h>
 
-#include "format.h"
-#include "pubutils.h"
 #include "qvFindDialog.h"
+#include <services/pubutils.h>
+#include <values/format.h>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

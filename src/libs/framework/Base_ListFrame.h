@@ -3,7 +3,7 @@
 #include "actionupdate.h"
 #include "adodataset.h"
 #include "dbgrid.h"
-#include "variant.h"
+#include <values/variant.h>
 
 #include <QFrame>
 #include <QPointer>

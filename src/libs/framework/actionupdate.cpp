@@ -1,6 +1,6 @@
 #include "actionupdate.h"
 
-#include "errorreport.h"
+#include <hostintf/errorreport.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "adodataset.h"
 
-#include "format.h"
+#include <values/format.h>
 
 #include <stdexcept>
 

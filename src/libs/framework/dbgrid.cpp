@@ -1,7 +1,7 @@
 #include "dbgrid.h"
 
-#include "format.h"
-#include "gridroles.h"
+#include <controls/gridroles.h>
+#include <values/format.h>
 
 #include <QApplication>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "qvFindDialog.h"
 
-#include "errorreport.h"
+#include <hostintf/errorreport.h>
 
-#include "comboboxvalue.h"
-#include "modalseam.h"
+#include <controls/comboboxvalue.h>
+#include <controls/modalseam.h>
 
 #include <QApplication>
 #include <QFontMetrics>

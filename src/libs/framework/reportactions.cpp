@@ -1,7 +1,7 @@
 #include "reportactions.h"
 
 #include "actionupdate.h"
-#include "repexport.h"
+#include <controls/repexport.h>
 
 namespace {
 

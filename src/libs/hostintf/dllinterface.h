@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordset.h"
-#include "variant.h"
+#include <recordset/recordset.h>
+#include <values/variant.h>
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "errorreport.h"
 
 #include "msgbox.h"
-#include "psADODB.h"
+#include <recordset/psADODB.h>
 
 #include <QtGlobal>
 

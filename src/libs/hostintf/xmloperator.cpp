@@ -1,6 +1,6 @@
 #include "xmloperator.h"
 
-#include "format.h"
+#include <values/format.h>
 
 #include <pugixml.hpp>
 

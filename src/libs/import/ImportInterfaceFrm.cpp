@@ -1,7 +1,7 @@
 #include "ImportInterfaceFrm.h"
 
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
 
 #include <QApplication>
 #include <QGuiApplication>

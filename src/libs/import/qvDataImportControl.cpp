@@ -1,13 +1,13 @@
 #include "qvDataImportControl.h"
 
-#include "dllinterface.h"
-#include "errorreport.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/errorreport.h>
 
-#include "format.h"
-#include "msgbox.h"
-#include "filedialogseam.h"
-#include "qvWaitForm.h"
-#include "workbook.h"
+#include <controls/filedialogseam.h>
+#include <framework/qvWaitForm.h>
+#include <hostintf/msgbox.h>
+#include <values/format.h>
+#include <workbook/workbook.h>
 
 #include <QCoreApplication>
 #include <QDir>

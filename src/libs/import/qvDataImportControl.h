@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importtarget.h"
+#include <framework/importtarget.h>
 
 #include <QObject>
 #include <QString>

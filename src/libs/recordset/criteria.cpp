@@ -1,6 +1,6 @@
 #include "recordset_p.h"
 
-#include "datetime.h"
+#include <values/datetime.h>
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "psADODB.h"
 
-#include "format.h"
+#include <values/format.h>
 
 #include <QStringDecoder>
 #include <QtDebug>

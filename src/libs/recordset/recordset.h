@@ -1,6 +1,6 @@
 #pragma once
 
-#include "variant.h"
+#include <values/variant.h>
 
 #include <QString>
 #include <QVector>

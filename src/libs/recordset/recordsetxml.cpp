@@ -1,5 +1,5 @@
 #include "recordset_p.h"
-#include "xmltext.h"
+#include <values/xmltext.h>
 
 #include <pugixml.hpp>
 

@@ -1,7 +1,7 @@
 #include "booklist.h"
 
-#include "dllinterface.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "pubutils.h"
 
-#include "datetime.h"
-#include "dllinterface.h"
-#include "hostlibrary.h"
-#include "msgbox.h"
-#include "textutil.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/hostlibrary.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <values/datetime.h>
+#include <values/textutil.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "booklist.h"
-#include "variant.h"
+#include <values/variant.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "sqlrecordset.h"
 
-#include "datetime.h"
 #include "storecontext.h"
+#include <values/datetime.h>
 
 #include <QDate>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordset.h"
+#include <recordset/recordset.h>
 
 #include <QByteArray>
 #include <QHash>

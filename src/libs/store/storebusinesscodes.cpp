@@ -1,9 +1,9 @@
 #include "storecategories.h"
 
-#include "recordset.h"
 #include "sqlrecordset.h"
 #include "storecontext.h"
 #include "storeparams.h"
+#include <recordset/recordset.h>
 
 #include <QSqlQuery>
 

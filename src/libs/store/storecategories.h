@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordset.h"
 #include "storemethods.h"
+#include <recordset/recordset.h>
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "storeengine_p.h"
 
-#include "recordset.h"
 #include "sqlrecordset.h"
 #include "storevalues.h"
+#include <recordset/recordset.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "storeparams.h"
 
-#include "xmltext.h"
+#include <values/xmltext.h>
 
 #include <pugixml.hpp>
 

@@ -7,9 +7,9 @@
 
 #include "storeengine_p.h"
 
-#include "recordset.h"
 #include "sqlrecordset.h"
 #include "storevalues.h"
+#include <recordset/recordset.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

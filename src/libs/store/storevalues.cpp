@@ -1,9 +1,9 @@
 #include "storevalues.h"
 
-#include "recordset.h"
 #include "storecategories.h"
 #include "storeparams.h"
-#include "variant.h"
+#include <recordset/recordset.h>
+#include <values/variant.h>
 
 #include <QDate>
 #include <QRegularExpression>

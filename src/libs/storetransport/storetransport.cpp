@@ -1,6 +1,6 @@
 #include "storetransport.h"
 
-#include "businessstore.h"
+#include <store/businessstore.h>
 
 StoreTransport::StoreTransport(BusinessStore *store) : m_store(store) {}
 

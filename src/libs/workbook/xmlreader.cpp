@@ -1,6 +1,6 @@
 #include "xmlreader_p.h"
 
-#include "xmltext.h"
+#include <values/xmltext.h>
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The debt income and maturity flows as members of the flow design.
 #include "ZqflowKinds.h"
 
-#include "FlowSet.h"
-#include "Tzlx.h"
+#include <kinds/FlowSet.h>
+#include <kinds/Tzlx.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlowSet.h"
-#include "qvFlowForm.h"
+#include <kinds/FlowSet.h>
+#include <kinds/qvFlowForm.h>
 
 // The debt flows: 2322 收益转出, 2323 收益到账, 2324 到期转出, 2325 到期.
 namespace ZqflowKinds {

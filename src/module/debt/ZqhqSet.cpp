@@ -1,9 +1,9 @@
 #include "ZqhqSet.h"
 
-#include "currencyedit.h"
-#include "dllinterface.h"
-#include "qvcontrols.h"
-#include "xmloperator.h"
+#include <controls/currencyedit.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
 
 namespace {
 

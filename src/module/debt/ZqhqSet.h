@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HqSet.h"
-#include "qvDataImportControl.h"
+#include <import/qvDataImportControl.h>
+#include <kinds/HqSet.h>
 
 class TCurrencyEdit;
 class TEdit;

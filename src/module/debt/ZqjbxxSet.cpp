@@ -2,17 +2,17 @@
 
 #include "qvGqRateFrm.h"
 
-#include "combobook.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "format.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "workbook.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
+#include <values/format.h>
+#include <workbook/workbook.h>
 
 #include <QAbstractItemView>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstrumentSet.h"
-#include "comboboxvalue.h"
+#include <controls/comboboxvalue.h>
+#include <kinds/InstrumentSet.h>
 
 class TBitBtn;
 class TDateTimePicker;

@@ -2,16 +2,16 @@
 
 #include "qvGqRateSetFrm.h"
 
-#include "Base_ListFrame.h"
-#include "adodataset.h"
-#include "categoryframe.h"
-#include "dbgrid.h"
-#include "dllinterface.h"
-#include "format.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "psADODB.h"
-#include "recordset.h"
+#include <controls/modalseam.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/adodataset.h>
+#include <framework/dbgrid.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <kit/categoryframe.h>
+#include <recordset/psADODB.h>
+#include <recordset/recordset.h>
+#include <values/format.h>
 
 #include <QToolBar>
 #include <QToolButton>

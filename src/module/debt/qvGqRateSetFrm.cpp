@@ -1,10 +1,10 @@
 #include "qvGqRateSetFrm.h"
 
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <values/datetime.h>
 
 #include <memory>
 

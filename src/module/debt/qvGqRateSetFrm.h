@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Base_DlgForm.h"
-#include "variant.h"
+#include <framework/Base_DlgForm.h>
+#include <values/variant.h>
 
 #include <QVector>
 

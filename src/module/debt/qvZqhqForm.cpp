@@ -1,7 +1,7 @@
 #include "qvZqhqForm.h"
 
 #include "ZqhqSet.h"
-#include "qvHqForm.h"
+#include <kinds/qvHqForm.h>
 
 namespace {
 

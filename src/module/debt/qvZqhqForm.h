@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categoryframe.h"
+#include <kit/categoryframe.h>
 
 // The debt quote list (category 11106 "债权行情"): the quote list of the
 // debt kind with the remaining term and the credibility, keyed also by the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvHyForm.h"
+#include <kinds/qvHyForm.h>
 
 // The debt contract list, embedded below the debt list as ZqhyForm1.
 class TZqhyForm : public THyForm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HySet.h"
+#include <kinds/HySet.h>
 
 // The debt contract dialog.
 class TZqhySet : public THySet

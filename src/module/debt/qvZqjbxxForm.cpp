@@ -3,7 +3,7 @@
 #include "ZqjbxxSet.h"
 #include "qvZqhyForm.h"
 
-#include "pubutils.h"
+#include <services/pubutils.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentForm.h"
+#include <kinds/InstrumentForm.h>
 
 class TZqhyForm;
 

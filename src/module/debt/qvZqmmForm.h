@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvMmForm.h"
+#include <kinds/qvMmForm.h>
 
 // The debt trade list (categories 11102 "买入" and 11103 "卖出"): the trade
 // list of the debt kind with the interest of its direction; records open

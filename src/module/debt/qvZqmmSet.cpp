@@ -1,12 +1,12 @@
 #include "qvZqmmSet.h"
 
-#include "Tzlx.h"
+#include <kinds/Tzlx.h>
 
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "format.h"
-#include "qvcontrols.h"
-#include "workbook.h"
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/qvcontrols.h>
+#include <values/format.h>
+#include <workbook/workbook.h>
 
 const TMmKind &TZqmmSet::DebtTrades()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MmSet.h"
-#include "qvDataImportControl.h"
+#include <import/qvDataImportControl.h>
+#include <kinds/MmSet.h>
 
 class TCurrencyEdit;
 class TEdit;

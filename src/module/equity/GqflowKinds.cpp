@@ -1,9 +1,9 @@
 #include "GqflowKinds.h"
 
 // The equity dividend flows as members of the flow design.
-#include "FlowSet.h"
-#include "Tzlx.h"
-#include "qvFlowForm.h"
+#include <kinds/FlowSet.h>
+#include <kinds/Tzlx.h>
+#include <kinds/qvFlowForm.h>
 
 namespace {
 

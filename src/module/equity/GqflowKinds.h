@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FlowSet.h"
-#include "qvFlowForm.h"
+#include <kinds/FlowSet.h>
+#include <kinds/qvFlowForm.h>
 
 // The equity dividend flows: 2312 红利除权, 2313 红利到账, 2314 送股.
 namespace GqflowKinds {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentSet.h"
+#include <kinds/InstrumentSet.h>
 
 
 // The equity dialog (category 1101): adds, shows, edits, copies and

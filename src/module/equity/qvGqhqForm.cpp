@@ -1,7 +1,7 @@
 #include "qvGqhqForm.h"
 
 #include "GqhqSet.h"
-#include "qvHqForm.h"
+#include <kinds/qvHqForm.h>
 
 namespace {
 

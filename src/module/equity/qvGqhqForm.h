@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categoryframe.h"
+#include <kit/categoryframe.h>
 
 // The equity quote list (category 1106 "股权行情"); records are added,
 // shown, edited, copied and verified in TGqhqSetFrm.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvHyForm.h"
+#include <kinds/qvHyForm.h>
 
 // The equity contract list, embedded below the equity list as GqhyForm1.
 class TGqhyForm : public THyForm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HySet.h"
+#include <kinds/HySet.h>
 
 // The equity contract dialog.
 class TGqhySet : public THySet

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qvMmForm.h"
+#include <kinds/qvMmForm.h>
 
 // The equity trade list (categories 1102 "买入" and 1103 "卖出", one class
 // for both directions); records open in TGqmmSet.

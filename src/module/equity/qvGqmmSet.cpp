@@ -1,6 +1,6 @@
 #include "qvGqmmSet.h"
 
-#include "Tzlx.h"
+#include <kinds/Tzlx.h>
 
 const TMmKind &TGqmmSet::EquityTrades()
 {

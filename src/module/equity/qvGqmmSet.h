@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MmSet.h"
-#include "qvDataImportControl.h"
+#include <import/qvDataImportControl.h>
+#include <kinds/MmSet.h>
 
 // The equity trade dialog (categories 1102 买入 and 1103 卖出).
 class TGqmmSet : public TMmSetFrm

@@ -1,17 +1,17 @@
 #include "categoryframe.h"
 
-#include "ImportInterfaceFrm.h"
 #include "categorydialog.h"
-#include "comboboxvalue.h"
-#include "modalseam.h"
-#include "qvDataImportControl.h"
-#include "reportactions.h"
-#include "repexport.h"
+#include <controls/comboboxvalue.h>
+#include <controls/modalseam.h>
+#include <controls/repexport.h>
+#include <framework/reportactions.h>
+#include <import/ImportInterfaceFrm.h>
+#include <import/qvDataImportControl.h>
 
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 
 #include <QBoxLayout>
 #include <QMenu>

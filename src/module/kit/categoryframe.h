@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Base_ListFrame.h"
 #include "categorydialog.h"
-#include "framecommands.h"
-#include "qvDataImportControl.h"
-#include "variant.h"
+#include <contracts/framecommands.h>
+#include <framework/Base_ListFrame.h>
+#include <import/qvDataImportControl.h>
+#include <values/variant.h>
 
 #include <QList>
 #include <QString>

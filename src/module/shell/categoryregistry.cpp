@@ -1,7 +1,7 @@
 #include "categoryregistry.h"
 
-#include "format.h"
-#include "qvDataImportControl.h"
+#include <import/qvDataImportControl.h>
+#include <values/format.h>
 
 void TCategoryRegistry::Add(TCategory category)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framecommands.h"
-#include "importtarget.h"
+#include <contracts/framecommands.h>
+#include <framework/importtarget.h>
 
 #include <QFlags>
 #include <QList>

@@ -1,17 +1,17 @@
 #include "wssgqwindow.h"
 
-#include "Base_ListFrame.h"
-#include "actionupdate.h"
-#include "combobook.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "reportactions.h"
-#include "repexport.h"
-#include "textutil.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <controls/repexport.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/actionupdate.h>
+#include <framework/reportactions.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
+#include <values/textutil.h>
 
 #include <QApplication>
 #include <QHBoxLayout>

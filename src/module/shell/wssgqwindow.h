@@ -1,8 +1,8 @@
 #pragma once
 
 #include "categoryregistry.h"
-#include "framecommands.h"
-#include "moduleintf.h"
+#include <contracts/framecommands.h>
+#include <contracts/moduleintf.h>
 
 #include <QHash>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 #include "debtquotehost.h"
 
-#include "datetime.h"
+#include <values/datetime.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scriptedhost.h"
+#include <support/scriptedhost.h>
 
 // The scripted host of the debt quote tests: books 1000 and 2001, the debts
 // ZQ0001 and ZQ0002 of book 1000 (one code with characters to escape in

@@ -3,20 +3,20 @@
 // The debt dialog with its rate window, driven as a user drives them, for
 // the debt tests over a scripted host and over the store.
 
-#include "ZqjbxxSet.h"
-#include "qvGqRateFrm.h"
-#include "qvGqRateSetFrm.h"
+#include <debt/ZqjbxxSet.h>
+#include <debt/qvGqRateFrm.h>
+#include <debt/qvGqRateSetFrm.h>
 
-#include "actionupdate.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "format.h"
-#include "modalseam.h"
-#include "recordset.h"
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <framework/actionupdate.h>
+#include <hostintf/dllinterface.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
+#include <values/format.h>
 
-#include "dialogdriver.h"
+#include <support/dialogdriver.h>
 
 #include <QToolButton>
 #include <QtTest>

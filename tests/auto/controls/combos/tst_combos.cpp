@@ -1,11 +1,11 @@
-#include <comboboxvalue.h>
-#include <combobook.h>
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
 
-#include <modalseam.h>
-#include <msgbox.h>
-#include <qvcontrols.h>
-#include <scriptedtransport.h>
-#include <transportscope.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/transportscope.h>
+#include <support/scriptedtransport.h>
 
 #include <QAbstractItemView>
 #include <QDialog>

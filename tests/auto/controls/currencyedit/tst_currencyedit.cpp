@@ -1,4 +1,4 @@
-#include <currencyedit.h>
+#include <controls/currencyedit.h>
 
 #include <QtTest>
 

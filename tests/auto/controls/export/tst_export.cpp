@@ -1,9 +1,9 @@
-#include <gridroles.h>
-#include <repexport.h>
+#include <controls/gridroles.h>
+#include <controls/repexport.h>
 
-#include <datetime.h>
-#include <msgbox.h>
-#include <variant.h>
+#include <hostintf/msgbox.h>
+#include <values/datetime.h>
+#include <values/variant.h>
 
 #include <QHeaderView>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "filedialogseam.h"
+#include <controls/filedialogseam.h>
 
 #include <QApplication>
 #include <QDialog>

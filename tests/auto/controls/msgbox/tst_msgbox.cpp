@@ -1,6 +1,6 @@
-#include <widgetmsgbox.h>
+#include <controls/widgetmsgbox.h>
 
-#include <msgbox.h>
+#include <hostintf/msgbox.h>
 
 #include <QAbstractButton>
 #include <QFontMetrics>

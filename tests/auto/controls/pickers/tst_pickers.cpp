@@ -1,6 +1,6 @@
-#include <datetimepicker.h>
+#include <controls/datetimepicker.h>
 
-#include <datetime.h>
+#include <values/datetime.h>
 
 #include <QLineEdit>
 #include <QtTest>

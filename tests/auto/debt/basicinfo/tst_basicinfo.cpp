@@ -4,26 +4,26 @@
 // maker/checker workflow. The demo data hold the fixed-rate debt ZQ0001
 // (4, contract ZHY0001, traded) and the floating-rate debt ZQ0002 (5,
 // contract ZHY0002, three verified rates).
-#include "storehost.h"
+#include <support/storehost.h>
 
-#include "ZqjbxxSet.h"
-#include "qvZqhyForm.h"
-#include "qvZqhySet.h"
-#include "qvZqjbxxForm.h"
+#include <debt/ZqjbxxSet.h>
+#include <debt/qvZqhyForm.h>
+#include <debt/qvZqhySet.h>
+#include <debt/qvZqjbxxForm.h>
 
-#include "dialogdriver.h"
-#include "msgboxrecording.h"
-#include "sheetwriter.h"
-#include "windowdriver.h"
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/sheetwriter.h>
+#include <support/windowdriver.h>
 
 #include "../ratesession.h"
 
-#include "adodataset.h"
-#include "comboboxvalue.h"
-#include "filedialogseam.h"
-#include "msgbox.h"
-#include "qvcontrols.h"
-#include "xmloperator.h"
+#include <controls/comboboxvalue.h>
+#include <controls/filedialogseam.h>
+#include <controls/qvcontrols.h>
+#include <framework/adodataset.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
 
 #include <QtTest>
 

@@ -1,31 +1,31 @@
 // The debt and debt contract units against a scripted host: every request
 // text to the character, both layouts, the change rules and checks, the
 // import, and the failures the units mend (new numbers, rate reads).
-#include "ZqjbxxSet.h"
-#include "qvZqhyForm.h"
-#include "qvZqhySet.h"
-#include "qvZqjbxxForm.h"
+#include <debt/ZqjbxxSet.h>
+#include <debt/qvZqhyForm.h>
+#include <debt/qvZqhySet.h>
+#include <debt/qvZqjbxxForm.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "format.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "qvDataImportControl.h"
-#include "qvcontrols.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <import/qvDataImportControl.h>
+#include <values/datetime.h>
+#include <values/format.h>
 
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
-#include "scriptedhost.h"
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
+#include <support/scriptedhost.h>
 
 #include "../ratesession.h"
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

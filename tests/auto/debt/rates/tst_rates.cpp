@@ -1,22 +1,22 @@
 // The floating-rate window and its row dialog, driven as a user drives them:
 // the toolbar, the row dialog's boxes and OK, the questions and messages.
-#include "qvGqRateFrm.h"
-#include "qvGqRateSetFrm.h"
+#include <debt/qvGqRateFrm.h>
+#include <debt/qvGqRateSetFrm.h>
 
-#include "Base_ListFrame.h"
-#include "adodataset.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dbgrid.h"
-#include "dllinterface.h"
-#include "qvFindDialog.h"
-#include "qvcontrols.h"
-#include "recordset.h"
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/adodataset.h>
+#include <framework/dbgrid.h>
+#include <framework/qvFindDialog.h>
+#include <hostintf/dllinterface.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
 
 #include <QToolBar>
 #include <QToolButton>

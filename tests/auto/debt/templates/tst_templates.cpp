@@ -2,28 +2,28 @@
 // dialog's modes and heights, the automatic quotes and the debt texts.
 #include "../debtquotehost.h"
 
-#include "ZqhqSet.h"
-#include "qvZqhqForm.h"
+#include <debt/ZqhqSet.h>
+#include <debt/qvZqhqForm.h>
 
-#include "ImportInterfaceFrm.h"
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "qvDataImportControl.h"
-#include "qvcontrols.h"
-#include "repexport.h"
-#include "workbook.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <controls/repexport.h>
+#include <import/ImportInterfaceFrm.h>
+#include <import/qvDataImportControl.h>
+#include <values/datetime.h>
+#include <workbook/workbook.h>
 
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 namespace {
 

@@ -4,26 +4,26 @@
 // the real store once it serves the debt quote methods.
 #include "../debtquotehost.h"
 
-#include "ZqhqSet.h"
-#include "qvZqhqForm.h"
-#include "wssgqcategories.h"
-#include "wssgqwindow.h"
+#include <debt/ZqhqSet.h>
+#include <debt/qvZqhqForm.h>
+#include <module/wssgqcategories.h>
+#include <shell/wssgqwindow.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "filedialogseam.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "recordset.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/filedialogseam.h>
+#include <controls/qvcontrols.h>
+#include <recordset/recordset.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
 
-#include "dialogdriver.h"
-#include "windowdriver.h"
-#include "msgboxrecording.h"
-#include "sheetwriter.h"
-#include "storehost.h"
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/sheetwriter.h>
+#include <support/storehost.h>
+#include <support/windowdriver.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

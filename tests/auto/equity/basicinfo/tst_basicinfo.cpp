@@ -1,26 +1,26 @@
 // The equities with their contracts end to end: the navigation window, the
 // equity frame with its embedded contracts frame, both dialogs, and the real
 // store with its maker/checker workflow, in both layouts.
-#include "storehost.h"
+#include <support/storehost.h>
 
-#include "GqjbxxSet.h"
-#include "qvGqhyForm.h"
-#include "qvGqhySet.h"
-#include "qvGqjbxxForm.h"
+#include <equity/GqjbxxSet.h>
+#include <equity/qvGqhyForm.h>
+#include <equity/qvGqhySet.h>
+#include <equity/qvGqjbxxForm.h>
 
-#include "dialogdriver.h"
-#include "msgboxrecording.h"
-#include "sheetwriter.h"
-#include "windowdriver.h"
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/sheetwriter.h>
+#include <support/windowdriver.h>
 
-#include "adodataset.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "filedialogseam.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "qvcontrols.h"
-#include "workbook.h"
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/filedialogseam.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <framework/adodataset.h>
+#include <hostintf/msgbox.h>
+#include <workbook/workbook.h>
 
 #include <QtTest>
 

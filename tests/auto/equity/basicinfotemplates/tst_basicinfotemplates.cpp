@@ -1,22 +1,22 @@
 // The equity and contract units against a scripted host: every request
 // text to the character, the layouts, and the failures the units mend.
-#include "GqjbxxSet.h"
-#include "qvGqhyForm.h"
-#include "qvGqhySet.h"
-#include "qvGqjbxxForm.h"
+#include <equity/GqjbxxSet.h>
+#include <equity/qvGqhyForm.h>
+#include <equity/qvGqhySet.h>
+#include <equity/qvGqjbxxForm.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "qvcontrols.h"
-#include "dialogdriver.h"
-#include "msgboxrecording.h"
-#include "scriptedhost.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/scriptedhost.h>
+#include <values/datetime.h>
 
 #include <QtTest>
 

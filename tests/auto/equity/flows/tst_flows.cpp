@@ -5,25 +5,25 @@
 // investment type): every member's list, add request to the character and
 // instructions; the maker's add, the checker's verify, the edit with its
 // comparison view, copy, delete and undo; the import with its failing rows.
-#include "FlowSet.h"
-#include "GqflowKinds.h"
-#include "ZqflowKinds.h"
-#include "qvFlowForm.h"
+#include <debt/ZqflowKinds.h>
+#include <equity/GqflowKinds.h>
+#include <kinds/FlowSet.h>
+#include <kinds/qvFlowForm.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "filedialogseam.h"
-#include "qvcontrols.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/filedialogseam.h>
+#include <controls/qvcontrols.h>
+#include <values/datetime.h>
 
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
-#include "recordinghost.h"
-#include "storehost.h"
-#include "windowdriver.h"
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
+#include <support/recordinghost.h>
+#include <support/storehost.h>
+#include <support/windowdriver.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,16 +1,16 @@
 // Importing quotes from a workbook into the real store: valid rows are
 // added, every failing row gives its one line.
-#include "storehost.h"
+#include <support/storehost.h>
 
-#include "GqhqSet.h"
+#include <equity/GqhqSet.h>
 
-#include "msgbox.h"
-#include "qvDataImportControl.h"
-#include "recordset.h"
+#include <hostintf/msgbox.h>
+#include <import/qvDataImportControl.h>
+#include <recordset/recordset.h>
 
 #include <QtTest>
 
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 namespace {
 

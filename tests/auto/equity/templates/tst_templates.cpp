@@ -1,22 +1,22 @@
 // The equity quote unit against a scripted host: the exact request texts,
 // the dialog's modes and the failure handling.
-#include "GqhqSet.h"
-#include "ImportInterfaceFrm.h"
-#include "qvGqhqForm.h"
+#include <equity/GqhqSet.h>
+#include <equity/qvGqhqForm.h>
+#include <import/ImportInterfaceFrm.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "qvcontrols.h"
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
-#include "scriptedhost.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
+#include <support/scriptedhost.h>
+#include <values/datetime.h>
 
 #include <QtTest>
 

@@ -3,30 +3,30 @@
 // directions, the maker's add with the amount rule, the checker's verify,
 // the edit with its comparison view, the import, the type rule and the
 // layout without contracts, every request as it is sent.
-#include "qvGqmmForm.h"
-#include "qvGqmmSet.h"
-#include "qvZqmmForm.h"
-#include "qvZqmmSet.h"
+#include <debt/qvZqmmForm.h>
+#include <debt/qvZqmmSet.h>
+#include <equity/qvGqmmForm.h>
+#include <equity/qvGqmmSet.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "filedialogseam.h"
-#include "qvcontrols.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/filedialogseam.h>
+#include <controls/qvcontrols.h>
+#include <values/datetime.h>
 
-#include "dialogdriver.h"
-#include "framedriver.h"
-#include "msgboxrecording.h"
-#include "recordinghost.h"
-#include "storehost.h"
-#include "windowdriver.h"
+#include <support/dialogdriver.h>
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
+#include <support/recordinghost.h>
+#include <support/storehost.h>
+#include <support/windowdriver.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 namespace {
 

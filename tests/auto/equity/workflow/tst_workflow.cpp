@@ -1,28 +1,28 @@
 // The equity quotes end to end: the navigation window, the quote frame and
 // dialog, and the real store with its maker/checker workflow.
-#include "storehost.h"
+#include <support/storehost.h>
 
-#include "GqhqSet.h"
-#include "qvGqhqForm.h"
-#include "wssgqcategories.h"
-#include "wssgqwindow.h"
+#include <equity/GqhqSet.h>
+#include <equity/qvGqhqForm.h>
+#include <module/wssgqcategories.h>
+#include <shell/wssgqwindow.h>
 
-#include "dialogdriver.h"
-#include "windowdriver.h"
-#include "msgboxrecording.h"
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/windowdriver.h>
 
-#include "adodataset.h"
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "modalseam.h"
-#include "msgbox.h"
-#include "filedialogseam.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "recordset.h"
-#include "widgetmsgbox.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/filedialogseam.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <controls/widgetmsgbox.h>
+#include <framework/adodataset.h>
+#include <hostintf/msgbox.h>
+#include <recordset/recordset.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
 
 #include <QtTest>
 

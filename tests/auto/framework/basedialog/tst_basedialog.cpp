@@ -1,15 +1,15 @@
-#include "Base_DlgForm.h"
-#include "modalseam.h"
+#include <controls/modalseam.h>
+#include <framework/Base_DlgForm.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetimepicker.h"
-#include "qvcontrols.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
 
-#include "datetime.h"
-#include "msgbox.h"
-#include "recordset.h"
+#include <hostintf/msgbox.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
 #include <QApplication>
 #include <QCheckBox>

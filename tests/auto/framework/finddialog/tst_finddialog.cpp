@@ -1,7 +1,7 @@
-#include "Base_ListFrame.h"
-#include "comboboxvalue.h"
-#include "modalseam.h"
-#include "qvFindDialog.h"
+#include <controls/comboboxvalue.h>
+#include <controls/modalseam.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/qvFindDialog.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "Base_ListFrame.h"
-#include "actionupdate.h"
-#include "adodataset.h"
-#include "modalseam.h"
-#include "qvFindDialog.h"
-#include "scriptedtransport.h"
-#include "transportscope.h"
+#include <controls/modalseam.h>
+#include <framework/Base_ListFrame.h>
+#include <framework/actionupdate.h>
+#include <framework/adodataset.h>
+#include <framework/qvFindDialog.h>
+#include <hostintf/transportscope.h>
+#include <support/scriptedtransport.h>
 
 #include <QHeaderView>
 #include <QMenu>

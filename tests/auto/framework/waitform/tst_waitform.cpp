@@ -1,6 +1,6 @@
-#include "qvWaitForm.h"
+#include <framework/qvWaitForm.h>
 
-#include "textutil.h"
+#include <values/textutil.h>
 
 #include <QApplication>
 #include <QFile>

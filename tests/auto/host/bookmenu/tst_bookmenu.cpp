@@ -1,9 +1,9 @@
-#include "dllinterface.h"
-#include "hostcommands.h"
-#include "moduleintf.h"
-#include "scriptedtransport.h"
-#include "textutil.h"
-#include "transportscope.h"
+#include <contracts/moduleintf.h>
+#include <host/hostcommands.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/transportscope.h>
+#include <support/scriptedtransport.h>
+#include <values/textutil.h>
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "hoststartup.h"
-#include "widgetmsgbox.h"
+#include <controls/widgetmsgbox.h>
+#include <host/hoststartup.h>
 
 #include <QApplication>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "dllinterface.h"
-#include "errorreport.h"
-#include "msgbox.h"
-#include "scriptedtransport.h"
-#include "transportscope.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/errorreport.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/transportscope.h>
+#include <support/scriptedtransport.h>
 
-#include "psADODB.h"
+#include <recordset/psADODB.h>
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "datetime.h"
-#include "dllinterface.h"
-#include "hostlibrary.h"
-#include "scriptedtransport.h"
-#include "transportscope.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/hostlibrary.h>
+#include <hostintf/transportscope.h>
+#include <support/scriptedtransport.h>
+#include <values/datetime.h>
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "xmloperator.h"
+#include <hostintf/xmloperator.h>
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "comboboxvalue.h"
-#include "msgbox.h"
-#include "recordset.h"
-#include "scriptedtransport.h"
-#include "transportscope.h"
+#include <controls/comboboxvalue.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/transportscope.h>
+#include <recordset/recordset.h>
+#include <support/scriptedtransport.h>
 
 #include <QtTest>
 

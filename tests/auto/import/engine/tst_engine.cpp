@@ -1,10 +1,10 @@
-#include "Base_DlgForm.h"
-#include "categoryregistry.h"
-#include "msgbox.h"
-#include "filedialogseam.h"
-#include "qvDataImportControl.h"
-#include "qvWaitForm.h"
-#include "workbook.h"
+#include <controls/filedialogseam.h>
+#include <framework/Base_DlgForm.h>
+#include <framework/qvWaitForm.h>
+#include <hostintf/msgbox.h>
+#include <import/qvDataImportControl.h>
+#include <shell/categoryregistry.h>
+#include <workbook/workbook.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "ImportInterfaceFrm.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <import/ImportInterfaceFrm.h>
 
 #include <QScrollBar>
 #include <QtTest>

@@ -1,21 +1,21 @@
 // The category list frame built from a small declaration of the test's own:
 // the grid, the list load, the record events, the key's requests, the
 // questions before a change, the window's frame commands and the factory.
-#include "categoryframe.h"
+#include <kit/categoryframe.h>
 
-#include "ImportInterfaceFrm.h"
-#include "categorydialog.h"
-#include "combobook.h"
-#include "datetime.h"
-#include "modalseam.h"
-#include "filedialogseam.h"
-#include "qvDataImportControl.h"
-#include "qvcontrols.h"
-#include "repexport.h"
+#include <controls/combobook.h>
+#include <controls/filedialogseam.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <controls/repexport.h>
+#include <import/ImportInterfaceFrm.h>
+#include <import/qvDataImportControl.h>
+#include <kit/categorydialog.h>
+#include <values/datetime.h>
 
-#include "framedriver.h"
-#include "msgboxrecording.h"
-#include "scriptedhost.h"
+#include <support/framedriver.h>
+#include <support/msgboxrecording.h>
+#include <support/scriptedhost.h>
 
 #include <QMenu>
 #include <QToolBar>

@@ -1,5 +1,5 @@
-#include "datetime.h"
-#include "psADODB.h"
+#include <recordset/psADODB.h>
+#include <values/datetime.h>
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "datetime.h"
-#include "recordset.h"
+#include <recordset/recordset.h>
+#include <values/datetime.h>
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "booklist.h"
-#include "datetime.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "scriptedtransport.h"
-#include "textutil.h"
-#include "transportscope.h"
+#include <hostintf/msgbox.h>
+#include <hostintf/transportscope.h>
+#include <services/booklist.h>
+#include <services/pubutils.h>
+#include <support/scriptedtransport.h>
+#include <values/datetime.h>
+#include <values/textutil.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "businessstore.h"
-#include "recordset.h"
-#include "storetestenv.h"
+#include "../common/storetestenv.h"
+#include <recordset/recordset.h>
+#include <store/businessstore.h>
 
 #include <QProcess>
 #include <QRegularExpression>

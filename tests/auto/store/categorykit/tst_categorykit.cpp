@@ -1,7 +1,7 @@
-#include "businessstore.h"
-#include "recordset.h"
-#include "storecategories.h"
-#include "storetestenv.h"
+#include "../common/storetestenv.h"
+#include <recordset/recordset.h>
+#include <store/businessstore.h>
+#include <store/storecategories.h>
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "storetestenv.h"
 
-#include "recordset.h"
-#include "storeschema.h"
+#include <recordset/recordset.h>
+#include <store/storeschema.h>
 
 #include <QCoreApplication>
 #include <QFile>

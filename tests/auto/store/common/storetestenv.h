@@ -1,6 +1,6 @@
 #pragma once
 
-#include "businessstore.h"
+#include <store/businessstore.h>
 
 #include <QSqlDatabase>
 #include <QString>

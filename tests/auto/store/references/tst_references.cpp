@@ -1,5 +1,5 @@
-#include "businessstore.h"
-#include "storetestenv.h"
+#include "../common/storetestenv.h"
+#include <store/businessstore.h>
 
 #include <QTest>
 

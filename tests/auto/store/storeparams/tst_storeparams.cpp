@@ -1,4 +1,4 @@
-#include "storeparams.h"
+#include <store/storeparams.h>
 
 #include <QTest>
 

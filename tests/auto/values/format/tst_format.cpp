@@ -1,4 +1,4 @@
-#include "format.h"
+#include <values/format.h>
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "textutil.h"
+#include <values/textutil.h>
 
 #include <QCoreApplication>
 #include <QFile>

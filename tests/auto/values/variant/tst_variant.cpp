@@ -1,4 +1,4 @@
-#include "variant.h"
+#include <values/variant.h>
 
 #include <QTest>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "excel95helper.h"
-#include "workbook.h"
-#include "workbookfixtures.h"
+#include "../workbookfixtures.h"
+#include <workbook/excel95helper.h>
+#include <workbook/workbook.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "sheetdump.h"
-#include "workbookfixtures.h"
+#include "../workbookfixtures.h"
+#include <workbook/sheetdump.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "FlowSet.h"
 #include "Tzlx.h"
 
-#include "dbgrid.h"
-#include "pubutils.h"
-#include "xmloperator.h"
+#include <framework/dbgrid.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 
 TListDecl FlowListDecl(const TFlowKind &kind)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categoryframe.h"
+#include <kit/categoryframe.h>
 
 struct TFlowKind;
 

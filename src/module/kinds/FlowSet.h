@@ -1,7 +1,7 @@
 #pragma once
 
-#include "categorydialog.h"
-#include "qvDataImportControl.h"
+#include <import/qvDataImportControl.h>
+#include <kit/categorydialog.h>
 
 #include <QList>
 #include <QSize>

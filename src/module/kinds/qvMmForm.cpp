@@ -3,9 +3,9 @@
 #include "MmSet.h"
 #include "Tzlx.h"
 
-#include "dbgrid.h"
-#include "pubutils.h"
-#include "xmloperator.h"
+#include <framework/dbgrid.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 
 TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
 {

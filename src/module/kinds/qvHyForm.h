@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HySet.h"
-#include "categoryframe.h"
+#include <kit/categoryframe.h>
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "qvHyForm.h"
 
-#include "pubutils.h"
-#include "xmloperator.h"
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "HySet.h"
 
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "dllinterface.h"
-#include "format.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "xmloperator.h"
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
+#include <values/format.h>
 
 namespace {
 

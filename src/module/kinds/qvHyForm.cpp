@@ -1,13 +1,13 @@
 #include "qvHyForm.h"
 
-#include "combobook.h"
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "reportactions.h"
-#include "repexport.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/qvcontrols.h>
+#include <controls/repexport.h>
+#include <framework/reportactions.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 
 #include <QMenu>
 #include <QRegularExpression>

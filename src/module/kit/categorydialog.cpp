@@ -1,18 +1,18 @@
 #include "categorydialog.h"
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetimepicker.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
 
-#include "datetime.h"
-#include "format.h"
-#include "dllinterface.h"
-#include "msgbox.h"
-#include "pubutils.h"
-#include "xmloperator.h"
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
+#include <values/format.h>
 
 #include <QLineEdit>
 #include <QSignalBlocker>

@@ -1,7 +1,7 @@
 #include "Tzlx.h"
 
-#include "comboboxvalue.h"
-#include "pubutils.h"
+#include <controls/comboboxvalue.h>
+#include <services/pubutils.h>
 
 namespace Tzlx {
 

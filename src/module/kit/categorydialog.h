@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Base_DlgForm.h"
-#include "datetime.h"
-#include "importtarget.h"
-#include "recordset.h"
-#include "variant.h"
+#include <framework/Base_DlgForm.h>
+#include <framework/importtarget.h>
+#include <recordset/recordset.h>
+#include <values/datetime.h>
+#include <values/variant.h>
 
 #include <QHash>
 #include <QLabel>

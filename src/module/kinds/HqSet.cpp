@@ -1,15 +1,15 @@
 #include "HqSet.h"
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "format.h"
-#include "pubutils.h"
-#include "qvcontrols.h"
-#include "workbook.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
+#include <values/datetime.h>
+#include <values/format.h>
+#include <workbook/workbook.h>
 
 namespace {
 

@@ -1,27 +1,27 @@
 // The category dialog kit with a small declared dialog of the test's own:
 // the control table, the modes, both comparison views, OK per mode, the
 // import row contract and the per-run code-list cache.
-#include "categorydialog.h"
+#include <kit/categorydialog.h>
 
-#include "combobook.h"
-#include "comboboxvalue.h"
-#include "currencyedit.h"
-#include "datetime.h"
-#include "datetimepicker.h"
-#include "dllinterface.h"
-#include "modalseam.h"
-#include "qvcontrols.h"
-#include "workbook.h"
-#include "xmloperator.h"
+#include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
+#include <controls/modalseam.h>
+#include <controls/qvcontrols.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
+#include <values/datetime.h>
+#include <workbook/workbook.h>
 
-#include "dialogdriver.h"
-#include "msgboxrecording.h"
-#include "scriptedhost.h"
+#include <support/dialogdriver.h>
+#include <support/msgboxrecording.h>
+#include <support/scriptedhost.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "sheetwriter.h"
+#include <support/sheetwriter.h>
 
 namespace {
 

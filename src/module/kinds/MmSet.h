@@ -1,6 +1,6 @@
 #pragma once
 
-#include "categorydialog.h"
+#include <kit/categorydialog.h>
 
 #include <QList>
 #include <QSize>
