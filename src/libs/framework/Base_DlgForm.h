@@ -27,9 +27,11 @@ class Variant;
 // How a descendant is built: its constructor sets the client size
 // (SetClientSize), creates its controls as direct children of the dialog at
 // the pixel positions of its table (y from the top of the client area; the
-// header takes 0..48, the footer the last 41 pixels), then calls
-// FormCreate(this) once, then does its own creation steps. An override of
-// FormCreate calls TBaseDialogForm::FormCreate first.
+// header takes 0..48, the footer the last 41 pixels). Whoever makes the
+// dialog then completes it with FormCreate (MakeDialog below), so no
+// constructor calls it; creation steps that need the completed dialog go
+// in an override of FormCreate, after TBaseDialogForm::FormCreate or the
+// base's own.
 //
 // Ownership: every component is a child widget of the dialog. The dialog is
 // shown through ShowModalDialog (modalseam.h).
@@ -149,3 +151,15 @@ private:
     bool m_positioned = false;
     int m_footWidth = 0; // PanelFoot's width the button positions were last set for
 };
+
+// Makes a dialog of class D with args and completes it (FormCreate): the
+// one way a dialog is made, so no most-derived constructor has to remember
+// to complete it.
+template <class D, class... A>
+std::unique_ptr<D> MakeDialog(A &&...args)
+{
+    static_assert(std::is_base_of_v<TBaseDialogForm, D>);
+    auto dialog = std::make_unique<D>(std::forward<A>(args)...);
+    static_cast<TBaseDialogForm *>(dialog.get())->FormCreate(dialog.get());
+    return dialog;
+}

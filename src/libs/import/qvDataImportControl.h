@@ -1,5 +1,6 @@
 #pragma once
 
+#include <framework/Base_DlgForm.h>
 #include <framework/importtarget.h>
 
 #include <QObject>
@@ -9,11 +10,17 @@
 class Workbook;
 
 // The factory of a dialog class T, made with args (none: its default
-// constructor; a direction for a class serving two categories).
+// constructor; a direction for a class serving two categories); an edit
+// dialog is completed as MakeDialog completes it.
 template <class T, class... A>
 TImportDialogFactory ImportDialogOf(A... args)
 {
-    return [args...] { return std::unique_ptr<QObject>(new T(args...)); };
+    return [args...] {
+        if constexpr (std::is_base_of_v<TBaseDialogForm, T>)
+            return std::unique_ptr<QObject>(MakeDialog<T>(args...).release());
+        else
+            return std::unique_ptr<QObject>(new T(args...));
+    };
 }
 
 // What one run over one file came to.

@@ -2,7 +2,7 @@
 #include "ZqflowKinds.h"
 
 #include <kinds/FlowSet.h>
-#include <kinds/Tzlx.h>
+#include <kit/Tzlx.h>
 
 namespace {
 
@@ -30,7 +30,11 @@ TFlowKind debtFlow(int ywlb, const char *name, const char *methods, const char *
     k.DateCaption = k.DateTitle + QStringLiteral("＊");
     k.DateAttribute = QStringLiteral("cqrq");
     k.DatePicker = "dtpCqrq";
-    k.TypeRequired = true;
+    k.TypeRequired = QStringLiteral("投资类型不能为空");
+    k.FocusProblems = false;
+    // A flow's day is never guessed: a blank or unreadable date is refused.
+    k.Import.ItemUnknown = QStringLiteral("没有对应合约代码的债权信息");
+    k.Import.BlankDate = TBlankDate::Required;
     k.FieldLines = {QStringLiteral("第一字段：账套编号，格式如：1000， 不可为空"),
                     QStringLiteral("第二字段：合约代码，格式如：HY0001， 不可为空"),
                     QStringLiteral("第三字段：") + k.DateTitle + QStringLiteral("，格式如：20200101， 不可为空")};
@@ -44,7 +48,7 @@ TFlowFigure amount(const char *title, bool required, int y)
 {
     const QString t = QString::fromUtf8(title);
     return {.Label = "Label3", .Caption = required ? t + "＊" : t, .LabelX = 23, .Y = y, .Box = "edtJE", .BoxX = 100,
-            .Width = 150, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 18, .Currency = "edtJsbz1",
+            .Width = 137, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 18, .Currency = "edtJsbz1",
             .Field = "en_jg", .Attribute = "cqje", .ZeroMessage = required ? t + "不能为0" : QString(), .Title = t,
             .ListWidth = 100, .RightAligned = true, .ListFormat = "#,##0.00", .SheetColumn = 4};
 }
@@ -55,7 +59,7 @@ TFlowKind received(int ywlb, const char *name, const char *methods)
     TFlowKind k = debtFlow(ywlb, name, methods, "到账日期", QSize(614, 225));
     k.Figures = {amount("到账金额", true, 150)};
     k.TypeLabelX = 299, k.TypeY = 150, k.TypeBoxX = 383;
-    k.TypeColumn = 5;
+    k.Import.TypeColumn = 5;
     k.AddTemplate = QStringLiteral(R"(<param  ztbh = "%s"  gqhybh="%s" jsbz="%s"  gqdm="%s"      ywlb="%s" cqrq="%s"    cqje="%s"   tzlx = "%s"    Verify = "%d" />)");
     k.EditTemplate = QStringLiteral(R"(<param  l_bh="%d"    ztbh="%s"      gqhybh="%s"    jsbz="%s"      gqdm="%s"     ywlb="%s" cqrq="%s"    cqje="%s"      tzlx = "%s"    Verify = "%d" />)");
     k.FieldLines << QStringLiteral("第四字段：到账金额，格式如：100.00， 不可为空") << QStringLiteral("第五") + kTypeLine;
@@ -72,13 +76,13 @@ const TFlowKind &Zqsyzc()
         TFlowKind k = debtFlow(2322, "债权流水收益转出信息", "Zqsyzc", "除权日期", QSize(614, 257));
         k.Figures = {amount("除权金额", true, 150),
                      {.Label = "lblLX", .Caption = "转出利息", .LabelX = 299, .Y = 150, .Box = "edtLX", .BoxX = 383,
-                      .Width = 137, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 24, .Currency = "edtJsbz2",
+                      .Width = 124, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 24, .Currency = "edtJsbz2",
                       .Field = "en_zclx", .Attribute = "lx", .ZeroMessage = QString(), .Title = "转出利息", .ListWidth = 0,
                       .RightAligned = false, .ListFormat = "#,##0.00", .SheetColumn = 5, .FormatOnEditing = true}};
         k.Pairs << std::pair{QStringLiteral("en_zclx"), QStringLiteral("edtLX")}
                 << std::pair{QStringLiteral("vc_jsbz"), QStringLiteral("edtJsbz2")};
         k.TypeLabelX = 23, k.TypeY = 180, k.TypeBoxX = 101;
-        k.TypeColumn = 6;
+        k.Import.TypeColumn = 6;
         k.AddTemplate = QStringLiteral(R"(<param  ztbh = "%s"  gqhybh="%s" jsbz="%s"  gqdm="%s"      ywlb="%s" cqrq="%s"    cqje="%s"   lx="%s"    tzlx = "%s"    Verify = "%d" />)");
         k.EditTemplate = QStringLiteral(R"(<param  l_bh="%d"    ztbh="%s"      gqhybh="%s"    jsbz="%s"      gqdm="%s"     ywlb="%s" cqrq="%s"    cqje="%s"      lx="%s"        tzlx = "%s"    Verify = "%d" />)");
         k.MarketCodeWidth = 78;
@@ -111,7 +115,7 @@ const TFlowKind &Zqdqzc()
                                int column) {
             const QString t = QString::fromUtf8(title);
             return TFlowFigure{.Label = label, .Caption = QString::fromUtf8(caption), .LabelX = x, .Y = y, .Box = box,
-                               .BoxX = boxX, .Width = 150, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 24,
+                               .BoxX = boxX, .Width = currency ? 137 : 150, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 24,
                                .Currency = currency, .Field = QString::fromLatin1(field),
                                .Attribute = QString::fromLatin1(attribute), .ZeroMessage = t + "不能为0", .Title = t,
                                .ListWidth = 0, .RightAligned = false, .ListFormat = "#,##0.00", .SheetColumn = column,
@@ -134,7 +138,7 @@ const TFlowKind &Zqdqzc()
                 << std::pair{QStringLiteral("vc_jsbz"), QStringLiteral("edtJsbz3")}
                 << std::pair{QStringLiteral("l_ghsl"), QStringLiteral("EdtSl")};
         k.TypeLabelX = 23, k.TypeY = 220, k.TypeBoxX = 100;
-        k.TypeColumn = 8;
+        k.Import.TypeColumn = 8;
         k.Shift = 32, k.Shrink = 34;
         k.AddTemplate = QStringLiteral(R"(<param  ztbh = "%s"  gqhybh="%s" jsbz="%s"  gqdm="%s"      ywlb="%s" cqrq="%s"    cqje="%s"   lx="%s"    bj="%s"        tzlx = "%s"    Verify = "%d" l_ghsl= "%s"/>)");
         k.EditTemplate = QStringLiteral(R"(<param  l_bh="%d"    ztbh="%s"      gqhybh="%s"    jsbz="%s"      gqdm="%s"     ywlb="%s" cqrq="%s"    cqje="%s"      lx="%s"        bj="%s"        tzlx = "%s"   Verify = "%d" l_ghsl= "%s"/>)");

@@ -43,7 +43,6 @@ TZqhqSetFrm::TZqhqSetFrm(QWidget *parent)
     edtdcq->setMaxLength(8);
     edtdcq->SetMaxValue(999.9999);
     edtkxd->setMaxLength(100);
-    FormCreate(this);
 }
 
 bool TZqhqSetFrm::IsAutomaticQuote() const
@@ -108,8 +107,7 @@ bool TZqhqSetFrm::ReadRecord()
     if (rs->recordCount() > 0) {
         rs->moveFirst();
         SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());
-        ShowRecord(rs, RecordControls() << edtdcq << edtkxd,
-                   RecordFields() << QStringLiteral("en_dcq") << QStringLiteral("vc_kxd"));
+        ShowPairs(rs.get(), RecordPairs() << TRecordPair{"en_dcq", edtdcq} << TRecordPair{"vc_kxd", edtkxd});
     }
     return true;
 }

@@ -204,7 +204,6 @@ TZqjbxxSet::TZqjbxxSet(QWidget *parent)
     cbbSfdk->OnChange = [this](QObject *sender) { cbbJsbzChange(sender); };
     edtJsbl->SetDecimalPlaces(2);
     edtJsbl->SetMinValue(0);
-    FormCreate(this);
 }
 
 TZqjbxxSet::~TZqjbxxSet() = default;
@@ -270,20 +269,13 @@ void TZqjbxxSet::dtpSCFXRChange(QObject *)
     dtpSCFXR->SetFormat(dtpSCFXR->Checked() ? QString() : QStringLiteral("'"));
 }
 
-QList<QWidget *> TZqjbxxSet::RecordControls() const
+QList<TRecordPair> TZqjbxxSet::RecordPairs() const
 {
-    return QList<QWidget *>{edtGqdm, edtGqmc, edtFxf, edtMz, cbbBz, dtpFxsj, cbbQjjj, edtNll, dtpQXRQ, dtpDqrq,
-                            dtpSCFXR, cbbFxfs, cbbLxjsff}
-        + AccrualControls() + QList<QWidget *>{cbsppics, cbbJxfs, cbbSfdk};
-}
-
-QStringList TZqjbxxSet::RecordFields() const
-{
-    return QStringList{QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc"), QStringLiteral("VC_FXJG"), QStringLiteral("EN_MGMZ"),
-                       QStringLiteral("vc_jsbz"), QStringLiteral("d_fxrq"), QStringLiteral("C_QJJJ"), QStringLiteral("EN_NLL"),
-                       QStringLiteral("D_QXR"), QStringLiteral("D_DQR"), QStringLiteral("D_SCFXR"), QStringLiteral("L_FXPL"),
-                       QStringLiteral("L_LXJSFF")}
-        + AccrualFields() + QStringList{QStringLiteral("L_ISSPPI"), QStringLiteral("L_JXFS"), QStringLiteral("L_SFDK")};
+    return QList<TRecordPair>{{"vc_zqdm", edtGqdm},   {"vc_zqjc", edtGqmc}, {"VC_FXJG", edtFxf},   {"EN_MGMZ", edtMz},
+                              {"vc_jsbz", cbbBz},     {"d_fxrq", dtpFxsj},  {"C_QJJJ", cbbQjjj},   {"EN_NLL", edtNll},
+                              {"D_QXR", dtpQXRQ},     {"D_DQR", dtpDqrq},   {"D_SCFXR", dtpSCFXR}, {"L_FXPL", cbbFxfs},
+                              {"L_LXJSFF", cbbLxjsff}}
+        + AccrualPairs() + QList<TRecordPair>{{"L_ISSPPI", cbsppics}, {"L_JXFS", cbbJxfs}, {"L_SFDK", cbbSfdk}};
 }
 
 QList<TqvfDateTimePicker *> TZqjbxxSet::WorkingDateControls() const

@@ -92,8 +92,7 @@ public:
     bool RatesToSave() const;
 
     InputProblem CheckInput() const override;
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
+    QList<TRecordPair> RecordPairs() const override;
 
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override;
 

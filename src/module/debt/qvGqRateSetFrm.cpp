@@ -16,7 +16,7 @@ bool RunRateRow(int Mode, QVector<Variant> &Row)
 {
     if (Row.size() < RowSize)
         Row.resize(RowSize);
-    const auto dialog = std::make_unique<TqvGqRateSetForm>(Mode, Row);
+    const auto dialog = MakeDialog<TqvGqRateSetForm>(Mode, Row);
     return ShowModalDialog(dialog.get()) == mrOk;
 }
 
@@ -57,9 +57,12 @@ TqvGqRateSetForm::TqvGqRateSetForm(int Mode, QVector<Variant> &Row, QWidget *par
     edtLL->SetDisplayFormat(QStringLiteral(",0.00######"));
     edtLL->SetMinValue(0);
     edtLL->SetMaxValue(100);
+}
 
-    FormCreate(this);
-
+// The read-only look and the row's values go on the completed dialog.
+void TqvGqRateSetForm::FormCreate(QObject *Sender)
+{
+    TBaseDialogForm::FormCreate(Sender);
     edtZqdm->setEnabled(false);
     edtZqjc->setEnabled(false);
     SetControlsReadOnly({edtZqdm, edtZqjc}, true);

@@ -36,6 +36,8 @@ public:
 
     int Mode() const { return m_mode; }
 
+    void FormCreate(QObject *Sender) override;
+
 protected:
     void BBtnOKClick() override;
 

@@ -17,5 +17,4 @@ const THyKind &TZqhySet::DebtContracts()
 TZqhySet::TZqhySet(QWidget *parent)
     : THySet(DebtContracts(), parent)
 {
-    FormCreate(this);
 }

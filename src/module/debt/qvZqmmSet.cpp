@@ -1,76 +1,54 @@
 #include "qvZqmmSet.h"
 
-#include <kinds/Tzlx.h>
+#include <kit/Tzlx.h>
 
-#include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
 #include <controls/qvcontrols.h>
-#include <values/format.h>
-#include <workbook/workbook.h>
 
 const TMmKind &TZqmmSet::DebtTrades()
 {
-    static const TMmKind kind{
-        .Name = QStringLiteral("债权"),
-        .Methods = QStringLiteral("Zqmm"),
-        .ItemMethod = QStringLiteral("Hydm_Zq_List"),
-        .LayoutSwitch = QStringLiteral("FBZQZQDMQFHY"),
-        .Types = Tzlx::DebtTrades,
-        .BuyYwlb = 11102,
-        .Client = QSize(586, 285),
-        .Rows = {60, 89, 119, 149, 179, 209},
-        .LabelX = {22, 294},
-        .BoxX = {97, 381},
-        .MarketCodeWidth = 81,
-    };
+    static const TMmKind kind = [] {
+        TMmKind k;
+        k.KindName = QStringLiteral("债权");
+        k.Methods = QStringLiteral("Zqmm");
+        k.ItemMethod = QStringLiteral("Hydm_Zq_List");
+        k.LayoutSwitch = QStringLiteral("FBZQZQDMQFHY");
+        k.Types = Tzlx::DebtTrades;
+        k.BuyYwlb = 11102;
+        k.SellYwlb = 11103;
+        k.Client = QSize(586, 285);
+        //          book name market   price amount interest
+        // rows:      60   89   119     149   179   209
+        k.Rows[0] = 60, k.Rows[1] = 89, k.Rows[2] = 119;
+        k.LabelX[0] = 22, k.LabelX[1] = 294;
+        k.BoxX[0] = 97, k.BoxX[1] = 381;
+        // The accrued interest paid or received: entered freely, no part of
+        // the amount rule; the investment type to its right.
+        k.Figures = TradeFigures(k, 149, 179);
+        k.Figures << TItemFigure{.Label = "lblLX", .Caption = "利息", .LabelX = 22, .Y = 209, .Box = "edtLX",
+                                 .BoxX = 97, .Width = 137, .Decimals = 2, .Display = ",0.00##;-,0.00##",
+                                 .MaxLength = 24, .Currency = "edtLXBZ", .Field = "EN_MRLX", .Attribute = "lx",
+                                 .ZeroMessage = "", .Title = "利息", .ListWidth = 0, .RightAligned = false,
+                                 .ListFormat = "", .SheetColumn = 7, .SellField = "EN_MCLX", .CurrencyGap = 1,
+                                 .CurrencyWidth = 39};
+        k.TypeLabelX = 294, k.TypeY = 209, k.TypeBoxX = 381;
+        k.ItemDropDownList = true;
+        k.MarketCodeWidth = 81;
+        k.TypeChoices = QStringLiteral("持有至到期投资、交易性金融资产、可供出售金融资产、贷款和应收款项、持有金融资产、"
+                                       "持有待售金融资产");
+        k.Import.ItemUnknown = QStringLiteral("没有对应合约代码的债权信息");
+        k.Import.TypeColumn = 8;
+        return k;
+    }();
     return kind;
 }
 
 TZqmmSet::TZqmmSet(bool isBuy, QWidget *parent)
     : TMmSetFrm(DebtTrades(), isBuy, parent)
+    , lblLX(findChild<TLabel *>(QStringLiteral("lblLX")))
+    , edtLX(Figure("edtLX"))
+    , edtLXBZ(findChild<TEdit *>(QStringLiteral("edtLXBZ")))
 {
-    const TMmKind &k = DebtTrades();
-    const int y = k.Rows[5];
-    //       kind                   name       caption                 x            y   width
-    lblLX   = Place<TLabel>       ("lblLX",   DirectionWord + "利息", k.LabelX[0],  y,    0);
-    edtLX   = Place<TCurrencyEdit>("edtLX",   "",                     k.BoxX[0],    y,  137);
-    edtLXBZ = Place<TEdit>        ("edtLXBZ", "",                     k.BoxX[0] + 138, y, 39);
-    // The investment type moves to the right of the interest.
-    Label10->move(k.LabelX[1], y);
-    cbbTzlx->move(k.BoxX[1], y);
-    edtLX->SetDecimalPlaces(2);
-    edtLX->SetDisplayFormat(QStringLiteral(",0.00##;-,0.00##"));
-    edtLX->setMaxLength(24);
-    FormCreate(this);
-}
-
-QList<QWidget *> TZqmmSet::RecordControls() const
-{
-    QList<QWidget *> controls = TMmSetFrm::RecordControls();
-    controls.insert(controls.indexOf(cbbTzlx), edtLX);
-    return controls;
-}
-
-QStringList TZqmmSet::RecordFields() const
-{
-    QStringList fields = TMmSetFrm::RecordFields();
-    fields.insert(fields.size() - 1, DirectionField("EN_MRLX", "EN_MCLX"));
-    return fields;
-}
-
-QList<TEdit *> TZqmmSet::CurrencyBoxes() const
-{
-    return TMmSetFrm::CurrencyBoxes() << edtLXBZ;
-}
-
-QList<std::pair<QString, Variant>> TZqmmSet::ExtraFigures() const
-{
-    return {{QStringLiteral("lx"), Variant(FloatToStr(edtLX->Value()))}};
-}
-
-bool TZqmmSet::ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row)
-{
-    return CellNumber(Errors, Row, Sheet.cells(Row, 7), DirectionWord + QStringLiteral("利息"), edtLX);
 }
 
 namespace qvZqmmSet {

@@ -8,8 +8,8 @@ class TEdit;
 class TLabel;
 
 // The debt trade dialog (categories 11102 买入 and 11103 卖出): the trade
-// dialog of the debt kind plus the accrued interest paid or received, which
-// is entered freely and takes no part in the amount rule.
+// dialog of the debt kind, whose figures end with the accrued interest paid
+// or received.
 class TZqmmSet : public TMmSetFrm
 {
     Q_OBJECT
@@ -19,18 +19,9 @@ public:
 
     static const TMmKind &DebtTrades();
 
-    TLabel *lblLX;
-    TCurrencyEdit *edtLX;
-    TEdit *edtLXBZ;
-
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
-
-protected:
-    QList<TEdit *> CurrencyBoxes() const override;
-    QList<std::pair<QString, Variant>> ExtraFigures() const override;
-    bool ReadExtraFigures(QStringList &Errors, const Workbook &Sheet, int Row) override;
-    int TypeColumn() const override { return 8; }
+    TLabel *const lblLX;
+    TCurrencyEdit *const edtLX;
+    TEdit *const edtLXBZ;
 };
 
 // The dialog unit's entry points, as qvGqmmSet's.

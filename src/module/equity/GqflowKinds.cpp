@@ -2,7 +2,7 @@
 
 // The equity dividend flows as members of the flow design.
 #include <kinds/FlowSet.h>
-#include <kinds/Tzlx.h>
+#include <kit/Tzlx.h>
 #include <kinds/qvFlowForm.h>
 
 namespace {
@@ -31,8 +31,19 @@ TFlowKind equityFlow(int ywlb, const char *name, const char *methods, const char
     k.DateAttribute = QString::fromLatin1(dateAttribute);
     k.DatePicker = picker;
     k.TypeLabelX = 299, k.TypeY = 150, k.TypeBoxX = 384;
-    k.EquityReader = true;
-    k.MissingContract = QStringLiteral("合约代码对应的合约信息不存在");
+    k.FocusProblems = false;
+    // The import names the contract through getGqhybh, once the row's other
+    // cells passed, and says what is wrong in words of its own.
+    k.RowErrorPrefix = QStringLiteral("读取失败：导入数据中第");
+    k.RowErrorInfix = QStringLiteral("行的");
+    k.RowBookRefused = QStringLiteral("账套编号不存在或没有权限");
+    k.RowBookEmpty = QStringLiteral("账套编号不能为空");
+    k.Import.ItemEmpty = QStringLiteral("合约代码不能为空");
+    k.Import.ItemNumberMethod = QStringLiteral("getGqhybh");
+    k.Import.ItemUnknown = QStringLiteral("合约代码对应的合约信息不存在");
+    k.Import.BlankDate = TBlankDate::Malformed;
+    k.Import.ZeroFigureMalformed = true;
+    k.Import.TypeMalformed = QStringLiteral("投资类型格式不正确");
     k.FieldLines = {QStringLiteral("第一字段：账套编号，格式如：1000， 不可为空"),
                     QStringLiteral("第二字段：合约代码，格式如：HY0001， 不可为空"),
                     QStringLiteral("第三字段：") + k.DateTitle + QStringLiteral("，格式如：20200101， 不可为空")};
@@ -44,7 +55,7 @@ TFlowKind withAmount(TFlowKind k, const char *title, const char *attribute)
 {
     const QString t = QString::fromUtf8(title);
     k.Figures = {{.Label = "Label3", .Caption = t + "＊", .LabelX = 23, .Y = 150, .Box = "edtJE", .BoxX = 100,
-                  .Width = 150, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 18, .Currency = "edtJsbz1",
+                  .Width = 137, .Decimals = 2, .Display = ",0.00;-,0.00", .MaxLength = 18, .Currency = "edtJsbz1",
                   .Field = "en_jg", .Attribute = QString::fromLatin1(attribute), .ZeroMessage = t + "不能为0",
                   .Title = t, .ListWidth = 100, .RightAligned = true, .ListFormat = "#,##0.00", .SheetColumn = 4}};
     k.Pairs = {{"l_ztbh", "cmbZT"},   {"gqhybh", "cbbHydm"},
@@ -97,7 +108,7 @@ const TFlowKind &Gqsg()
                    {"vc_hymc", "edtHYMC"}, {"d_rq", "dtpFhrq"},   {"l_ghsl", "edtSGSL"},  {"l_tzlx", "cbbTzlx"}};
         k.AddTemplate = QStringLiteral(R"(<param  ztbh = "%s"  gqhybh="%s"    gqdm="%s" fhrq="%s"    sgsl="%s"      tzlx = "%s"    Verify = "%d" />)");
         k.EditTemplate = QStringLiteral(R"(<param  l_bh="%d"    ztbh="%s"      gqhybh="%s"    gqdm="%s" fhrq="%s"    sgsl="%s"      tzlx = "%s"    Verify = "%d" />)");
-        k.MissingContract = QStringLiteral("股合约代码对应的合约信息不存在");
+        k.Import.ItemUnknown = QStringLiteral("股合约代码对应的合约信息不存在");
         k.MarketCodeWidth = 82;
         k.FieldLines << QStringLiteral("第四字段：送股数量，格式如：100， 不可为空") << kTypeLine;
         return k;

@@ -17,5 +17,4 @@ const THqKind &TGqhqSetFrm::EquityQuotes()
 TGqhqSetFrm::TGqhqSetFrm(QWidget *parent)
     : THqSetFrm(EquityQuotes(), parent)
 {
-    FormCreate(this);
 }

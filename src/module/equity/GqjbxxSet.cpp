@@ -73,7 +73,6 @@ TGqjbxxSet::TGqjbxxSet(QWidget *parent)
 
     SetupSharedControls();
     cbbFxfhy->SetStyle(csDropDownList);
-    FormCreate(this);
 }
 
 TGqjbxxSet::~TGqjbxxSet() = default;
@@ -94,16 +93,11 @@ void TGqjbxxSet::FormCreate(QObject *Sender)
     cbbFxfhy->setChangeHandler(handler);
 }
 
-QList<QWidget *> TGqjbxxSet::RecordControls() const
+QList<TRecordPair> TGqjbxxSet::RecordPairs() const
 {
-    return QList<QWidget *>{edtGqdm, edtGqmc, edtFxf, edtMz, cbbBz, cbbFxfhy, dtpFxsj} + AccrualControls();
-}
-
-QStringList TGqjbxxSet::RecordFields() const
-{
-    return QStringList{QStringLiteral("vc_zqdm"), QStringLiteral("vc_zqjc"), QStringLiteral("VC_FXJG"), QStringLiteral("EN_MGMZ"),
-                       QStringLiteral("vc_jsbz"), QStringLiteral("vc_sshy"), QStringLiteral("d_fxrq")}
-        + AccrualFields();
+    return QList<TRecordPair>{{"vc_zqdm", edtGqdm}, {"vc_zqjc", edtGqmc}, {"VC_FXJG", edtFxf}, {"EN_MGMZ", edtMz},
+                              {"vc_jsbz", cbbBz},   {"vc_sshy", cbbFxfhy}, {"d_fxrq", dtpFxsj}}
+        + AccrualPairs();
 }
 
 QList<TqvfDateTimePicker *> TGqjbxxSet::WorkingDateControls() const

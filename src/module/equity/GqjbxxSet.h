@@ -29,8 +29,7 @@ public:
     void FormCreate(QObject *Sender) override;
 
     InputProblem CheckInput() const override;
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
+    QList<TRecordPair> RecordPairs() const override;
 
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override;
 

@@ -17,5 +17,4 @@ const THyKind &TGqhySet::EquityContracts()
 TGqhySet::TGqhySet(QWidget *parent)
     : THySet(EquityContracts(), parent)
 {
-    FormCreate(this);
 }

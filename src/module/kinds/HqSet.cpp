@@ -87,14 +87,9 @@ void THqSetFrm::FormCreate(QObject *Sender)
     SetControlReadOnly(edtGqmc, true);
 }
 
-QList<QWidget *> THqSetFrm::RecordControls() const
+QList<TRecordPair> THqSetFrm::RecordPairs() const
 {
-    return {cbbGqdm, dtpHqrq, edtHqjg};
-}
-
-QStringList THqSetFrm::RecordFields() const
-{
-    return {QStringLiteral("vc_zqdm"), QStringLiteral("d_hqrq"), QStringLiteral("en_hqjg")};
+    return {{"vc_zqdm", cbbGqdm}, {"d_hqrq", dtpHqrq}, {"en_hqjg", edtHqjg}};
 }
 
 QList<QWidget *> THqSetFrm::KeyControls() const

@@ -57,8 +57,7 @@ public:
     void cbbGqdmChange(QObject *Sender);
 
     InputProblem CheckInput() const override;
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
+    QList<TRecordPair> RecordPairs() const override;
     QList<QWidget *> KeyControls() const override;
 
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override;

@@ -147,15 +147,10 @@ void THySet::FormCreate(QObject *Sender)
     SetControlsReadOnly({cbbBz, edtJsbl}, true);
 }
 
-QList<QWidget *> THySet::RecordControls() const
+QList<TRecordPair> THySet::RecordPairs() const
 {
-    return {edtHydm, edtHymc, cbbBz, cbbJsbz, edtJsbl, edtywdm};
-}
-
-QStringList THySet::RecordFields() const
-{
-    return {QStringLiteral("vc_hydm"), QStringLiteral("vc_hymc"), QStringLiteral("VC_JSBZ"), QStringLiteral("L_JTBZ"),
-            QStringLiteral("EN_JTBL"), QStringLiteral("vc_kmxfbm")};
+    return {{"vc_hydm", edtHydm}, {"vc_hymc", edtHymc}, {"VC_JSBZ", cbbBz},
+            {"L_JTBZ", cbbJsbz},  {"EN_JTBL", edtJsbl}, {"vc_kmxfbm", edtywdm}};
 }
 
 // The business code never changes.

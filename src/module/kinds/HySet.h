@@ -74,8 +74,7 @@ public:
     void cbbJsbzChange(QObject *Sender);
 
     InputProblem CheckInput() const override;
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
+    QList<TRecordPair> RecordPairs() const override;
     QList<QWidget *> KeyControls() const override;
     bool ReadRow(QStringList &, const Workbook &, int) override { return false; }
 
@@ -84,7 +83,7 @@ public:
     template <class D>
     static bool AddRecordAt(int Verify, int Glbh, Variant &NewKey)
     {
-        const auto dialog = std::make_unique<D>();
+        const auto dialog = MakeDialog<D>();
         dialog->Glbh = Glbh;
         const bool saved = dialog->RunAdd(Verify);
         NewKey = saved ? dialog->AddedKey : Variant::null();
@@ -94,7 +93,7 @@ public:
     static bool OpenRecordAt(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText, Variant &NewKey)
     {
         Q_UNUSED(NodeID);
-        const auto dialog = std::make_unique<D>();
+        const auto dialog = MakeDialog<D>();
         dialog->Glbh = Glbh;
         const bool saved = dialog->RunOpen(Verify, Variant(KeyText), Mode);
         NewKey = saved ? dialog->AddedKey : Variant::null();

@@ -77,18 +77,11 @@ QList<QWidget *> TInstrumentSet::KeyControls() const
     return {cmbZT, edtGqdm, edtywdm};
 }
 
-QList<QWidget *> TInstrumentSet::AccrualControls() const
+QList<TRecordPair> TInstrumentSet::AccrualPairs() const
 {
     if (!OwnBusinessCode())
         return {};
-    return {edtywdm, cbbJsbz, edtJsbl};
-}
-
-QStringList TInstrumentSet::AccrualFields() const
-{
-    if (!OwnBusinessCode())
-        return {};
-    return {QStringLiteral("vc_kmxfbm"), QStringLiteral("l_jtbz"), QStringLiteral("en_jtbl")};
+    return {{"vc_kmxfbm", edtywdm}, {"l_jtbz", cbbJsbz}, {"en_jtbl", edtJsbl}};
 }
 
 void TInstrumentSet::ProposeBusinessCode()

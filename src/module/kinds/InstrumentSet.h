@@ -28,7 +28,7 @@ struct TInstrumentKind
 // accrual rate opens only with 计提.
 //
 // A category places every control this class names (cmbZT too) in its
-// table and calls FormCreate(this).
+// table.
 class TInstrumentSet : public TCategoryDialog
 {
     Q_OBJECT
@@ -67,8 +67,7 @@ protected:
     InputProblem BusinessCodeInput() const;
     // The accrual fields of the record (ContractSwitch "0"), after the
     // category's own: with them the record pairs.
-    QList<QWidget *> AccrualControls() const;
-    QStringList AccrualFields() const;
+    QList<TRecordPair> AccrualPairs() const;
 
     // An import row's book (column 1), with the book change; the accrual
     // flag and rate in percent from these columns (ContractSwitch "0").

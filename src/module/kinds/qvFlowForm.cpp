@@ -1,7 +1,7 @@
 #include "qvFlowForm.h"
 
 #include "FlowSet.h"
-#include "Tzlx.h"
+#include <kit/Tzlx.h>
 
 #include <framework/dbgrid.h>
 #include <hostintf/xmloperator.h>

@@ -1,7 +1,7 @@
 #include "qvMmForm.h"
 
 #include "MmSet.h"
-#include "Tzlx.h"
+#include <kit/Tzlx.h>
 
 #include <framework/dbgrid.h>
 #include <hostintf/xmloperator.h>
@@ -9,7 +9,7 @@
 
 TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
 {
-    const QString &n = kind.Name;
+    const QString &n = kind.KindName;
     const QString d = TMmKind::DirectionWord(isBuy);
     const auto own = [isBuy](const char *buy, const char *sell) { return QString::fromLatin1(isBuy ? buy : sell); };
     const QString money = QStringLiteral("#,##0.00##");
@@ -27,6 +27,11 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
         {own("EN_MRJE", "EN_MCJE"), d + "金额", 120, {}, money},
         {own("EN_MRSXF", "EN_MCSXF"), "费用",   100, {}, money},
     };
+    // The figures after the four every trade has (the debt's interest).
+    const QList<TItemFigure> &figures = kind.Figures;
+    for (qsizetype i = 4; i < figures.size(); ++i)
+        decl.columns << TListColumn{isBuy || figures[i].SellField.isEmpty() ? figures[i].Field : figures[i].SellField,
+                                    d + figures[i].Title, 120, {}, money};
     decl.columns << TListColumn{"L_TZLX", "投资类型", 139, Qt::AlignLeft}.Codes(Tzlx::ColumnCodes(kind.Types),
                                                                  Tzlx::ColumnCaptions(kind.Types))
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"});
@@ -51,9 +56,15 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
         QStringLiteral("第五字段：") + d + QStringLiteral("数量，格式如：1.00，不可为空"),
         // A fee of 0 is accepted.
         QStringLiteral("第六字段：") + d + QStringLiteral("费用，格式如：1.00，可为0"),
-        QStringLiteral("第七字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产、持有待售金融资产；"
-                       "不核算投资类型时填：金融资产)"),
     };
+    const char *const ordinals[] = {"七", "八", "九", "十"};
+    int field = 0;
+    for (qsizetype i = 4; i < figures.size(); ++i)
+        decl.instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field++]) + QStringLiteral("字段：") + d
+                                 + figures[i].Title + QStringLiteral("，格式如：1.00");
+    decl.instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field])
+                             + QStringLiteral("字段：投资类型，格式如：交易性金融资产(可填：") + kind.TypeChoices
+                             + QStringLiteral("；不核算投资类型时填：金融资产)");
     return decl;
 }
 

@@ -5,8 +5,8 @@
 struct TMmKind;
 
 // The trade list of a kind and direction: one row a trade, keyed by its
-// number; only the quantity, amount and fee of the direction are shown.
-// The caller adds its dialog unit and the debt kind its interest.
+// number; only the figures of the direction are shown. The caller adds
+// its dialog unit.
 TListDecl MmListDecl(const TMmKind &kind, bool isBuy);
 
 // The trade list frame: a kind's list of one direction, fixed when it is

@@ -255,7 +255,7 @@ bool TCategoryDialog::readByState(const RecordsetPtr &rs)
             rs->moveFirst();
             ViewData = rs;
             VerifyPanel->show();
-            MarkChanges(rs, RecordControls(), RecordFields());
+            MarkPairs(rs.get(), RecordPairs());
         }
     }
     return true;
@@ -280,7 +280,7 @@ bool TCategoryDialog::readByRowOrder(const RecordsetPtr &rs)
     if (VerifyPanel->isVisibleTo(this)) {
         rs->moveNext();
         if (!rs->eof())
-            MarkChanges(rs, RecordControls(), RecordFields());
+            MarkPairs(rs.get(), RecordPairs());
     }
     return true;
 }
@@ -291,12 +291,38 @@ void TCategoryDialog::LoadRecord(Recordset *rs)
         RecordNo = rs->value(m_decl.NumberField).toInt();
     if (cmbZT)
         SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());
-    ShowRecord(rs, RecordControls(), RecordFields());
+    ShowPairs(rs, RecordPairs());
 }
 
 void TCategoryDialog::ShowVersion(Recordset *rs)
 {
-    ShowRecord(rs, RecordControls(), RecordFields());
+    ShowPairs(rs, RecordPairs());
+}
+
+namespace {
+
+std::pair<QList<QWidget *>, QStringList> split(const QList<TRecordPair> &pairs)
+{
+    std::pair<QList<QWidget *>, QStringList> lists;
+    for (const TRecordPair &pair : pairs) {
+        lists.first << pair.Control;
+        lists.second << pair.Field;
+    }
+    return lists;
+}
+
+} // namespace
+
+void TCategoryDialog::ShowPairs(Recordset *rs, const QList<TRecordPair> &pairs)
+{
+    const auto [controls, fields] = split(pairs);
+    ShowRecord(rs, controls, fields);
+}
+
+void TCategoryDialog::MarkPairs(Recordset *rs, const QList<TRecordPair> &pairs)
+{
+    const auto [controls, fields] = split(pairs);
+    MarkChanges(rs, controls, fields);
 }
 
 void TCategoryDialog::RadioButtonClick()
@@ -392,9 +418,9 @@ bool TCategoryDialog::ReadRowBook(QStringList &Errors, int Row, const QString &b
     Q_ASSERT(cmbZT);
     cmbZT->SelectCodes(book);
     if (cmbZT->GetCodes() != book && !book.isEmpty())
-        return RowProblem(Errors, Row, Format(QStringLiteral("账套代码%s不存在或没有权限"), {book}));
+        return RowProblem(Errors, Row, Format(m_decl.RowBookRefused, {book}));
     if (cmbZT->GetCodes().isEmpty()) {
-        const QString message = CheckInput().message;
+        const QString message = !m_decl.RowBookEmpty.isEmpty() ? m_decl.RowBookEmpty : CheckInput().message;
         return RowProblem(Errors, Row, message.isEmpty() ? QStringLiteral("账套不能为空") : message);
     }
     SelectRowBook(book);

@@ -44,6 +44,13 @@ enum class TCompareStyle {
 // requests write it: eight digits, year, month, day.
 QString KeyDate(const Variant &value);
 
+// A record field and the control that shows it.
+struct TRecordPair
+{
+    QString Field;
+    QWidget *Control;
+};
+
 // What a category dialog is, besides its controls: its business name (the
 // stem of every caption and the import's caption), its comparison view, its
 // host methods and whether its book selector offers the public entry and the
@@ -67,6 +74,11 @@ struct TCategoryDialogDecl
     // How a row the dialog refuses is reported: Prefix + Row + Infix + message.
     QString RowErrorPrefix = QStringLiteral("读取数据第");
     QString RowErrorInfix = QStringLiteral("行出错：");
+    // An import row's book cell naming a book the user may not use (%s: the
+    // cell), and an empty one (empty: the input check's message, else
+    // "账套不能为空").
+    QString RowBookRefused = QStringLiteral("账套代码%s不存在或没有权限");
+    QString RowBookEmpty;
 };
 
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
@@ -79,9 +91,10 @@ struct TCategoryDialogDecl
 //    and a code list read from the host once per book during one run.
 //
 // A category dialog derives from it, places its controls in its constructor
-// (cmbZT, the book selector, when it has one), calls FormCreate(this), and
+// (cmbZT, the book selector, when it has one; the entry points complete it
+// with FormCreate), and
 // supplies its requests (ViewParams, EntryParams, VerifyParams), its record
-// pairs, CheckInput and ReadRow, plus whatever its business says differently.
+// pairs (RecordPairs), CheckInput and ReadRow, plus whatever its business says differently.
 class TCategoryDialog : public TBaseDialogForm, public IImportTarget
 {
     Q_OBJECT
@@ -127,10 +140,9 @@ public:
     };
     virtual InputProblem CheckInput() const = 0;
 
-    // The controls a record is shown in and compared with, paired with the
-    // fields by position.
-    virtual QList<QWidget *> RecordControls() const = 0;
-    virtual QStringList RecordFields() const = 0;
+    // The fields of a record, each with the control it is shown in and
+    // compared with.
+    virtual QList<TRecordPair> RecordPairs() const = 0;
     // Read-only in edit mode: the key's controls.
     virtual QList<QWidget *> KeyControls() const { return {}; }
 
@@ -140,6 +152,10 @@ public:
     // Selects books and runs the book change, also when the selection was
     // already these books.
     void SelectBook(const QString &codes);
+
+    // Loads the books of cmbZT and makes it run the book change; then the
+    // base's icon and tab order.
+    void FormCreate(QObject *Sender) override;
 
     // The entry points of a dialog unit: create the dialog, prepare it, show
     // it through the modal seam; true when it ended with OK.
@@ -151,7 +167,7 @@ public:
     static bool AddRecordAt(int Verify, Variant &NewKey, A... args)
     {
         static_assert(std::is_base_of_v<TCategoryDialog, D>);
-        const auto dialog = std::make_unique<D>(args...);
+        const auto dialog = MakeDialog<D>(args...);
         const bool saved = dialog->RunAdd(Verify);
         NewKey = saved ? dialog->AddedKey : Variant::null();
         return saved;
@@ -160,7 +176,7 @@ public:
     static bool OpenRecordAt(int Verify, const Variant &Key, int Mode, Variant &NewKey, A... args)
     {
         static_assert(std::is_base_of_v<TCategoryDialog, D>);
-        const auto dialog = std::make_unique<D>(args...);
+        const auto dialog = MakeDialog<D>(args...);
         const bool saved = dialog->RunOpen(Verify, Key, Mode);
         NewKey = saved ? dialog->AddedKey : Variant::null();
         return saved;
@@ -227,6 +243,9 @@ protected:
     virtual void LoadRecord(Recordset *rs);
     // Loads the version the radio buttons chose: the record pairs.
     virtual void ShowVersion(Recordset *rs);
+    // ShowRecord and MarkChanges of the base dialog over record pairs.
+    void ShowPairs(Recordset *rs, const QList<TRecordPair> &pairs);
+    void MarkPairs(Recordset *rs, const QList<TRecordPair> &pairs);
     // Before the add dialog selects the host's current book and shows; the
     // working-date controls are set already.
     virtual void PrepareAdd() {}
@@ -249,9 +268,6 @@ protected:
     // After the kit has prepared OpenRecord's mode (RecordKey is set).
     virtual void PrepareMode(int Mode) { Q_UNUSED(Mode); }
 
-    // Loads the books of cmbZT and makes it run the book change; then the
-    // base's icon and tab order.
-    void FormCreate(QObject *Sender) override;
     void BBtnOKClick() override;
     // The radio buttons of the comparison view.
     void RadioButtonClick();
@@ -264,11 +280,10 @@ protected:
     // During an import: selects the row's books and runs the book change
     // unless it last ran for these very books.
     void SelectRowBook(const QString &codes);
-    // During an import: the row's book cell. A book the user
-    // may not use fails with "账套代码%s不存在或没有权限", an empty cell with the
-    // input check's message, or "账套不能为空" (without a book every code would be reported
-    // unknown; the missing book is the row's real fault); else the book is
-    // selected as SelectRowBook does. False with the problem added to Errors.
+    // During an import: the row's book cell. A book the user may not use
+    // fails with RowBookRefused, an empty cell with RowBookEmpty (without a
+    // book every code would be reported unknown; the missing book is the
+    // row's real fault); else the book is selected as SelectRowBook does. False with the problem added to Errors.
     bool ReadRowBook(QStringList &Errors, int Row, const QString &book);
 
 private:

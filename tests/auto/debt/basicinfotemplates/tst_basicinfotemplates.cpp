@@ -253,6 +253,7 @@ void tst_DebtBasicInfoTemplates::debtRequestsInBothLayouts()
     {
         host.setLayout(QStringLiteral("0"));
         TZqjbxxSet full;
+        full.FormCreate(&full);
         QCOMPARE(height, full.height() - heightLess);
         host.setLayout(layout);
     }
@@ -433,6 +434,7 @@ void tst_DebtBasicInfoTemplates::theFrequencyChoosesTheCalculationMethods()
     QFETCH(QStringList, methods);
     DebtHost host(QStringLiteral("1"));
     TZqjbxxSet d;
+    d.FormCreate(&d);
     d.cbbFxfs->SetValue(QStringLiteral("4"));
     d.cbbLxjsff->SetValue(QStringLiteral("10"));
     d.cbbFxfs->SetValue(frequency);
@@ -474,6 +476,7 @@ void tst_DebtBasicInfoTemplates::theMethodListDropsDownWideEnough()
 {
     DebtHost host(QStringLiteral("1"));
     TZqjbxxSet d;
+    d.FormCreate(&d);
     d.cbbFxfs->SetValue(QStringLiteral("4"));
     const int half = int(std::lround(QFontInfo(d.cbbLxjsff->font()).pixelSize() / 2.0));
     // "actual/365【Actual/365 Fixed,English】": 34 ASCII characters and two brackets.

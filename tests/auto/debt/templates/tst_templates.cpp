@@ -229,6 +229,7 @@ private slots:
     {
         DebtQuoteHost host;
         TZqhqSetFrm d;
+        d.FormCreate(&d);
         QCOMPARE(d.edtdcq->DecimalPlaces(), 4);
         QCOMPARE(d.edtdcq->maxLength(), 8);
         d.edtdcq->SetValue(1234.5);

@@ -159,6 +159,7 @@ void tst_EquityBasicInfoTemplates::equityRequestsInBothLayouts()
     {
         host.transport.answerFor("Get_SysParam", "<Param FundID=\"0\" Param=\"FBZQGQDMQFHY\"/>", QStringLiteral("0"));
         TGqjbxxSet full;
+        full.FormCreate(&full);
         QCOMPARE(height, full.height() - heightLess);
         host.transport.answerFor("Get_SysParam", "<Param FundID=\"0\" Param=\"FBZQGQDMQFHY\"/>", layout);
     }

@@ -391,6 +391,38 @@ private slots:
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(ywlb == 2312 ? " cqje=\"2.6\" " : " sgsl=\"3\" "));
     }
 
+    // A day before the pickers' first (0001-01-01, a "no date" of some
+    // exports) is refused like an unreadable one, never stored as the
+    // pickers' empty day.
+    void importRefusesADayThePickersCannotShow_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("2312 00010101") << 2312 << "00010101" << "除权日期格式不正确";
+        QTest::newRow("2312 17000101") << 2312 << "17000101" << "除权日期格式不正确";
+        QTest::newRow("2313 00010101") << 2313 << "00010101" << "到账日期格式不正确";
+        QTest::newRow("2314 0001-01-01") << 2314 << "0001-01-01" << "分红日期格式不正确";
+    }
+    void importRefusesADayThePickersCannotShow()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, date);
+        QFETCH(QString, message);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("flows.xlsx"));
+        QVERIFY(writeWorkbook(file, {{"账套"}, {"1000", "HT0001", date, "5", "交易性金融资产"}}));
+        Session s(Maker, ywlb);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
+        s.window->acImport->Execute();
+        QCOMPARE(MsgBoxSeam::last().text, "文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n读取失败：导入数据中第2行的" + message);
+        QCOMPARE(host.recorder.last(kindOf(ywlb).Methods + "_Add"), QStringLiteral("(not sent)"));
+    }
+
     // A contract number the book's list does not hold is refused, never
     // saved against the contract selected before.
     void importRefusesANumberNotInTheList_data()

@@ -47,7 +47,6 @@ public:
         edtJe  = Place<TCurrencyEdit>   ("edtJe",  "",       100, 150, 177);
         cmbZT->SetMultiSelect(false);
         edtJe->SetDecimalPlaces(2);
-        FormCreate(this);
     }
 
     TLabel *Label1, *Label2, *Label3, *Label4;
@@ -72,8 +71,7 @@ public:
             return {nullptr, QStringLiteral("金额不能为0")};
         return {};
     }
-    QList<QWidget *> RecordControls() const override { return {edtDm, cbbZl, edtJe}; }
-    QStringList RecordFields() const override { return {"vc_dm", "vc_zl", "en_je"}; }
+    QList<TRecordPair> RecordPairs() const override { return {{"vc_dm", edtDm}, {"vc_zl", cbbZl}, {"en_je", edtJe}}; }
     QList<QWidget *> KeyControls() const override { return {cmbZT, edtDm}; }
     bool ReadRow(QStringList &Errors, const Workbook &Sheet, int Row) override
     {
@@ -242,6 +240,7 @@ private slots:
     {
         TestHost host;
         TTestSet d;
+        d.FormCreate(&d);
         QCOMPARE(d.edtDm->geometry(), QRect(100, 90, 177, 21));
         QCOMPARE(d.Label2->text(), QStringLiteral("代码＊"));
         QCOMPARE(d.Label2->geometry().topLeft(), QPoint(20, 90));
@@ -291,6 +290,7 @@ private slots:
         QFETCH(QString, date);
         TestHost host;
         TTestSet d;
+        d.FormCreate(&d);
         d.edtJe->SetMaxValue(1000);
         d.edtJe->SetValue(7);
         QStringList errors;
@@ -309,6 +309,7 @@ private slots:
     {
         TestHost host;
         TTestSet d;
+        d.FormCreate(&d);
         d.edtDm->setMaxLength(4);
         QStringList errors;
         QVERIFY(d.CellText(errors, 5, QStringLiteral("代码代码"), QStringLiteral("代码"), d.edtDm));
@@ -675,6 +676,7 @@ private slots:
         host.transport.failFor("Test_Add", "<Param ztbh=\"1000\" dm=\"T03\" zl=\"\" je=\"4\" Verify=\"1\"/>", -1,
                                QStringLiteral("重复"));
         TTestSet d;
+        d.FormCreate(&d);
         IImportTarget *target = &d;
         target->SetImportMode(1);
         QCOMPARE(d.DialogMode, 1);
@@ -706,6 +708,7 @@ private slots:
         TestHost host;
         MsgBoxSeam::ScopedRecording boxes;
         TTestSet d(TCompareStyle::ByState, false, nullptr, true);
+        d.FormCreate(&d);
         IImportTarget *target = &d;
         target->SetImportMode(1);
         QTemporaryDir dir;
@@ -845,6 +848,7 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         {
             TTestSet d;
+            d.FormCreate(&d);
             d.SetImportMode(0);
             QTemporaryDir dir;
             const auto sheet = sheetOf(dir, {{"1000", "T01", "1"}, {"1000", "T02", "1"}, {"2001", "T03", "1"}, {"1000", "T04", "1"}});
@@ -861,6 +865,7 @@ private slots:
         }
         host.transport.clear();
         TTestSet d;
+        d.FormCreate(&d);
         d.SelectBook(QStringLiteral("1000"));
         d.SelectBook(QStringLiteral("1000"));
         QCOMPARE(d.bookChanges, 2);   // also when the selection did not change
