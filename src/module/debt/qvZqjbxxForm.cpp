@@ -14,46 +14,39 @@ TListDecl debts(bool ownBusinessCode)
     QStringList frequencyNames;
     FillDictionary(QStringLiteral("债券付息方式"), frequencies, frequencyNames);
     //           field       title             width  cells             display format      books
-    d.columns = {
+    d.Columns = {
         {"L_ZTBH",   "账套",           146, Qt::AlignLeft,   {},                 TBookColumn::BooksAndGroups},
         {"vc_zqdm",  "债权市场代码",    86},
         {"vc_zqjc",  "债权市场名称",   137},
-        {"vc_jsbz",  "币种",            70, Qt::AlignCenter},
+        TListColumn{"vc_jsbz", "币种",      70, Qt::AlignCenter}.CodeList("Get_Hqbzxx"),
         {"en_mgmz",  "每份面值",        80, Qt::AlignRight,  "#,##0.########"},
         {"VC_FXJG",  "发行方",         100},
         {"d_fxrq",   "发行日期",        80, Qt::AlignCenter},
-        {"C_QJJJ",   "全价净价",        60, Qt::AlignCenter},
-        {"L_JXFS",   "计息方式",        80, Qt::AlignCenter},
+        TListColumn{"C_QJJJ",  "全价净价",  60, Qt::AlignCenter}.Codes({"0", "1"}, {"净价", "全价"}),
+        TListColumn{"L_JXFS",  "计息方式",  80, Qt::AlignCenter}.Codes({"0", "1", "2"}, {"固息", "贴现", "浮息"}),
         {"EN_NLL",   "年利率(%)",      100, {},              "#,##0.########"},
         {"D_QXR",    "起息日",          80, Qt::AlignCenter},
         {"D_DQR",    "到期日",          80, Qt::AlignCenter},
         {"D_SCFXR",  "首次付息日",      80, Qt::AlignCenter},
-        {"L_FXPL",   "付息频率",        80, Qt::AlignCenter},
-        {"L_LXJSFF", "利息计算方法",   200},
-        {"L_ISSPPI", "SPPI测试",        64, Qt::AlignCenter},
-        {"l_sfdk",   "是否贷款",        64, Qt::AlignCenter},
-        {"l_clbz",   "处理标志",        60, Qt::AlignCenter},
+        TListColumn{"L_FXPL",  "付息频率",  80, Qt::AlignCenter}.Codes(frequencies, frequencyNames),
+        TListColumn{"L_LXJSFF", "利息计算方法", 200}.Codes(
+            {"20", "10", "17", "27", "12", "13"},
+            {"按实际天数计息（2.29计息）", "按付息频率计息（2.29计息）", "按实际天数计息（2.29不计息）",
+             "按付息频率计息（2.29不计息）", "actual/360【French】", "actual/365【Actual/365 Fixed,English】"}),
+        TListColumn{"L_ISSPPI", "SPPI测试", 64, Qt::AlignCenter}.Codes({"-1", "0", "1"}, {"未经测试", "不通过", "通过"}),
+        TListColumn{"l_sfdk",  "是否贷款",  64, Qt::AlignCenter}.Codes({"0", "1"}, {"否", "是"}),
+        TListColumn{"l_clbz",  "处理标志",  60, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"}),
     };
-    d.columns[3].codeListMethod = QStringLiteral("Get_Hqbzxx");
-    d.columns[7].Codes({"0", "1"}, {"净价", "全价"});
-    d.columns[8].Codes({"0", "1", "2"}, {"固息", "贴现", "浮息"});
-    d.columns[13].Codes(frequencies, frequencyNames);
-    d.columns[14].Codes({"20", "10", "17", "27", "12", "13"},
-                        {"按实际天数计息（2.29计息）", "按付息频率计息（2.29计息）", "按实际天数计息（2.29不计息）",
-                         "按付息频率计息（2.29不计息）", "actual/360【French】", "actual/365【Actual/365 Fixed,English】"});
-    d.columns[15].Codes({"-1", "0", "1"}, {"未经测试", "不通过", "通过"});
-    d.columns[16].Codes({"0", "1"}, {"否", "是"});
-    d.columns[17].Codes({"1", "2"}, {"手工", "自动"});
     if (ownBusinessCode) {
-        d.columns << TListColumn{"VC_KMXFBM", "业务代码", 80, Qt::AlignLeft}
+        d.Columns << TListColumn{"VC_KMXFBM", "业务代码", 80, Qt::AlignLeft}
                   << TListColumn("L_JTBZ", "计提标志", 80, Qt::AlignCenter).Codes({"0", "1"}, {"不计提", "计提"})
                   << TListColumn{"EN_JTBL", "计提比例(%)", 80, Qt::AlignCenter};
     }
-    d.listMethod = QStringLiteral("Zqjbxx_list");
-    d.deleteMethod = QStringLiteral("Zqjbxx_Del");
-    d.undoMethod = QStringLiteral("Zqjbxx_Undo");
-    d.title = QStringLiteral("债权基本信息");
-    d.instructions = {
+    d.ListMethod = QStringLiteral("Zqjbxx_list");
+    d.DeleteMethod = QStringLiteral("Zqjbxx_Del");
+    d.UndoMethod = QStringLiteral("Zqjbxx_Undo");
+    d.Title = QStringLiteral("债权基本信息");
+    d.Instructions = {
         QString(),
         QStringLiteral("自动导入功能支持导入债权基本信息"),
         QString(),
@@ -79,13 +72,13 @@ TListDecl debts(bool ownBusinessCode)
         QStringLiteral("第十六字段：是否贷款，格式如：否（可填：是、否），不可为空"),
     };
     if (ownBusinessCode)
-        d.instructions << QStringLiteral("第十七字段：计提标志，格式如：计提/不计提，不可为空")
+        d.Instructions << QStringLiteral("第十七字段：计提标志，格式如：计提/不计提，不可为空")
                        << QStringLiteral("第十八字段：计提比例%，格式如：34，不可为空");
-    d.instructions << QString();
-    d.verifyModes = vmUndo | vmUnVerify;
-    d.sortEnabled = true;
-    d.undoQuestion = QStringLiteral("请确认撤销所做操作");
-    d.undoQuestionCaption = QStringLiteral("确认");
+    d.Instructions << QString();
+    d.VerifyModes = vmUndo | vmUnVerify;
+    d.SortEnabled = true;
+    d.UndoQuestion = QStringLiteral("请确认撤销所做操作");
+    d.UndoQuestionCaption = QStringLiteral("确认");
     d.UseDialog<TZqjbxxSet>();
     return d;
 }

@@ -10,33 +10,27 @@ TListDecl equities(bool ownBusinessCode)
 {
     TListDecl d;
     //           field       title             width  cells             display format      books
-    d.columns = {
+    d.Columns = {
         {"L_ZTBH",  "账套",           146, Qt::AlignLeft,   {},                 TBookColumn::BooksAndGroups},
         {"vc_zqdm", "股权市场代码",    80},
         {"vc_zqjc", "股权市场名称",   137},
-        {"vc_jsbz", "币种",            70, Qt::AlignCenter},
-        {"vc_sshy", "发行方行业",      70, Qt::AlignCenter},
+        TListColumn{"vc_jsbz", "币种",       70, Qt::AlignCenter}.CodeList("Get_Hqbzxx"),
+        TListColumn{"vc_sshy", "发行方行业", 70, Qt::AlignCenter}.CodeList("Get_Hqfxfhyxx"),
         {"en_mgmz", "每份面值",        80, Qt::AlignRight,  "#,##0.########"},
         {"VC_FXJG", "发行方",         100},
         {"d_fxrq",  "发行日期",        60, Qt::AlignCenter},
-        {"l_clbz",  "处理标志",        64, Qt::AlignCenter},
+        TListColumn{"l_clbz",  "处理标志",   64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"}),
     };
-    d.columns[3].codeListMethod = QStringLiteral("Get_Hqbzxx");
-    d.columns[4].codeListMethod = QStringLiteral("Get_Hqfxfhyxx");
-    d.columns[8].keys = {QStringLiteral("1"), QStringLiteral("2")};
-    d.columns[8].picks = {QStringLiteral("手工"), QStringLiteral("自动")};
     if (ownBusinessCode) {
-        d.columns << TListColumn{"VC_KMXFBM", "业务代码", 80, Qt::AlignLeft}
-                  << TListColumn{"L_JTBZ", "计提标志", 80, Qt::AlignCenter}
+        d.Columns << TListColumn{"VC_KMXFBM", "业务代码", 80, Qt::AlignLeft}
+                  << TListColumn{"L_JTBZ", "计提标志", 80, Qt::AlignCenter}.Codes({"0", "1"}, {"不计提", "计提"})
                   << TListColumn{"EN_JTBL", "计提比例(%)", 80, Qt::AlignCenter};
-        d.columns[10].keys = {QStringLiteral("0"), QStringLiteral("1")};
-        d.columns[10].picks = {QStringLiteral("不计提"), QStringLiteral("计提")};
     }
-    d.listMethod = QStringLiteral("Gqjbxx_list");
-    d.deleteMethod = QStringLiteral("Gqjbxx_Del");
-    d.undoMethod = QStringLiteral("Gqjbxx_Undo");
-    d.title = QStringLiteral("股权基本信息");
-    d.instructions = {
+    d.ListMethod = QStringLiteral("Gqjbxx_list");
+    d.DeleteMethod = QStringLiteral("Gqjbxx_Del");
+    d.UndoMethod = QStringLiteral("Gqjbxx_Undo");
+    d.Title = QStringLiteral("股权基本信息");
+    d.Instructions = {
         QString(),
         QStringLiteral("自动导入功能支持导入股权基本信息"),
         QString(),
@@ -51,13 +45,13 @@ TListDecl equities(bool ownBusinessCode)
         QStringLiteral("第八字段：发行日期，格式如：20191227"),
     };
     if (ownBusinessCode)
-        d.instructions << QStringLiteral("第九字段：计提标志，格式如：计提/不计提，不可为空")
+        d.Instructions << QStringLiteral("第九字段：计提标志，格式如：计提/不计提，不可为空")
                        << QStringLiteral("第十字段：计提比例%，格式如：34，不可为空");
-    d.instructions << QString();
-    d.verifyModes = vmUndo | vmUnVerify;
-    d.sortEnabled = true;
-    d.undoQuestion = QStringLiteral("请确认撤销所做操作");
-    d.undoQuestionCaption = QStringLiteral("确认");
+    d.Instructions << QString();
+    d.VerifyModes = vmUndo | vmUnVerify;
+    d.SortEnabled = true;
+    d.UndoQuestion = QStringLiteral("请确认撤销所做操作");
+    d.UndoQuestionCaption = QStringLiteral("确认");
     d.UseDialog<TGqjbxxSet>();
     return d;
 }

@@ -12,8 +12,8 @@ const QString kContractParams = QStringLiteral("<Param glbh=\"%d\" Verify=\"%d\"
 TListDecl listOf(const TInstrumentFrameKind &kind, bool ownBusinessCode)
 {
     TListDecl d = kind.List(ownBusinessCode);
-    d.keyTemplate = kind.DelParams;
-    d.undoKeyTemplate = kind.UndoParams;
+    d.KeyTemplate = kind.DelParams;
+    d.UndoKeyTemplate = kind.UndoParams;
     return d;
 }
 

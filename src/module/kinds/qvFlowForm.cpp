@@ -11,7 +11,7 @@ TListDecl FlowListDecl(const TFlowKind &kind)
 {
     TListDecl decl;
     //                 field     title                        width                 cells             display format  books
-    decl.columns = {
+    decl.Columns = {
         {"l_ztbh",  "账套",                        146,                  Qt::AlignCenter,  {},             TBookColumn::Books},
         {"d_rq",    kind.DateTitle,                 70,                  Qt::AlignCenter},
         {"vc_zqdm", kind.KindName + "市场代码",    kind.MarketCodeWidth},
@@ -20,23 +20,23 @@ TListDecl FlowListDecl(const TFlowKind &kind)
         {"vc_hymc", "合约名称",                    100},
     };
     for (const TFlowFigure &f : kind.Figures)
-        decl.columns << TListColumn{f.Field, f.Title, f.ListWidth ? f.ListWidth : 64,
+        decl.Columns << TListColumn{f.Field, f.Title, f.ListWidth ? f.ListWidth : 64,
                                     f.RightAligned ? Qt::AlignRight : Qt::Alignment(), QString::fromLatin1(f.ListFormat)};
     if (kind.Pairs.contains(std::pair{QStringLiteral("vc_jsbz"), QStringLiteral("edtJsbz1")}))
-        decl.columns << TListColumn{"vc_jsbz", "结算币种", 60, Qt::AlignCenter};
-    decl.columns << TListColumn{"l_tzlx", "投资类型", 100, Qt::AlignCenter}.Codes(Tzlx::ColumnCodes(kind.Types),
+        decl.Columns << TListColumn{"vc_jsbz", "结算币种", 60, Qt::AlignCenter};
+    decl.Columns << TListColumn{"l_tzlx", "投资类型", 100, Qt::AlignCenter}.Codes(Tzlx::ColumnCodes(kind.Types),
                                                                              Tzlx::ColumnCaptions(kind.Types))
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"})
                  << TListColumn{"l_bh", "编号", 30};
-    decl.lookField = QStringLiteral("l_bh");
-    decl.listMethod = kind.Methods + QStringLiteral("_list");
-    decl.deleteMethod = kind.Methods + QStringLiteral("_Del");
-    decl.undoMethod = kind.Methods + QStringLiteral("_Undo");
-    decl.keyTemplate = QStringLiteral("<Params l_bh=\"%s\" Verify=\"%d\"/>");
-    decl.title = kind.Name;
-    decl.undoQuestion = QStringLiteral("请确认撤销所做操作");
-    decl.undoQuestionCaption = QStringLiteral("确认");
-    decl.instructions = QStringList{QString(), QStringLiteral("自动导入功能支持导入") + kind.Name, QString(),
+    decl.LookField = QStringLiteral("l_bh");
+    decl.ListMethod = kind.Methods + QStringLiteral("_list");
+    decl.DeleteMethod = kind.Methods + QStringLiteral("_Del");
+    decl.UndoMethod = kind.Methods + QStringLiteral("_Undo");
+    decl.KeyTemplate = QStringLiteral("<Params l_bh=\"%s\" Verify=\"%d\"/>");
+    decl.Title = kind.Name;
+    decl.UndoQuestion = QStringLiteral("请确认撤销所做操作");
+    decl.UndoQuestionCaption = QStringLiteral("确认");
+    decl.Instructions = QStringList{QString(), QStringLiteral("自动导入功能支持导入") + kind.Name, QString(),
                                     QStringLiteral("EXCEL文件---从第二行开始读取数据")}
         + kind.FieldLines;
     decl.UseDialog<TFlowSetFrm>(&kind);

@@ -7,22 +7,22 @@ TListDecl HqListDecl(const THqKind &kind)
     const QString &n = kind.Name;
     TListDecl d;
     //           field       title                width  cells             display format      books
-    d.columns = {
+    d.Columns = {
         {"L_ZTBH",  "账套",              146, Qt::AlignLeft,   {},                 TBookColumn::BooksAndGroups},
         {"vc_zqdm", n + "市场代码",      101},
         {"vc_zqjc", n + "市场名称",      137},
         {"d_hqrq",  "行情日期",          144, Qt::AlignCenter},
         {"EN_HQJG", "行情价格",           98, {},              "#,##0.########"},
     };
-    d.lookField = QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM");
-    d.listMethod = kind.Methods + QStringLiteral("_list");
-    d.deleteMethod = kind.Methods + QStringLiteral("_Del");
-    d.undoMethod = kind.Methods + QStringLiteral("_Undo");
+    d.LookField = QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM");
+    d.ListMethod = kind.Methods + QStringLiteral("_list");
+    d.DeleteMethod = kind.Methods + QStringLiteral("_Del");
+    d.UndoMethod = kind.Methods + QStringLiteral("_Undo");
     // The double space before Verify is the host's.
-    d.keyTemplate = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\"  Verify=\"%d\"/>");
-    d.keyParts = 3;
-    d.title = kind.BusinessName();
-    d.instructions = {
+    d.KeyTemplate = QStringLiteral("<Param ztbh=\"%s\" hqrq=\"%s\" zqdm=\"%s\"  Verify=\"%d\"/>");
+    d.KeyParts = 3;
+    d.Title = kind.BusinessName();
+    d.Instructions = {
         QString(),
         QStringLiteral("自动导入功能支持导入") + kind.BusinessName(),
         QString(),
@@ -32,7 +32,7 @@ TListDecl HqListDecl(const THqKind &kind)
         QStringLiteral("第三字段：行情日期，格式如：20191227"),
         QStringLiteral("第四字段：行情价格，格式如：1.00，不可为空"),
     };
-    d.verifyModes = vmUndo;
-    d.sortEnabled = true;
+    d.VerifyModes = vmUndo;
+    d.SortEnabled = true;
     return d;
 }

@@ -34,29 +34,22 @@ bool currentValue(TADODataSet *ds, const char *name, Variant &value)
 TListDecl HyListDecl(const THyKind &kind)
 {
     TListDecl d;
-    const QStringList flagKeys{QStringLiteral("0"), QStringLiteral("1")};
-    const QStringList flagPicks{QStringLiteral("不计提"), QStringLiteral("计提")};
     //           field        title           width  cells
-    d.columns = {
+    d.Columns = {
         {"VC_HYDM",   "合约代码",    115},
         {"VC_HYMC",   "合约名称",    185},
         {"VC_KMXFBM", "业务代码",     88},
-        {"vc_jsbz",   "币种",         70, Qt::AlignCenter},
-        {"L_JTBZ",    "计提标志",     70, Qt::AlignCenter},
+        TListColumn{"vc_jsbz", "币种",     70, Qt::AlignCenter}.CodeList("Get_Hqbzxx"),
+        TListColumn{"L_JTBZ",  "计提标志", 70, Qt::AlignCenter}.Codes({"0", "1"}, {"不计提", "计提"}),
         {"EN_JTBL",   "计提比例(%)",  97, Qt::AlignRight},
-        {"l_clbz",    "处理标志",     60, Qt::AlignCenter},
+        TListColumn{"l_clbz",  "处理标志", 60, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"}),
     };
-    d.columns[3].codeListMethod = QStringLiteral("Get_Hqbzxx");
-    d.columns[4].keys = flagKeys;
-    d.columns[4].picks = flagPicks;
-    d.columns[6].keys = {QStringLiteral("1"), QStringLiteral("2")};
-    d.columns[6].picks = {QStringLiteral("手工"), QStringLiteral("自动")};
-    d.listMethod = kind.Methods + QStringLiteral("_list");
-    d.deleteMethod = kind.Methods + QStringLiteral("_Del");
-    d.undoMethod = kind.Methods + QStringLiteral("_UnDo");
-    d.title = kind.BusinessName();
-    d.verifyModes = vmUndo | vmUnVerify;
-    d.sortEnabled = true;
+    d.ListMethod = kind.Methods + QStringLiteral("_list");
+    d.DeleteMethod = kind.Methods + QStringLiteral("_Del");
+    d.UndoMethod = kind.Methods + QStringLiteral("_UnDo");
+    d.Title = kind.BusinessName();
+    d.VerifyModes = vmUndo | vmUnVerify;
+    d.SortEnabled = true;
     return d;
 }
 
@@ -188,7 +181,7 @@ bool THyForm::DeleteContract(const Variant &)
         != IDOK)
         return false;
     Variant result;
-    if (!CallOrReport(Decl().deleteMethod, FormatParam(kDelParams, {currentNumber(), VerifyFlag, Glbh}), result,
+    if (!CallOrReport(Decl().DeleteMethod, FormatParam(kDelParams, {currentNumber(), VerifyFlag, Glbh}), result,
                       QStringLiteral("删除失败"), MB_ICONWARNING))
         return false;
     ReloadParent();
@@ -201,7 +194,7 @@ bool THyForm::UndoContract(const Variant &)
         != IDOK)
         return false;
     Variant result;
-    if (!CallOrReport(Decl().undoMethod, FormatParam(kUndoParams, {currentNumber()}), result, QStringLiteral("删除失败"),
+    if (!CallOrReport(Decl().UndoMethod, FormatParam(kUndoParams, {currentNumber()}), result, QStringLiteral("删除失败"),
                       MB_ICONWARNING))
         return false;
     ReloadParent();

@@ -15,7 +15,7 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
     const QString money = QStringLiteral("#,##0.00##");
     TListDecl decl;
     //                 field     title               width                 cells             display format  books
-    decl.columns = {
+    decl.Columns = {
         {"L_ZTBH",  "账套",              146,                  Qt::AlignLeft,    {},             TBookColumn::Books},
         {"vc_zqdm", n + "市场代码",      kind.MarketCodeWidth},
         {"vc_zqjc", n + "市场名称",      137},
@@ -30,23 +30,23 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
     // The figures after the four every trade has (the debt's interest).
     const QList<TItemFigure> &figures = kind.Figures;
     for (qsizetype i = 4; i < figures.size(); ++i)
-        decl.columns << TListColumn{isBuy || figures[i].SellField.isEmpty() ? figures[i].Field : figures[i].SellField,
+        decl.Columns << TListColumn{isBuy || figures[i].SellField.isEmpty() ? figures[i].Field : figures[i].SellField,
                                     d + figures[i].Title, 120, {}, money};
-    decl.columns << TListColumn{"L_TZLX", "投资类型", 139, Qt::AlignLeft}.Codes(Tzlx::ColumnCodes(kind.Types),
+    decl.Columns << TListColumn{"L_TZLX", "投资类型", 139, Qt::AlignLeft}.Codes(Tzlx::ColumnCodes(kind.Types),
                                                                  Tzlx::ColumnCaptions(kind.Types))
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"});
-    decl.lookField = QStringLiteral("l_bh");
-    decl.listMethod = kind.Methods + QStringLiteral("_list");
-    decl.deleteMethod = kind.Methods + QStringLiteral("_Del");
-    decl.undoMethod = kind.Methods + QStringLiteral("_Undo");
-    decl.keyTemplate = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\"/>");
-    decl.title = kind.BusinessName(d);
-    decl.undoQuestion = QStringLiteral("请确认撤销所做操作");
-    decl.undoQuestionCaption = QStringLiteral("确认");
-    decl.verifyModes = TVerifyModes(vmUndo) | TBaseListFrame::vmUnVerify;
-    decl.instructions = {
+    decl.LookField = QStringLiteral("l_bh");
+    decl.ListMethod = kind.Methods + QStringLiteral("_list");
+    decl.DeleteMethod = kind.Methods + QStringLiteral("_Del");
+    decl.UndoMethod = kind.Methods + QStringLiteral("_Undo");
+    decl.KeyTemplate = QStringLiteral("<Params bh=\"%s\" Verify=\"%d\"/>");
+    decl.Title = kind.BusinessName(d);
+    decl.UndoQuestion = QStringLiteral("请确认撤销所做操作");
+    decl.UndoQuestionCaption = QStringLiteral("确认");
+    decl.VerifyModes = TVerifyModes(vmUndo) | TBaseListFrame::vmUnVerify;
+    decl.Instructions = {
         QString(),
-        QStringLiteral("自动导入功能支持导入") + decl.title,
+        QStringLiteral("自动导入功能支持导入") + decl.Title,
         QString(),
         QStringLiteral("EXCEL文件---从第二行开始读取数据"),
         QStringLiteral("第一字段：账套编号，格式如：1000, 不可为空"),
@@ -60,9 +60,9 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
     const char *const ordinals[] = {"七", "八", "九", "十"};
     int field = 0;
     for (qsizetype i = 4; i < figures.size(); ++i)
-        decl.instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field++]) + QStringLiteral("字段：") + d
+        decl.Instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field++]) + QStringLiteral("字段：") + d
                                  + figures[i].Title + QStringLiteral("，格式如：1.00");
-    decl.instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field])
+    decl.Instructions << QStringLiteral("第") + QString::fromUtf8(ordinals[field])
                              + QStringLiteral("字段：投资类型，格式如：交易性金融资产(可填：") + kind.TypeChoices
                              + QStringLiteral("；不核算投资类型时填：金融资产)");
     return decl;

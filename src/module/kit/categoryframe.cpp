@@ -30,31 +30,31 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     ADODataSet1->SetEnableBCD(false);
     dsData->SetDataSet(ADODataSet1);
 
-    for (const TListColumn &c : std::as_const(m_decl.columns)) {
+    for (const TListColumn &c : std::as_const(m_decl.Columns)) {
         TColumnEh *column = DBGridEh1->Columns()->Add();
-        column->SetFieldName(c.field);
-        column->SetTitle(c.title);
-        column->SetWidth(c.width);
-        if (c.align)
-            column->SetAlignment(c.align);
-        if (!c.keys.isEmpty()) {
-            column->SetKeyList(c.keys);
-            column->SetPickList(c.picks);
+        column->SetFieldName(c.Field);
+        column->SetTitle(c.Title);
+        column->SetWidth(c.Width);
+        if (c.Align)
+            column->SetAlignment(c.Align);
+        if (!c.Keys.isEmpty()) {
+            column->SetKeyList(c.Keys);
+            column->SetPickList(c.Picks);
         }
-        if (!c.codeListMethod.isEmpty()) {
+        if (!c.CodeListMethod.isEmpty()) {
             QStringList codes;
             QStringList names;
-            if (TqvComboBoxValue::LoadCodeList(c.codeListMethod, names, {}, QString(), codes)) {
+            if (TqvComboBoxValue::LoadCodeList(c.CodeListMethod, names, {}, QString(), codes)) {
                 column->SetKeyList(codes);
                 column->SetPickList(names);
             }
         }
-        if (c.books == TBookColumn::None)
+        if (c.Books == TBookColumn::None)
             continue;
         QStringList codes;
         QStringList names;
         FillDictionary(QStringLiteral("用户账套"), codes, names);
-        if (c.books == TBookColumn::BooksAndGroups)
+        if (c.Books == TBookColumn::BooksAndGroups)
             FillBookLists(codes, names);
         column->SetKeyList(codes);
         column->SetPickList(names);
@@ -63,11 +63,11 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     const TReportActions report = CreateReportActions(this, "actPrint", "actExcel");
     actExcel = report.exportExcel;
     actPrint = report.print;
-    report.SetTarget(DBGridEh1, m_decl.title);
+    report.SetTarget(DBGridEh1, m_decl.Title);
 
-    SetLookField(m_decl.lookField);
+    SetLookField(m_decl.LookField);
     OnRefresh = [this](TADODataSet *&ADataSet) { RefreshData(ADataSet); };
-    OnAddNode = [this](Variant &NodeID) { return m_decl.addRecord && m_decl.addRecord(VerifyFlag, NodeID); };
+    OnAddNode = [this](Variant &NodeID) { return m_decl.AddRecord && m_decl.AddRecord(VerifyFlag, NodeID); };
     const auto open = [this](int mode) {
         return [this, mode](const Variant &NodeID) { return openRecord(NodeID, mode); };
     };
@@ -76,9 +76,9 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     OnVerifyNode = [this](const Variant &) { return openRecord(GetCurrentKey(), TCategoryDialog::omVerify); };
     OnDelNode = [this](const Variant &NodeID) { return DeleteRecord(NodeID); };
     OnUndoNode = [this](const Variant &NodeID) { return UndoRecord(NodeID); };
-    SetVerifyModes(m_decl.verifyModes);
+    SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
-    SetSortEnabled(m_decl.sortEnabled);
+    SetSortEnabled(m_decl.SortEnabled);
 }
 
 TCategoryListFrame::~TCategoryListFrame() = default;
@@ -104,14 +104,14 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
     if (!GetParams || !GetParams(params) || !PrepareListParams(params))
         return;
     Variant result;
-    if (!CallOrReport(m_decl.listMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
+    if (!CallOrReport(m_decl.ListMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
         return;
     ADODataSet1->SetRecordset(XmlToRecordSet(result.toString()));
-    for (const TListColumn &c : std::as_const(m_decl.columns)) {
-        if (c.displayFormat.isEmpty())
+    for (const TListColumn &c : std::as_const(m_decl.Columns)) {
+        if (c.DisplayFormat.isEmpty())
             continue;
-        if (TColumnEh *column = FindColumn(c.field, false))
-            column->SetDisplayFormat(c.displayFormat);
+        if (TColumnEh *column = FindColumn(c.Field, false))
+            column->SetDisplayFormat(c.DisplayFormat);
     }
     ADataSet = ADODataSet1;
 }
@@ -134,32 +134,32 @@ bool TCategoryListFrame::askFirst(const QString &question, const QString &captio
 
 bool TCategoryListFrame::DeleteRecord(const Variant &NodeID)
 {
-    if (!askFirst(m_decl.deleteQuestion, m_decl.deleteQuestionCaption))
+    if (!askFirst(m_decl.DeleteQuestion, m_decl.DeleteQuestionCaption))
         return false;
     Variant result;
-    return CallOrReport(m_decl.deleteMethod, KeyParams(NodeID), result, QStringLiteral("删除失败"), MB_ICONWARNING);
+    return CallOrReport(m_decl.DeleteMethod, KeyParams(NodeID), result, QStringLiteral("删除失败"), MB_ICONWARNING);
 }
 
 bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
 {
-    if (!askFirst(m_decl.undoQuestion, m_decl.undoQuestionCaption))
+    if (!askFirst(m_decl.UndoQuestion, m_decl.UndoQuestionCaption))
         return false;
     Variant result;
-    const QString &templ = m_decl.undoKeyTemplate.isEmpty() ? m_decl.keyTemplate : m_decl.undoKeyTemplate;
-    const int parts = m_decl.undoKeyParts > 0 ? m_decl.undoKeyParts : m_decl.keyParts;
-    return CallOrReport(m_decl.undoMethod, KeyParamsWith(templ, NodeID, parts), result, QString(), MB_ICONWARNING);
+    const QString &templ = m_decl.UndoKeyTemplate.isEmpty() ? m_decl.KeyTemplate : m_decl.UndoKeyTemplate;
+    const int parts = m_decl.UndoKeyParts > 0 ? m_decl.UndoKeyParts : m_decl.KeyParts;
+    return CallOrReport(m_decl.UndoMethod, KeyParamsWith(templ, NodeID, parts), result, QString(), MB_ICONWARNING);
 }
 
 void TCategoryListFrame::ImportData()
 {
-    TImportControl::Import(m_decl.importDialog, VerifyFlag);
+    TImportControl::Import(m_decl.ImportDialog, VerifyFlag);
 }
 
 void TCategoryListFrame::ShowImportInstructions()
 {
     const auto window = std::make_unique<TInterfaceFrom>();
     window->RichEdit1->Lines()->Clear();
-    for (const QString &line : std::as_const(m_decl.instructions))
+    for (const QString &line : std::as_const(m_decl.Instructions))
         window->RichEdit1->Lines()->Add(line);
     ShowModalDialog(window.get());
 }
@@ -176,7 +176,7 @@ bool TCategoryListFrame::CopyRecord()
 bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKey)
 {
     Variant made;
-    const bool saved = m_decl.openRecord && m_decl.openRecord(VerifyFlag, key, mode, made);
+    const bool saved = m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made);
     if (newKey)
         *newKey = made;
     return saved;

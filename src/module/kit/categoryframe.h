@@ -27,29 +27,35 @@ enum class TBookColumn {
 // One column of a category's list, in grid order. Titles are centred.
 struct TListColumn
 {
-    TListColumn(QString field_, QString title_, int width_, Qt::Alignment align_ = {}, QString displayFormat_ = {},
-                TBookColumn books_ = TBookColumn::None)
-        : field(std::move(field_)), title(std::move(title_)), width(width_), align(align_),
-          displayFormat(std::move(displayFormat_)), books(books_)
+    TListColumn(QString field, QString title, int width, Qt::Alignment align = {}, QString displayFormat = {},
+                TBookColumn books = TBookColumn::None)
+        : Field(std::move(field)), Title(std::move(title)), Width(width), Align(align),
+          DisplayFormat(std::move(displayFormat)), Books(books)
     {
     }
 
-    QString field;
-    QString title;
-    int width = 64;
-    Qt::Alignment align = {};      // the cells'; none: the grid's default
-    QString displayFormat;         // given to the column after each load
-    TBookColumn books = TBookColumn::None;
+    QString Field;
+    QString Title;
+    int Width = 64;
+    Qt::Alignment Align = {};      // the cells'; none: the grid's default
+    QString DisplayFormat;         // given to the column after each load
+    TBookColumn Books = TBookColumn::None;
     // Codes shown as captions: the code list a host method answers (vc_code,
-    // vc_name: "Get_Hqbzxx"), or fixed keys and captions.
-    QString codeListMethod = {};
-    QStringList keys = {};
-    QStringList picks = {};
+    // vc_name: "Get_Hqbzxx"), or fixed keys and captions, attached where
+    // the column is declared.
+    QString CodeListMethod = {};
+    QStringList Keys = {};
+    QStringList Picks = {};
 
     TListColumn &Codes(QStringList keyCodes, QStringList captions)
     {
-        keys = std::move(keyCodes);
-        picks = std::move(captions);
+        Keys = std::move(keyCodes);
+        Picks = std::move(captions);
+        return *this;
+    }
+    TListColumn &CodeList(QString method)
+    {
+        CodeListMethod = std::move(method);
         return *this;
     }
 };
@@ -58,32 +64,32 @@ struct TListColumn
 // report title, its import instructions and its dialog unit.
 struct TListDecl
 {
-    QList<TListColumn> columns;
-    QString lookField;                  // "L_ZTBH;D_HQRQ;VC_ZQDM"
-    QString listMethod;                 // sent the window's query document
-    QString deleteMethod;
-    QString undoMethod;
-    // Delete and undo: the template filled with the first keyParts elements
+    QList<TListColumn> Columns;
+    QString LookField;                  // "L_ZTBH;D_HQRQ;VC_ZQDM"
+    QString ListMethod;                 // sent the window's query document
+    QString DeleteMethod;
+    QString UndoMethod;
+    // Delete and undo: the template filled with the first KeyParts elements
     // of the key (dates as eight digits) followed by VerifyFlag.
-    QString keyTemplate;
-    QString undoKeyTemplate;            // the undo's, when it differs from the delete's
-    int keyParts = 1;
-    int undoKeyParts = 0;               // the key elements the undo's template takes; 0: keyParts
-    QString title;                      // export, print and sheet name
-    QStringList instructions;           // the import instructions, line by line
-    TVerifyModes verifyModes = vmUndo;
-    bool sortEnabled = true;
+    QString KeyTemplate;
+    QString UndoKeyTemplate;            // the undo's, when it differs from the delete's
+    int KeyParts = 1;
+    int UndoKeyParts = 0;               // the key elements the undo's template takes; 0: KeyParts
+    QString Title;                      // export, print and sheet name
+    QStringList Instructions;           // the import instructions, line by line
+    TVerifyModes VerifyModes = vmUndo;
+    bool SortEnabled = true;
     // Asked before a delete (flag 289; only OK goes on); no text: no question.
-    QString deleteQuestion = QStringLiteral("请确认是否删除所选的数据");
-    QString deleteQuestionCaption = QStringLiteral("确认删除");
-    QString undoQuestion;
-    QString undoQuestionCaption;
+    QString DeleteQuestion = QStringLiteral("请确认是否删除所选的数据");
+    QString DeleteQuestionCaption = QStringLiteral("确认删除");
+    QString UndoQuestion;
+    QString UndoQuestionCaption;
 
     // The dialog unit. NewKey: the list key of the record an add or a copy
     // made (null: none known); the list then shows that record as current.
-    std::function<bool(int Verify, Variant &NewKey)> addRecord;
-    std::function<bool(int Verify, const Variant &Key, int Mode, Variant &NewKey)> openRecord;
-    TImportDialogFactory importDialog;
+    std::function<bool(int Verify, Variant &NewKey)> AddRecord;
+    std::function<bool(int Verify, const Variant &Key, int Mode, Variant &NewKey)> OpenRecord;
+    TImportDialogFactory ImportDialog;
 
     // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
     // import dialog.
@@ -91,13 +97,13 @@ struct TListDecl
     template <class D, class... A>
     void UseDialog(A... args)
     {
-        addRecord = [args...](int Verify, Variant &NewKey) {
+        AddRecord = [args...](int Verify, Variant &NewKey) {
             return TCategoryDialog::AddRecordAt<D>(Verify, NewKey, args...);
         };
-        openRecord = [args...](int Verify, const Variant &Key, int Mode, Variant &NewKey) {
+        OpenRecord = [args...](int Verify, const Variant &Key, int Mode, Variant &NewKey) {
             return TCategoryDialog::OpenRecordAt<D>(Verify, Key, Mode, NewKey, args...);
         };
-        importDialog = ImportDialogOf<D>(args...);
+        ImportDialog = ImportDialogOf<D>(args...);
     }
 };
 
@@ -147,7 +153,7 @@ public:
 
     // The delete parameters of a key, and those of a template (the undo's)
     // filled with the first parts elements of the key.
-    QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.keyTemplate, key, m_decl.keyParts); }
+    QString KeyParams(const Variant &key) const { return KeyParamsWith(m_decl.KeyTemplate, key, m_decl.KeyParts); }
     virtual QString KeyParamsWith(const QString &templ, const Variant &key, int parts) const;
 
     // Widgets of the frame above and below the grid: a toolbar of the

@@ -676,7 +676,7 @@ void tst_DebtBasicInfoTemplates::contractRequestsNameTheDebt()
     MsgBoxSeam::setNextAnswer(IDOK);
     QVERIFY(contracts->UndoContract(Variant(9)));
     QCOMPARE(host.transport.lastParams("Zqhy_UnDo"), QStringLiteral("<Params bh=\"9\"/>"));
-    QCOMPARE(contracts->Decl().title, QStringLiteral("债权合约信息"));
+    QCOMPARE(contracts->Decl().Title, QStringLiteral("债权合约信息"));
 }
 
 void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow_data()

@@ -454,7 +454,7 @@ void tst_EquityTemplates::importInstructionsListEveryColumn()
     int shown = 0;
     const QStringList lines = FrameDriver::ImportInstructions(frame, &shown);
     QCOMPARE(shown, 1);
-    QCOMPARE(lines, frame->Decl().instructions);
+    QCOMPARE(lines, frame->Decl().Instructions);
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.value(5), QStringLiteral("第二字段：股权代码，格式如：GQ0001， 不可为空"));
 }

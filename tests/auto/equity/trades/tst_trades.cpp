@@ -128,7 +128,7 @@ private slots:
         if (t.debt)
             titles += w + "利息|";
         QCOMPARE(FrameDriver::ColumnTitles(s.frame), titles + "投资类型|处理标志|修改人|复核人");
-        QCOMPARE(s.frame->Decl().title, t.name() + w + "信息");
+        QCOMPARE(s.frame->Decl().Title, t.name() + w + "信息");
         QCOMPARE(host.recorder.last(t.prefix() + "_list"),
                  QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"20191227\" end=\"20191227\" gqdm=\"\" gqmc=\"\""
                                 " Verify=\"1\" showzddrhq=\"1\" showsghq=\"1\" mmfx=\"%1\"/>").arg(t.isBuy ? 1 : 0));

@@ -47,32 +47,32 @@ TListDecl testDecl()
 {
     TListDecl d;
     //           field     title    width  cells            display format  books
-    d.columns = {
+    d.Columns = {
         {"L_ZTBH", "账套",   120, Qt::AlignLeft,   {},         TBookColumn::BooksAndGroups},
         {"vc_dm",  "代码",    80},
         {"d_rq",   "日期",    90, Qt::AlignCenter},
         {"en_je",  "金额",    90, {},              "#,##0.00"},
         {"l_ss",   "所属",    90, {},              {},         TBookColumn::Books},
     };
-    d.lookField = QStringLiteral("L_ZTBH;D_RQ;VC_DM");
-    d.listMethod = QStringLiteral("Test_list");
-    d.deleteMethod = QStringLiteral("Test_Del");
-    d.undoMethod = QStringLiteral("Test_Undo");
-    d.keyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
-    d.keyParts = 3;
-    d.title = QStringLiteral("测试信息");
-    d.instructions = {QString(), QStringLiteral("第一字段：账套编号")};
-    d.addRecord = [](int verify, Variant &newKey) {
+    d.LookField = QStringLiteral("L_ZTBH;D_RQ;VC_DM");
+    d.ListMethod = QStringLiteral("Test_list");
+    d.DeleteMethod = QStringLiteral("Test_Del");
+    d.UndoMethod = QStringLiteral("Test_Undo");
+    d.KeyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
+    d.KeyParts = 3;
+    d.Title = QStringLiteral("测试信息");
+    d.Instructions = {QString(), QStringLiteral("第一字段：账套编号")};
+    d.AddRecord = [](int verify, Variant &newKey) {
         unit.calls << QStringLiteral("add %1").arg(verify);
         newKey = unit.newKey;
         return unit.answer;
     };
-    d.openRecord = [](int verify, const Variant &key, int mode, Variant &newKey) {
+    d.OpenRecord = [](int verify, const Variant &key, int mode, Variant &newKey) {
         unit.calls << QStringLiteral("open %1 %2 %3").arg(verify).arg(key.isArray() ? key.at(2).toString() : key.toString()).arg(mode);
         newKey = mode == TCategoryDialog::omCopy ? unit.newKey : Variant::null();
         return unit.answer;
     };
-    d.importDialog = ImportDialogOf<TTestDialog>();
+    d.ImportDialog = ImportDialogOf<TTestDialog>();
     return d;
 }
 
@@ -94,13 +94,13 @@ private:
     static TListDecl declOf()
     {
         TListDecl d = testDecl();
-        d.lookField = QStringLiteral("l_bh");
-        d.keyTemplate = QStringLiteral("<Param bh=\"%d\" Verify=\"%d\"/>");
-        d.keyParts = 1;
-        d.undoQuestion = QStringLiteral("请确认是否撤销所选的数据");
-        d.undoQuestionCaption = QStringLiteral("确认撤销");
-        d.verifyModes = vmUndo | vmUnVerify;
-        d.sortEnabled = false;
+        d.LookField = QStringLiteral("l_bh");
+        d.KeyTemplate = QStringLiteral("<Param bh=\"%d\" Verify=\"%d\"/>");
+        d.KeyParts = 1;
+        d.UndoQuestion = QStringLiteral("请确认是否撤销所选的数据");
+        d.UndoQuestionCaption = QStringLiteral("确认撤销");
+        d.VerifyModes = vmUndo | vmUnVerify;
+        d.SortEnabled = false;
         return d;
     }
 };
@@ -116,10 +116,10 @@ private:
     static TListDecl declOf()
     {
         TListDecl d = testDecl();
-        d.keyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" Verify=\"%d\"/>");
-        d.keyParts = 2;
-        d.undoKeyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
-        d.undoKeyParts = 3;
+        d.KeyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" Verify=\"%d\"/>");
+        d.KeyParts = 2;
+        d.UndoKeyTemplate = QStringLiteral("<Param ztbh=\"%s\" rq=\"%s\" dm=\"%s\" Verify=\"%d\"/>");
+        d.UndoKeyParts = 3;
         return d;
     }
 };
@@ -146,8 +146,8 @@ private:
     static TListDecl declOf(int ywlb)
     {
         TListDecl d = testDecl();
-        d.columns << TListColumn{"l_ss", "状况", 60}.Codes({"2001", "7"}, {"二号", "七号"});
-        d.importDialog = ImportDialogOf<TDirectedDialog>(ywlb == 4242);
+        d.Columns << TListColumn{"l_ss", "状况", 60}.Codes({"2001", "7"}, {"二号", "七号"});
+        d.ImportDialog = ImportDialogOf<TDirectedDialog>(ywlb == 4242);
         return d;
     }
 };
@@ -174,10 +174,10 @@ private:
     static TListDecl declOf()
     {
         TListDecl d = testDecl();
-        d.columns = {{"vc_dm", "币种", 70}, {"l_bz", "标志", 60}};
-        d.columns[0].codeListMethod = QStringLiteral("Get_Hqbzxx");
-        d.columns[1].keys = {QStringLiteral("0"), QStringLiteral("1")};
-        d.columns[1].picks = {QStringLiteral("已复核"), QStringLiteral("待复核")};
+        d.Columns = {{"vc_dm", "币种", 70}, {"l_bz", "标志", 60}};
+        d.Columns[0].CodeListMethod = QStringLiteral("Get_Hqbzxx");
+        d.Columns[1].Keys = {QStringLiteral("0"), QStringLiteral("1")};
+        d.Columns[1].Picks = {QStringLiteral("已复核"), QStringLiteral("待复核")};
         return d;
     }
 };
@@ -499,7 +499,7 @@ private slots:
         QCOMPARE(FileDialogSeam::asked(), 0);
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("TTestDialog不是有效的导出接口"));
 
-        QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().instructions);
+        QCOMPARE(FrameDriver::ImportInstructions(frame), frame->Decl().Instructions);
     }
 
     void aFrameClassServingTwoCategoriesIsMadeForEach()
@@ -510,7 +510,7 @@ private slots:
         auto *frame = makeFrame<TPerCategoryForm>(&owner);
         QCOMPARE(frame->Ywlb, 4242);
         QCOMPARE(frame->DBGridEh1->dataModel()->displayText(0, 6), QStringLiteral("二号"));
-        const std::unique_ptr<QObject> dialog = frame->Decl().importDialog();
+        const std::unique_ptr<QObject> dialog = frame->Decl().ImportDialog();
         QCOMPARE(qobject_cast<TDirectedDialog *>(dialog.get())->IsBuy, true);
     }
 
