@@ -246,6 +246,114 @@ static QString fixedArgumentText(const Variant &v, int decimals, bool thousands)
     return fixedText(t, decimals, thousands);
 }
 
+namespace {
+
+// One directive as written: %[index:][-][width][.precision]type.
+struct Directive
+{
+    int index = -1;     // -1: the argument after the previous directive's
+    bool left = false;
+    int width = 0;
+    int precision = -1; // -1: none given
+    char16_t type = 0;  // lower case
+};
+
+// The directive whose '%' is just before format[k]; k is left after its type
+// letter. False when the format ends before one.
+bool readDirective(const QString &format, qsizetype &k, Directive &dir)
+{
+    const qsizetype n = format.size();
+    auto readNumber = [&](int &value) {
+        const qsizetype from = k;
+        qint64 acc = 0;
+        while (k < n && format[k].isDigit() && format[k].unicode() < 128) {
+            acc = std::min<qint64>(acc * 10 + (format[k].unicode() - '0'), 100000);
+            ++k;
+        }
+        value = int(acc);
+        return k > from;
+    };
+    int number = 0;
+    const qsizetype beforeIndex = k;
+    if (readNumber(number) && k < n && format[k] == u':')
+        dir.index = number, ++k;
+    else
+        k = beforeIndex;
+    if (k < n && format[k] == u'-') {
+        dir.left = true;
+        ++k;
+    }
+    readNumber(dir.width);
+    if (k < n && format[k] == u'.') {
+        ++k;
+        if (!readNumber(dir.precision))
+            dir.precision = 0;
+    }
+    if (k >= n)
+        return false;
+    dir.type = format[k].toLower().unicode();
+    ++k;
+    return true;
+}
+
+bool knownType(char16_t type)
+{
+    return type == u's' || type == u'd' || type == u'f' || type == u'n' || type == u'u' || type == u'x' || type == u'g'
+        || type == u'e' || type == u'm';
+}
+
+// The text of arg for a directive of a known type, before its width.
+QString argumentText(const Directive &dir, const Variant &arg)
+{
+    const int precision = dir.precision;
+    switch (dir.type) {
+    case u's': {
+        QString text = arg.toString();
+        if (precision >= 0 && text.size() > precision)
+            text.truncate(precision);
+        return text;
+    }
+    case u'd':
+    case u'u': {
+        // An integral value prints as an integer; anything else prints as
+        // %s would, rather than losing its fraction silently.
+        QString text;
+        if (!integralText(arg, text))
+            return arg.toString();
+        if (precision > 0) {
+            const bool neg = text.startsWith(u'-');
+            QString digits = neg ? text.mid(1) : text;
+            if (digits.size() < precision)
+                digits = QString(precision - digits.size(), u'0') + digits;
+            text = neg ? u'-' + digits : digits;
+        }
+        return text;
+    }
+    case u'x': {
+        QString dec;
+        if (!integralText(arg, dec))
+            return arg.toString();
+        QString text = QString::number(dec.toLongLong(), 16).toUpper();
+        if (precision > 0 && text.size() < precision)
+            text = QString(precision - text.size(), u'0') + text;
+        return text;
+    }
+    case u'f':
+    case u'n':
+    case u'm':
+        return fixedArgumentText(arg, precision < 0 ? 2 : precision, dir.type != u'f');
+    case u'g':
+    case u'e': {
+        bool ok = true;
+        const double d = arg.toDouble(&ok);
+        return ok ? FloatToStr(d) : arg.toString();
+    }
+    }
+    return QString();
+}
+
+} // namespace
+
 QString Format(const QString &format, const QVector<Variant> &args)
 {
     QString out;
@@ -267,103 +375,21 @@ QString Format(const QString &format, const QVector<Variant> &args)
             ++k;
             continue;
         }
-        auto readNumber = [&](int &value) {
-            const qsizetype from = k;
-            qint64 acc = 0;
-            while (k < n && format[k].isDigit() && format[k].unicode() < 128) {
-                acc = std::min<qint64>(acc * 10 + (format[k].unicode() - '0'), 100000);
-                ++k;
-            }
-            value = int(acc);
-            return k > from;
-        };
-        int index = -1;
-        int number = 0;
-        const qsizetype beforeIndex = k;
-        if (readNumber(number) && k < n && format[k] == u':')
-            index = number, ++k;
-        else
-            k = beforeIndex;
-        bool left = false;
-        if (k < n && format[k] == u'-') {
-            left = true;
-            ++k;
-        }
-        int width = 0;
-        readNumber(width);
-        int precision = -1;
-        if (k < n && format[k] == u'.') {
-            ++k;
-            if (!readNumber(precision))
-                precision = 0;
-        }
-        if (k >= n) {
+        Directive dir;
+        if (!readDirective(format, k, dir)) {
             out += format.mid(start);
             break;
         }
-        const char16_t type = format[k].toLower().unicode();
-        ++k;
-        const QString asWritten = format.mid(start, k - start);
-        const bool known = type == u's' || type == u'd' || type == u'f' || type == u'n'
-                || type == u'u' || type == u'x' || type == u'g' || type == u'e' || type == u'm';
-        const int argIndex = index >= 0 ? index : next;
+        const bool known = knownType(dir.type);
+        const int argIndex = dir.index >= 0 ? dir.index : next;
         if (!known || argIndex >= args.size()) {
-            out += asWritten;
+            out += format.mid(start, k - start);
             if (known)
                 next = argIndex + 1;
             continue;
         }
         next = argIndex + 1;
-        const Variant &arg = args[argIndex];
-        QString text;
-        switch (type) {
-        case u's':
-            text = arg.toString();
-            if (precision >= 0 && text.size() > precision)
-                text.truncate(precision);
-            break;
-        case u'd':
-        case u'u':
-            // An integral value prints as an integer; anything else prints as
-            // %s would, rather than losing its fraction silently.
-            if (integralText(arg, text)) {
-                if (precision > 0) {
-                    const bool neg = text.startsWith(u'-');
-                    QString digits = neg ? text.mid(1) : text;
-                    if (digits.size() < precision)
-                        digits = QString(precision - digits.size(), u'0') + digits;
-                    text = neg ? u'-' + digits : digits;
-                }
-            } else {
-                text = arg.toString();
-            }
-            break;
-        case u'x': {
-            QString dec;
-            if (integralText(arg, dec)) {
-                text = QString::number(dec.toLongLong(), 16).toUpper();
-                if (precision > 0 && text.size() < precision)
-                    text = QString(precision - text.size(), u'0') + text;
-            } else {
-                text = arg.toString();
-            }
-            break;
-        }
-        case u'f':
-        case u'n':
-        case u'm': {
-            text = fixedArgumentText(arg, precision < 0 ? 2 : precision, type != u'f');
-            break;
-        }
-        case u'g':
-        case u'e': {
-            bool ok = true;
-            const double d = arg.toDouble(&ok);
-            text = ok ? FloatToStr(d) : arg.toString();
-            break;
-        }
-        }
-        out += pad(text, width, left);
+        out += pad(argumentText(dir, args[argIndex]), dir.width, dir.left);
     }
     return out;
 }
