@@ -160,6 +160,11 @@ struct Recordset::Private
     bool posValid = false;
 };
 
+inline bool isTextType(int type)
+{
+    return type == ftVarChar || type == ftLongVarChar || type == ftVarWChar || type == ftLongVarWChar;
+}
+
 // Converts v to the type of field f. Empty, Null and blank text give Null
 // (for non-text fields). Returns false when v has no value of that type.
 bool convertToField(const FieldDef &f, const Variant &v, Variant &out);

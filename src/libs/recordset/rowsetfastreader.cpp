@@ -258,8 +258,7 @@ void prepareColumns(std::vector<Column> &cols)
         c.nameIs = c.attrName + '=';
         c.nameIsLen = c.nameIs.size();
         c.nameIs.append(16, '\0');
-        const int t = c.def.type;
-        c.texts = TextTable(t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar);
+        c.texts = TextTable(isTextType(c.def.type));
     }
 }
 
