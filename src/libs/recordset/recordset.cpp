@@ -1,3 +1,5 @@
+// Recordset: its fields, view, cursor, bookmarks, clones, filter, sort and
+// find over the rows it shares with its clones.
 #include "recordset_p.h"
 
 #include <QCollatorSortKey>

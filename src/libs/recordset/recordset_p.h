@@ -1,5 +1,9 @@
 #pragma once
 
+// Internal to wssgq_recordset: the rows a recordset and its clones share, a
+// recordset's own view and cursor, and the field-value and criterion
+// helpers its implementation files call one another through.
+
 #include "recordset.h"
 
 #include <QCollator>

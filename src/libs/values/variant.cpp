@@ -1,3 +1,5 @@
+// The Variant type: its storage, the kinds made from other values, its
+// conversions to them and the order of two values.
 #include "variant.h"
 
 #include "datetime.h"
