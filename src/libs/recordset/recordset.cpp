@@ -1,3 +1,5 @@
+// Recordset: its fields, view, cursor, bookmarks, clones, filter, sort and
+// find over the rows it shares with its clones.
 #include "recordset_p.h"
 
 #include <QCollatorSortKey>
@@ -58,7 +60,7 @@ const RsShared::SortKeys &sortKeysOf(RsShared &sh, int field)
     c->version = sh.version;
     const size_t n = sh.rows.size();
     const int t = sh.fields[field].type;
-    c->text = t == ftVarChar || t == ftLongVarChar || t == ftVarWChar || t == ftLongVarWChar;
+    c->text = isTextType(t);
     c->bytes = t == ftLongVarBinary;
     c->null.resize(n);
     if (!c->text && !c->bytes)
@@ -192,6 +194,26 @@ bool onRow(const RsPrivate &d)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- shared rows
+
+void Recordset::Shared::setFields(const QVector<FieldDef> &defs)
+{
+    fields = defs;
+    nameIndex.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString key = fields[i].name.toLower();
+        if (!nameIndex.contains(key))
+            nameIndex.insert(key, i);
+    }
+    props.assign(size_t(fields.size()), {});
+    rows.setWidth(int(fields.size()));
+}
+
+int Recordset::Shared::indexOf(const QString &name) const
+{
+    return nameIndex.value(name.trimmed().toLower(), -1);
+}
 
 RsShared &RecordsetAccess::shared(Recordset &rs) { return *rs.d->sh; }
 const RsShared &RecordsetAccess::shared(const Recordset &rs) { return *rs.d->sh; }

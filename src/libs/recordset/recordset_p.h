@@ -1,5 +1,9 @@
 #pragma once
 
+// Internal to wssgq_recordset: the rows a recordset and its clones share, a
+// recordset's own view and cursor, and the field-value and criterion
+// helpers its implementation files call one another through.
+
 #include "recordset.h"
 
 #include <QCollator>
@@ -159,6 +163,11 @@ struct Recordset::Private
     std::vector<int> posOfRow;      // row -> position in view, -1 when not visible
     bool posValid = false;
 };
+
+inline bool isTextType(int type)
+{
+    return type == ftVarChar || type == ftLongVarChar || type == ftVarWChar || type == ftLongVarWChar;
+}
 
 // Converts v to the type of field f. Empty, Null and blank text give Null
 // (for non-text fields). Returns false when v has no value of that type.

@@ -1,6 +1,6 @@
 #include "textutil.h"
 
-#include "format.h"
+#include "numbertext.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,10 @@
+// The Variant type: its storage, the kinds made from other values, its
+// conversions to them and the order of two values.
 #include "variant.h"
 
 #include "datetime.h"
-#include "decimaltext_p.h"
-#include "format.h"
+#include "numbertext.h"
+#include "numbertext_p.h"
 
 #include <QDebug>
 
@@ -85,22 +87,6 @@ const QVector<Variant> &emptyItems()
 {
     static const QVector<Variant> e;
     return e;
-}
-
-QString decimalToString(__int128 m, int scale)
-{
-    std::string digits = int128ToString(m);
-    const bool neg = digits[0] == '-';
-    if (neg)
-        digits.erase(0, 1);
-    if (scale > 0) {
-        while (int(digits.size()) <= scale)
-            digits.insert(digits.begin(), '0');
-        digits.insert(digits.end() - scale, '.');
-    }
-    if (neg)
-        digits.insert(digits.begin(), '-');
-    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
 }
 
 } // namespace
@@ -586,16 +572,10 @@ QString Variant::toString() const
         return b ? QStringLiteral("True") : QStringLiteral("False");
     case Double:
         return FloatToStr(d);
-    case Currency: {
-        QString t = decimalToString(i, 4);
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-        return t;
-    }
+    case Currency:
+        return currencyText(i);
     case Decimal:
-        return decimalToString(decMantissa(), m_scale);
+        return exactDecimalText(decMantissa(), m_scale);
     case Date: {
         if (!std::isfinite(d))
             return QString();

@@ -1,7 +1,11 @@
 #pragma once
 
 // Internal to wssgq_values: a number as decimal digits, the common ground of
-// FloatToStr, FormatFloat, RoundHalfAway, Format and the Decimal variant.
+// FloatToStr, FormatFloat, RoundHalfAway, Format and the Decimal variant, and
+// the texts of exact values that Format and Variant::toString share.
+// Implemented in numbertext.cpp.
+
+#include <QString>
 
 #include <string>
 
@@ -30,5 +34,16 @@ void normalize(DecimalText &t);
 std::string fixedDigits(const DecimalText &t, int decimals, int minIntDigits, bool thousands);
 double toDouble(const DecimalText &t);
 std::string int128ToString(__int128 v);
+
+// t rounded (halves away from zero) to exactly `decimals` decimals, with a
+// minus unless it rounds to zero, optionally with thousands separators: the
+// text of Format's %f, %n and %m.
+QString fixedText(DecimalText t, int decimals, bool thousands);
+// The text of mantissa * 10^-scale with all its scale's digits ("12.3400",
+// "-0.05"): a Decimal variant's.
+QString exactDecimalText(__int128 mantissa, int scale);
+// The text of a currency (value * 10000) without trailing zeros ("12.5",
+// "-3"): a Currency variant's.
+QString currencyText(qint64 scaled);
 
 } // namespace wssgq::values
