@@ -1,8 +1,6 @@
-#include "storecategories.h"
+#include "storebusinesscodes.h"
 
 #include "sqlrecordset.h"
-#include "storecontext.h"
-#include "storeparams.h"
 #include <recordset/recordset.h>
 
 #include <QSqlQuery>

@@ -1,5 +1,6 @@
 #include "storecategories.h"
 
+#include "storebusinesscodes.h"
 #include "storecontext.h"
 #include "storeflows.h"
 #include "storetrades.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storecategories.h"
+#include "storedeclaration.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "../common/storetestenv.h"
 #include <recordset/recordset.h>
 #include <store/businessstore.h>
-#include <store/storecategories.h>
+#include <store/storedeclaration.h>
 
 #include <QTest>
 
