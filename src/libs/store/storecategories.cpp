@@ -1,5 +1,6 @@
 #include "storecategories.h"
 
+#include "storeassetclass.h"
 #include "storebusinesscodes.h"
 #include "storedebts.h"
 #include "storeflows.h"
@@ -9,13 +10,13 @@ namespace {
 
 // An instrument's name for a quote: among the verified instruments of the
 // quote's book selection (the book, a group's members, or any book for 0).
-#define INSTRUMENT_NAME(table)                                                                                         \
-    "(SELECT MIN(e.vc_zqjc) FROM " table " e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"                         \
-    " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"                                                                        \
-    " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))"
-
-const char *const kEquityName = INSTRUMENT_NAME("t_gqjbxx");
-const char *const kDebtName = INSTRUMENT_NAME("t_zqjbxx");
+const char *quotedName(const AssetClass &cls)
+{
+    return declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"
+                                       " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"
+                                       " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))")
+                            .arg(QLatin1String(cls.instruments)));
+}
 
 // The columns every quote has, in the order of its answers.
 CategoryColumn quoteBook()
@@ -122,22 +123,30 @@ CategoryColumn recordNumber()
     return {.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1};
 }
 
-// What names an item of a kind by its number, a contract or, with the
-// kind's layout switch "0", an instrument traded itself: the trades and the
+// What names an item of a class by its number, a contract or, with the
+// class's layout switch "0", an instrument traded itself: the trades and the
 // flows. Numbers come from one sequence, so a number names one record
 // whatever the switch says now.
-QVector<NumberUse> itemReferences(const ::ContractKind &kind)
+QVector<NumberUse> itemReferences(const AssetClass &cls)
 {
-    return {{.table = kind.trades, .column = "l_zqnm", .what = "买卖记录"},
-            {.table = "t_flows", .column = "l_gqhybh", .kindColumn = "l_ywlb", .kinds = flowCodes(kind), .what = kind.flows}};
+    return {{.table = cls.trades, .column = "l_zqnm", .what = "买卖记录"},
+            {.table = "t_flows", .column = "l_gqhybh", .kindColumn = "l_ywlb", .kinds = cls.flowCodes, .what = cls.flowsName}};
+}
+
+// "FBZQGQDMQFHY=0": what a column reads only while the class's instruments
+// are traded themselves (the instrument carries what its contracts would).
+const char *instrumentsTraded(const AssetClass &cls)
+{
+    return declaredText(QString::fromLatin1(cls.layoutSwitch) + QStringLiteral("=0"));
 }
 
 CategoryDef equities()
 {
+    const AssetClass &cls = equityClass();
     return CategoryDef{
-        .ywlb = 1101,
-        .methodPrefix = "Gqjbxx",
-        .table = "t_gqjbxx",
+        .ywlb = cls.ywlb,
+        .methodPrefix = cls.instrumentPrefix,
+        .table = cls.instruments,
         .recordName = "股权信息",
         .columns = {recordNumber(),
                     {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
@@ -158,8 +167,8 @@ CategoryDef equities()
                      .size = 60, .optional = true},
                     {.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期", .fieldType = ftDate,
                      .optional = true},
-                    businessCode("FBZQGQDMQFHY=0"), accrualFlag("l_jtbz", "l_jtbz", "FBZQGQDMQFHY=0"),
-                    accrualRate("en_jtbl", "en_jtbl", "FBZQGQDMQFHY=0"),
+                    businessCode(instrumentsTraded(cls)), accrualFlag("l_jtbz", "l_jtbz", instrumentsTraded(cls)),
+                    accrualRate("en_jtbl", "en_jtbl", instrumentsTraded(cls)),
                     handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
@@ -172,29 +181,20 @@ CategoryDef equities()
         .methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}},
         .unique = {{.column = "vc_zqdm", .text = "股权代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = "t_gqhq", .tableColumn = "vc_zqdm", .what = "股权行情"}},
-        .usedByNumber = itemReferences(equityContracts()),
+        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm", .what = "股权行情"}},
+        .usedByNumber = itemReferences(cls),
     };
 }
 
-// The contracts of an instrument, one declaration for both kinds: equity
+// The contracts of an instrument, one declaration for both classes: equity
 // contracts (Gqhy, t_gqhy under Gqjbxx) and debt contracts (Zqhy, t_zqhy
 // under Zqjbxx). A contract takes book and currency from its instrument.
-struct ContractKind
-{
-    int ywlb;
-    const char *prefix;     // "Gqhy"
-    const char *table;      // "t_gqhy"
-    const char *parent;     // "Gqjbxx"
-    const char *countMethod; // "getGqhyCount"
-};
-
-CategoryDef contracts(const ContractKind &k)
+CategoryDef contracts(const AssetClass &cls)
 {
     return CategoryDef{
-        .ywlb = k.ywlb,
-        .methodPrefix = k.prefix,
-        .table = k.table,
+        .ywlb = cls.ywlb,
+        .methodPrefix = cls.contractPrefix,
+        .table = cls.contracts,
         .recordName = "合约",
         .columns = {recordNumber(),
                     {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .fieldType = ftVarWChar,
@@ -214,16 +214,12 @@ CategoryDef contracts(const ContractKind &k)
         .viewStyle = ViewStyle::Always,
         .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
-        .parent = {.category = k.parent, .column = "l_glbh", .countMethod = k.countMethod},
+        .parent = {.category = cls.instrumentPrefix, .column = "l_glbh", .countMethod = cls.countMethod},
         .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        // The trades and flows of the kind whose contracts the table holds.
-        .usedByNumber = itemReferences(qstrcmp(k.table, debtContracts().contracts) == 0 ? debtContracts() : equityContracts()),
+        .usedByNumber = itemReferences(cls),
     };
 }
-
-const ContractKind kEquityContracts{1101, "Gqhy", "t_gqhy", "Gqjbxx", "getGqhyCount"};
-const ContractKind kDebtContracts{11101, "Zqhy", "t_zqhy", "Zqjbxx", "getZqhyCount"};
 
 // --- Debts ------------------------------------------------------------------
 
@@ -243,10 +239,11 @@ CategoryColumn debtDate(const char *column, const char *attribute, const char *f
 
 CategoryDef debts()
 {
+    const AssetClass &cls = debtClass();
     return CategoryDef{
-        .ywlb = 11101,
-        .methodPrefix = "Zqjbxx",
-        .table = "t_zqjbxx",
+        .ywlb = cls.ywlb,
+        .methodPrefix = cls.instrumentPrefix,
+        .table = cls.instruments,
         .recordName = "债权信息",
         .columns = {recordNumber(),
                     {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
@@ -284,8 +281,8 @@ CategoryDef debts()
                                .limit = "-1,0,1"}}),
                     debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
                              {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}}),
-                    businessCode("FBZQZQDMQFHY=0", "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz", "FBZQZQDMQFHY=0"),
-                    accrualRate("en_jtbl", "en_jtbl", "FBZQZQDMQFHY=0"), handlingFlag()},
+                    businessCode(instrumentsTraded(cls), "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz", instrumentsTraded(cls)),
+                    accrualRate("en_jtbl", "en_jtbl", instrumentsTraded(cls)), handlingFlag()},
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Reserved,
         .codeColumn = "vc_zqdm",
@@ -312,8 +309,8 @@ CategoryDef debts()
         .check = checkDebt,
         .unique = {{.column = "vc_zqdm", .text = "债权代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = "t_zqhq", .tableColumn = "vc_zqdm", .what = "债权行情"}},
-        .usedByNumber = itemReferences(debtContracts()),
+        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm", .what = "债权行情"}},
+        .usedByNumber = itemReferences(cls),
     };
 }
 
@@ -322,21 +319,26 @@ CategoryDef debts()
 // Equity and debt trades: one shape, the debt trade with its interest.
 // Quantity, amount, fee (and interest) are stored once and answered under
 // the direction's names; the book must be one book, the item one it offers.
-#define TRADE_NAMES(instruments, contracts)                                                                            \
-    "(SELECT MIN(e.vc_zqjc) FROM " instruments " e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"                     \
-    " AND e.vc_zqdm = t.vc_zqdm)",                                                                                     \
-    "COALESCE((SELECT h.vc_hymc FROM " contracts " h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"                   \
-    " (SELECT e.vc_zqjc FROM " instruments " e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))"
-
 struct TradeNames
 {
     const char *market;   // the instrument's name
     const char *contract; // the contract's name, or the instrument's
 };
 
-CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, TradeNames names, bool interest,
-                          RecordCheck check, CategoryMethod items)
+TradeNames tradeNames(const AssetClass &cls)
 {
+    const QString e = QString::fromLatin1(cls.instruments), h = QString::fromLatin1(cls.contracts);
+    return {declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
+                                        " AND e.vc_zqdm = t.vc_zqdm)")
+                             .arg(e)),
+            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hymc FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"
+                                        " (SELECT e.vc_zqjc FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))")
+                             .arg(e, h))};
+}
+
+CategoryDef tradeCategory(const AssetClass &cls, bool interest)
+{
+    const TradeNames names = tradeNames(cls);
     const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale) {
         return CategoryColumn{.column = column, .attribute = attribute, .field = field, .caption = caption,
                               .fieldType = ftNumeric, .size = 24, .scale = scale};
@@ -382,9 +384,9 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
             << CategoryColumn{.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger,
                               .defaultValue = "1"};
     return CategoryDef{
-        .ywlb = ywlb,
-        .methodPrefix = prefix,
-        .table = table,
+        .ywlb = cls.tradeYwlb,
+        .methodPrefix = cls.tradePrefix,
+        .table = cls.trades,
         .recordName = "买卖记录",
         .columns = columns,
         .bookColumn = "l_ztbh",
@@ -396,25 +398,30 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market},
                     {.kind = ListFilter::Equals, .attribute = "mmfx", .expression = "t.l_mmfx", .required = true}},
-        .methods = {items},
-        .check = check,
+        .methods = {{cls.itemMethod,
+                     [&cls](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
+                         return contractItemList(ctx, cls, p, result, error);
+                     }}},
+        .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
+            return checkTrade(ctx, cls, record, error);
+        },
     };
 }
 
 QVector<CategoryDef> makeCategories()
 {
     QVector<CategoryDef> list;
-    list << equities() << contracts(kEquityContracts) << debts() << contracts(kDebtContracts);
+    list << equities() << contracts(equityClass()) << debts() << contracts(debtClass());
 
     list << CategoryDef{
         .ywlb = 1106,
         .methodPrefix = "Gqhq",
-        .table = "t_gqhq",
+        .table = equityClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("股权代码", "股权代码不能为空", kEquityName),
+        .columns = quoteColumns("股权代码", "股权代码不能为空", quotedName(equityClass())),
         .bookColumn = "l_ztbh",
-        .filters = quoteFilters(kEquityName),
-        .instrument = {.table = "t_gqjbxx", .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
+        .filters = quoteFilters(quotedName(equityClass())),
+        .instrument = {.table = equityClass().instruments, .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
                        .codeListMethod = "Gqhq_GetGqdm"},
     };
     // Debt quotes: hand-entered ones (l_hqly 0) and the host's automatic
@@ -426,17 +433,17 @@ QVector<CategoryDef> makeCategories()
     // hand-entered quote from a pending automatic one of the same day, and
     // two automatic ones of different credibility apart. The quote dialogs'
     // view and verify methods serve equity and debt quotes alike.
-    QVector<ListFilter> debtFilters = quoteFilters(kDebtName);
+    QVector<ListFilter> debtFilters = quoteFilters(quotedName(debtClass()));
     debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
                 << ListFilter{.kind = ListFilter::Shows, .attribute = "showsghq", .expression = "t.l_hqly <> 1"};
-    const InstrumentRef debts{.table = "t_zqjbxx", .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
+    const InstrumentRef debts{.table = debtClass().instruments, .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
                               .codeListMethod = "Zqhq_GetZqdm"};
     list << CategoryDef{
         .ywlb = 11106,
         .methodPrefix = "Zqhq",
-        .table = "t_zqhq",
+        .table = debtClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+        .columns = quoteColumns("债权代码", "债权代码不能为空", quotedName(debtClass()))
             << QVector<CategoryColumn>{{.column = "l_hqly", .attribute = "hqly", .field = "l_hqly", .caption = "行情来源",
                                         .fieldType = ftInteger, .key = 4, .defaultValue = "0", .namesOnly = true},
                                        debtTerm(nullptr), debtCredibility("kxd", 5, true)},
@@ -453,9 +460,9 @@ QVector<CategoryDef> makeCategories()
     list << CategoryDef{
         .ywlb = 11106,
         .methodPrefix = "Zdgqhq",
-        .table = "t_zqhq",
+        .table = debtClass().quotes,
         .recordName = "自动导入行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+        .columns = quoteColumns("债权代码", "债权代码不能为空", quotedName(debtClass()))
             << QVector<CategoryColumn>{debtTerm("dcq"), debtCredibility("kxd", 4)},
         .bookColumn = "l_ztbh",
         .fixed = {{"l_hqly", 1}},
@@ -463,14 +470,7 @@ QVector<CategoryDef> makeCategories()
         .ops = {{"Zdgqhq_Item", CategoryOp::View}, {"Zdgqhq_Add", CategoryOp::Add}},
     };
     // Trades (1102 buys and 1103 sells in one table, 11102/11103 likewise).
-    list << tradeCategory(1102, "Gqmm", "t_gqmm", {TRADE_NAMES("t_gqjbxx", "t_gqhy")}, false, checkEquityTrade,
-                          {"Hydm_Wss_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-                               return contractItemList(ctx, equityContracts(), p, result, error);
-                           }});
-    list << tradeCategory(11102, "Zqmm", "t_zqmm", {TRADE_NAMES("t_zqjbxx", "t_zqhy")}, true, checkDebtTrade,
-                          {"Hydm_Zq_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-                               return contractItemList(ctx, debtContracts(), p, result, error);
-                           }});
+    list << tradeCategory(equityClass(), false) << tradeCategory(debtClass(), true);
     // Flows: dividends and bonus shares, debt income and maturities.
     list << flowCategories();
     return list;

@@ -239,7 +239,12 @@ enum class ViewStyle { ByAction, Always };
 // A category's own check of a record about to be added or edited, run after
 // the declared ones inside the change's transaction: the record's stored
 // columns (key and values) by column name. false refuses the change with error.
-using RecordCheck = bool (*)(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error);
+using RecordCheck = std::function<bool(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)>;
+
+// A text a declaration composes (a caption from an asset class's name, SQL
+// over its tables) where the vocabulary holds a literal: kept, one copy of
+// each, as long as the program runs.
+const char *declaredText(const QString &text);
 
 struct CategoryDef
 {

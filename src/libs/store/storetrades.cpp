@@ -17,32 +17,27 @@ bool usableBook(StoreContext &ctx, int book, bool &usable, QString &error)
     return true;
 }
 
-// The kind's switch "0": the instruments are traded themselves. Its query
+// The class's switch "0": the instruments are traded themselves. Its query
 // is gone before the caller's runs (PostgreSQL reads one query's rows at a
 // time, and ending a prepared query is a statement of its own).
-bool tradesInstruments(StoreContext &ctx, const ContractKind &kind, bool &instrumentsOnly, QString &error)
+bool tradesInstruments(StoreContext &ctx, const AssetClass &cls, bool &instrumentsOnly, QString &error)
 {
     QSqlQuery q(ctx.db);
     if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
-                  {QString::fromLatin1(kind.layoutSwitch)}, &error))
+                  {QString::fromLatin1(cls.layoutSwitch)}, &error))
         return false;
     instrumentsOnly = q.next() && q.value(0).toString().trimmed() == QLatin1String("0");
     return true;
 }
-
-struct TradeRule
-{
-    const ContractKind &kind;
-    QVector<int> types;   // offered when the book accounts by type
-    const char *missing;  // an item the book does not offer
-};
 
 bool isZero(const QVariant &v)
 {
     return v.isNull() || compareDecimal(v.toString(), QStringLiteral("0")) == 0;
 }
 
-bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, QVariant> &r, QString &error)
+} // namespace
+
+bool checkTrade(StoreContext &ctx, const AssetClass &cls, const QHash<QString, QVariant> &r, QString &error)
 {
     const int book = r.value(QStringLiteral("l_ztbh")).toInt();
     QSqlQuery kind(ctx.db);
@@ -67,14 +62,14 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
         }
 
     QSqlQuery item(ctx.db);
-    if (!contractItems(ctx, rule.kind, book, r.value(QStringLiteral("l_zqnm")).toInt(), item, error))
+    if (!contractItems(ctx, cls, book, r.value(QStringLiteral("l_zqnm")).toInt(), item, error))
         return false;
     if (!item.next()) {
-        error = QString::fromUtf8(rule.missing);
+        error = QString::fromUtf8(cls.trade.missingText);
         return false;
     }
     // What the dialog sends beside the item must be the item's own.
-    const QString name = QString::fromUtf8(rule.kind.name);
+    const QString name = QString::fromUtf8(cls.name);
     const std::pair<const char *, int> agree[] = {{"vc_zqdm", 3}, {"vc_hydm", 2}, {"vc_jsbz", 6}};
     const QString captions[] = {name + QStringLiteral("市场代码"), QStringLiteral("合约代码"), QStringLiteral("结算币种")};
     for (int i = 0; i < 3; ++i) {
@@ -85,33 +80,19 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
         }
     }
     item.finish();
-    return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), rule.types, error);
+    return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), cls.trade.types, error);
 }
 
-} // namespace
-
-const ContractKind &equityContracts()
-{
-    static const ContractKind kind{"t_gqjbxx", "t_gqhy", "FBZQGQDMQFHY", "股权", "t_gqmm", "分红流水"};
-    return kind;
-}
-
-const ContractKind &debtContracts()
-{
-    static const ContractKind kind{"t_zqjbxx", "t_zqhy", "FBZQZQDMQFHY", "债权", "t_zqmm", "债权流水"};
-    return kind;
-}
-
-bool contractItems(StoreContext &ctx, const ContractKind &kind, int book, int item, QSqlQuery &q, QString &error)
+bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error)
 {
     bool usable = false;
     if (!usableBook(ctx, book, usable, error))
         return false;
     bool instrumentsOnly = false;
-    if (!tradesInstruments(ctx, kind, instrumentsOnly, error))
+    if (!tradesInstruments(ctx, cls, instrumentsOnly, error))
         return false;
-    // The tables are the kind's own names, never a request's.
-    const QString e = QString::fromLatin1(kind.instruments);
+    // The tables are the class's own names, never a request's.
+    const QString e = QString::fromLatin1(cls.instruments);
     QString sql = instrumentsOnly
         ? QStringLiteral("SELECT e.vc_zqdm, CAST(e.l_bh AS VARCHAR(20)), e.vc_zqdm, e.vc_zqdm, e.vc_zqjc, e.vc_zqjc,"
                          " COALESCE(e.vc_jsbz, '') FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = ?")
@@ -119,7 +100,7 @@ bool contractItems(StoreContext &ctx, const ContractKind &kind, int book, int it
         : QStringLiteral("SELECT h.vc_hydm, CAST(h.l_bh AS VARCHAR(20)), h.vc_hydm, e.vc_zqdm, h.vc_hymc, e.vc_zqjc,"
                          " COALESCE(h.vc_jsbz, e.vc_jsbz, '') FROM %2 h JOIN %1 e ON e.l_bh = h.l_glbh"
                          " AND e.l_version = 0 WHERE h.l_version = 0 AND e.l_ztbh = ?")
-              .arg(e, QString::fromLatin1(kind.contracts));
+              .arg(e, QString::fromLatin1(cls.contracts));
     const QString alias = instrumentsOnly ? QStringLiteral("e") : QStringLiteral("h");
     QVariantList bound{usable ? book : -1};
     if (item > 0) {
@@ -130,7 +111,7 @@ bool contractItems(StoreContext &ctx, const ContractKind &kind, int book, int it
     return ctx.exec(q, sql, bound, &error);
 }
 
-int contractItemList(StoreContext &ctx, const ContractKind &kind, const ParamDoc &p, QString &result, QString &error)
+int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error)
 {
     // An empty or unusable book answers no items, never an error: the
     // dialog asks for every book it is shown, the import for every row.
@@ -138,7 +119,7 @@ int contractItemList(StoreContext &ctx, const ContractKind &kind, const ParamDoc
     bool ok = false;
     const int book = text.toInt(&ok);
     QSqlQuery q(ctx.db);
-    if (!contractItems(ctx, kind, ok ? book : -1, 0, q, error))
+    if (!contractItems(ctx, cls, ok ? book : -1, 0, q, error))
         return -1;
     result = answerRows(q, {textField(QStringLiteral("vc_name"), 20), textField(QStringLiteral("vc_code"), 20),
                             textField(QStringLiteral("vc_hydm"), 20), textField(QStringLiteral("vc_zqdm"), 20),
@@ -170,16 +151,4 @@ bool checkInvestmentType(StoreContext &ctx, int book, const QVariant &type, cons
         return false;
     }
     return true;
-}
-
-bool checkEquityTrade(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    static const TradeRule rule{equityContracts(), {2, 3, 9}, "没有对应合约代码的股权信息"};
-    return checkTrade(ctx, rule, record, error);
-}
-
-bool checkDebtTrade(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    static const TradeRule rule{debtContracts(), {1, 2, 3, 4, 8, 9}, "没有对应合约代码的债权信息"};
-    return checkTrade(ctx, rule, record, error);
 }
