@@ -1,3 +1,5 @@
+// The production list: every category the store serves, each declared once.
+
 #include "storecategories.h"
 
 #include "storeassetclass.h"
@@ -25,15 +27,16 @@ CategoryColumn quoteBook()
             .key = 1, .emptyText = "账套不能为空"};
 }
 
-CategoryColumn quoteCode(const char *caption, const char *emptyText)
+CategoryColumn quoteCode(const AssetClass &cls)
 {
-    return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = caption, .fieldType = ftVarWChar,
-            .size = 20, .key = 3, .emptyText = emptyText};
+    const QString name = QString::fromUtf8(cls.name);
+    return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
+            .fieldType = ftVarWChar, .size = 20, .key = 3, .emptyText = declaredText(name + QStringLiteral("代码不能为空"))};
 }
 
-CategoryColumn quoteName(const char *expression)
+CategoryColumn quoteName(const AssetClass &cls)
 {
-    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = expression, .byInstrument = true};
+    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = quotedName(cls), .byInstrument = true};
 }
 
 CategoryColumn quoteDate()
@@ -50,18 +53,18 @@ CategoryColumn quotePrice()
 }
 
 // Book, code, name, date and price: what every quote answers first.
-QVector<CategoryColumn> quoteColumns(const char *codeCaption, const char *codeEmptyText, const char *nameExpression)
+QVector<CategoryColumn> quoteColumns(const AssetClass &cls)
 {
-    return {quoteBook(), quoteCode(codeCaption, codeEmptyText), quoteName(nameExpression), quoteDate(), quotePrice()};
+    return {quoteBook(), quoteCode(cls), quoteName(cls), quoteDate(), quotePrice()};
 }
 
-QVector<ListFilter> quoteFilters(const char *nameExpression)
+QVector<ListFilter> quoteFilters(const AssetClass &cls)
 {
     return {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
             {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_hqrq"},
             {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_hqrq"},
             {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-            {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = nameExpression}};
+            {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = quotedName(cls)}};
 }
 
 // A debt quote's remaining term and credibility, which only automatic
@@ -81,7 +84,7 @@ CategoryColumn debtCredibility(const char *attribute, int key, bool namesOnly = 
             .size = 100, .key = key, .optional = true, .defaultValue = "", .namesOnly = namesOnly};
 }
 
-// --- Equities and the contracts of equities and debts -----------------------
+// --- The instruments of both classes and their contracts ---------------------
 
 const ValueRule kBusinessCodeRules[] = {
     {.kind = ValueRule::Length, .message = "业务代码必须是六位字母或数字", .limit = "6"},
@@ -140,36 +143,61 @@ const char *instrumentsTraded(const AssetClass &cls)
     return declaredText(QString::fromLatin1(cls.layoutSwitch) + QStringLiteral("=0"));
 }
 
-CategoryDef equities()
+// What an instrument declares of its own: its fields as its dialog reads
+// them, and its columns beyond the shared ones, at their places in the answers.
+struct InstrumentOwn
 {
-    const AssetClass &cls = equityClass();
+    const char *bookField;         // "l_ztbh"
+    const char *businessCodeField; // "VC_KMXFBM"
+    QVector<CategoryColumn> afterCurrency{};
+    QVector<CategoryColumn> afterIssueDate{};
+};
+
+// An instrument's columns in answer order: the ones every instrument has,
+// its own, then its business code and accrual, which it carries only while
+// its class's instruments are traded themselves.
+QVector<CategoryColumn> instrumentColumns(const AssetClass &cls, const InstrumentOwn &own)
+{
+    const QString name = QString::fromUtf8(cls.name);
+    QVector<CategoryColumn> columns{
+        recordNumber(),
+        {.column = "l_ztbh", .attribute = "ztbh", .field = own.bookField, .caption = "账套", .fieldType = ftInteger,
+         .fixedAfterAdd = true, .emptyText = "账套不能为空"},
+        {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
+         .fieldType = ftVarWChar, .size = 20, .fixedAfterAdd = true,
+         .emptyText = declaredText(name + QStringLiteral("代码不能为空"))},
+        {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = declaredText(name + QStringLiteral("名称")),
+         .fieldType = ftVarWChar, .size = 100, .emptyText = declaredText(name + QStringLiteral("名称不能为空"))},
+        {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+         .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
+         .knownText = "币种%1不存在"},
+    };
+    columns << own.afterCurrency;
+    columns << CategoryColumn{.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值",
+                              .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
+                              .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}}
+            << CategoryColumn{.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方",
+                              .fieldType = ftVarWChar, .size = 60, .optional = true}
+            << CategoryColumn{.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期",
+                              .fieldType = ftDate, .optional = true};
+    columns << own.afterIssueDate;
+    const char *traded = instrumentsTraded(cls);
+    columns << businessCode(traded, own.businessCodeField) << accrualFlag("l_jtbz", "l_jtbz", traded)
+            << accrualRate("en_jtbl", "en_jtbl", traded) << handlingFlag();
+    return columns;
+}
+
+// An instrument of a class: master data numbered by the store, its code and
+// business code once a book, kept while quotes, trades or flows name it.
+CategoryDef instrument(const AssetClass &cls, const InstrumentOwn &own)
+{
+    const QString name = QString::fromUtf8(cls.name);
     return CategoryDef{
         .ywlb = cls.ywlb,
         .methodPrefix = cls.instrumentPrefix,
         .table = cls.instruments,
-        .recordName = "股权信息",
-        .columns = {recordNumber(),
-                    {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
-                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
-                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "股权代码", .fieldType = ftVarWChar,
-                     .size = 20, .fixedAfterAdd = true, .emptyText = "股权代码不能为空"},
-                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "股权名称", .fieldType = ftVarWChar,
-                     .size = 100, .emptyText = "股权名称不能为空"},
-                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
-                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
-                     .knownText = "币种%1不存在"},
-                    {.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业", .fieldType = ftVarWChar,
-                     .size = 10, .optional = true, .knownIn = "industries", .knownText = "发行方行业%1不存在"},
-                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
-                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
-                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
-                     .size = 60, .optional = true},
-                    {.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期", .fieldType = ftDate,
-                     .optional = true},
-                    businessCode(instrumentsTraded(cls)), accrualFlag("l_jtbz", "l_jtbz", instrumentsTraded(cls)),
-                    accrualRate("en_jtbl", "en_jtbl", instrumentsTraded(cls)),
-                    handlingFlag()},
+        .recordName = declaredText(name + QStringLiteral("信息")),
+        .columns = instrumentColumns(cls, own),
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
         .codeColumn = "vc_zqdm",
@@ -178,12 +206,25 @@ CategoryDef equities()
         .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
-        .methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}},
-        .unique = {{.column = "vc_zqdm", .text = "股权代码%1在该账套中已存在"},
+        .unique = {{.column = "vc_zqdm", .text = declaredText(name + QStringLiteral("代码%1在该账套中已存在"))},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm", .what = "股权行情"}},
+        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm",
+                    .what = declaredText(name + QStringLiteral("行情"))}},
         .usedByNumber = itemReferences(cls),
     };
+}
+
+CategoryDef equities()
+{
+    CategoryDef def = instrument(
+        equityClass(),
+        {.bookField = "l_ztbh",
+         .businessCodeField = "VC_KMXFBM",
+         .afterCurrency = {{.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业",
+                            .fieldType = ftVarWChar, .size = 10, .optional = true, .knownIn = "industries",
+                            .knownText = "发行方行业%1不存在"}}});
+    def.methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}};
+    return def;
 }
 
 // The contracts of an instrument, one declaration for both classes: equity
@@ -221,7 +262,7 @@ CategoryDef contracts(const AssetClass &cls)
     };
 }
 
-// --- Debts ------------------------------------------------------------------
+// --- What only a debt has --------------------------------------------------
 
 CategoryColumn debtCode(const char *column, const char *attribute, const char *field, const char *caption,
                         const char *emptyText, QVector<ValueRule> rules)
@@ -237,81 +278,59 @@ CategoryColumn debtDate(const char *column, const char *attribute, const char *f
             .optional = emptyText == nullptr, .emptyText = emptyText};
 }
 
+// A debt's terms, after its issue date.
+QVector<CategoryColumn> debtTerms()
+{
+    return {{.column = "c_qjjj", .attribute = "C_QJJJ", .field = "C_QJJJ", .caption = "全价净价", .fieldType = ftVarWChar,
+             .size = 1, .emptyText = "全价净价不能为空",
+             .rules = {{.kind = ValueRule::OneOf, .message = "全价净价只能是0（净价）或1（全价）", .limit = "0,1"}}},
+            debtCode("l_jxfs", "L_JXFS", "L_JXFS", "计息方式", "计息方式不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "计息方式只能是0（固息）、1（贴现）或2（浮息）", .limit = "0,1,2"}}),
+            {.column = "en_nll", .attribute = "EN_NLL", .field = "EN_NLL", .caption = "年利率", .fieldType = ftNumeric,
+             .size = 24, .scale = 8, .emptyText = "年利率不能为空",
+             .rules = {{.kind = ValueRule::AtLeast, .message = "年利率不能小于0", .limit = "0"}}},
+            debtDate("d_qxr", "D_QXR", "D_QXR", "起息日", "起息日不能为空"),
+            debtDate("d_dqr", "D_DQR", "D_DQR", "到期日", "到期日不能为空"),
+            debtDate("d_scfxr", "D_SCFXR", "D_SCFXR", "首次付息日", nullptr),
+            debtCode("l_fxpl", "L_FXPL", "L_FXPL", "付息频率", "付息频率不能为空", {}),
+            debtCode("l_lxjsff", "L_LXJSFF", "L_LXJSFF", "利息计算方法", "利息计算方法不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "利息计算方法只能是20、10、17、27、12或13",
+                       .limit = "20,10,17,27,12,13"}}),
+            debtCode("l_issppi", "L_ISSPPI", "L_ISSPPI", "SPPI测试", "SPPI测试不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "SPPI测试只能是-1（未经测试）、0（不通过）或1（通过）",
+                       .limit = "-1,0,1"}}),
+            debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}})};
+}
+
+// A floating-rate debt's rates (t_gqll), which follow the debt's state.
+ScheduleDef debtRates()
+{
+    return {.table = "t_gqll",
+            .parentColumn = "l_mainbh",
+            .parentAttribute = "mainbh",
+            .recordName = "利率",
+            .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate, .key = 1,
+                         .emptyText = "调息日期不能为空"},
+                        {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率", .fieldType = ftNumeric,
+                         .size = 24, .scale = 8, .emptyText = "税前百元利率不能为空",
+                         .rules = {{.kind = ValueRule::AtLeast, .message = "税前百元利率不能小于0", .limit = "0"},
+                                   {.kind = ValueRule::AtMost, .message = "税前百元利率不能大于100", .limit = "100"}}}},
+            .listMethod = "TGQLL_List",
+            .updateMethod = "TGQLL_Update",
+            .copyMethod = "TGQLL_List_Copy",
+            .pendsRecord = true};
+}
+
 CategoryDef debts()
 {
-    const AssetClass &cls = debtClass();
-    return CategoryDef{
-        .ywlb = cls.ywlb,
-        .methodPrefix = cls.instrumentPrefix,
-        .table = cls.instruments,
-        .recordName = "债权信息",
-        .columns = {recordNumber(),
-                    {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
-                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
-                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "债权代码", .fieldType = ftVarWChar,
-                     .size = 20, .fixedAfterAdd = true, .emptyText = "债权代码不能为空"},
-                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "债权名称", .fieldType = ftVarWChar,
-                     .size = 100, .emptyText = "债权名称不能为空"},
-                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
-                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
-                     .knownText = "币种%1不存在"},
-                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
-                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
-                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
-                     .size = 60, .optional = true},
-                    debtDate("d_fxrq", "Fxsj", "d_fxrq", "发行日期", nullptr),
-                    {.column = "c_qjjj", .attribute = "C_QJJJ", .field = "C_QJJJ", .caption = "全价净价", .fieldType = ftVarWChar,
-                     .size = 1, .emptyText = "全价净价不能为空",
-                     .rules = {{.kind = ValueRule::OneOf, .message = "全价净价只能是0（净价）或1（全价）", .limit = "0,1"}}},
-                    debtCode("l_jxfs", "L_JXFS", "L_JXFS", "计息方式", "计息方式不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "计息方式只能是0（固息）、1（贴现）或2（浮息）", .limit = "0,1,2"}}),
-                    {.column = "en_nll", .attribute = "EN_NLL", .field = "EN_NLL", .caption = "年利率", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "年利率不能为空",
-                     .rules = {{.kind = ValueRule::AtLeast, .message = "年利率不能小于0", .limit = "0"}}},
-                    debtDate("d_qxr", "D_QXR", "D_QXR", "起息日", "起息日不能为空"),
-                    debtDate("d_dqr", "D_DQR", "D_DQR", "到期日", "到期日不能为空"),
-                    debtDate("d_scfxr", "D_SCFXR", "D_SCFXR", "首次付息日", nullptr),
-                    debtCode("l_fxpl", "L_FXPL", "L_FXPL", "付息频率", "付息频率不能为空", {}),
-                    debtCode("l_lxjsff", "L_LXJSFF", "L_LXJSFF", "利息计算方法", "利息计算方法不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "利息计算方法只能是20、10、17、27、12或13",
-                               .limit = "20,10,17,27,12,13"}}),
-                    debtCode("l_issppi", "L_ISSPPI", "L_ISSPPI", "SPPI测试", "SPPI测试不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "SPPI测试只能是-1（未经测试）、0（不通过）或1（通过）",
-                               .limit = "-1,0,1"}}),
-                    debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}}),
-                    businessCode(instrumentsTraded(cls), "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz", instrumentsTraded(cls)),
-                    accrualRate("en_jtbl", "en_jtbl", instrumentsTraded(cls)), handlingFlag()},
-        .bookColumn = "l_ztbh",
-        .numbering = Numbering::Reserved,
-        .codeColumn = "vc_zqdm",
-        .viewStyle = ViewStyle::Always,
-        // Master data: the date range of the query document is not a filter.
-        .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
-                    {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
-        .schedules = {{.table = "t_gqll",
-                       .parentColumn = "l_mainbh",
-                       .parentAttribute = "mainbh",
-                       .recordName = "利率",
-                       .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate,
-                                    .key = 1, .emptyText = "调息日期不能为空"},
-                                   {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率",
-                                    .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "税前百元利率不能为空",
-                                    .rules = {{.kind = ValueRule::AtLeast, .message = "税前百元利率不能小于0", .limit = "0"},
-                                              {.kind = ValueRule::AtMost, .message = "税前百元利率不能大于100",
-                                               .limit = "100"}}}},
-                       .listMethod = "TGQLL_List",
-                       .updateMethod = "TGQLL_Update",
-                       .copyMethod = "TGQLL_List_Copy",
-                       .pendsRecord = true}},
-        .check = checkDebt,
-        .unique = {{.column = "vc_zqdm", .text = "债权代码%1在该账套中已存在"},
-                   {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm", .what = "债权行情"}},
-        .usedByNumber = itemReferences(cls),
-    };
+    CategoryDef def =
+        instrument(debtClass(), {.bookField = "L_ZTBH", .businessCodeField = "vc_kmxfbm", .afterIssueDate = debtTerms()});
+    // The dialog takes its number (Data_Tgqxx_Get_NewID) before an add is shown.
+    def.numbering = Numbering::Reserved;
+    def.schedules = {debtRates()};
+    def.check = checkDebt;
+    return def;
 }
 
 // -----------------------------------------------------------------------------
@@ -418,9 +437,9 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Gqhq",
         .table = equityClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("股权代码", "股权代码不能为空", quotedName(equityClass())),
+        .columns = quoteColumns(equityClass()),
         .bookColumn = "l_ztbh",
-        .filters = quoteFilters(quotedName(equityClass())),
+        .filters = quoteFilters(equityClass()),
         .instrument = {.table = equityClass().instruments, .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
                        .codeListMethod = "Gqhq_GetGqdm"},
     };
@@ -433,7 +452,7 @@ QVector<CategoryDef> makeCategories()
     // hand-entered quote from a pending automatic one of the same day, and
     // two automatic ones of different credibility apart. The quote dialogs'
     // view and verify methods serve equity and debt quotes alike.
-    QVector<ListFilter> debtFilters = quoteFilters(quotedName(debtClass()));
+    QVector<ListFilter> debtFilters = quoteFilters(debtClass());
     debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
                 << ListFilter{.kind = ListFilter::Shows, .attribute = "showsghq", .expression = "t.l_hqly <> 1"};
     const InstrumentRef debts{.table = debtClass().instruments, .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
@@ -443,7 +462,7 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Zqhq",
         .table = debtClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", quotedName(debtClass()))
+        .columns = quoteColumns(debtClass())
             << QVector<CategoryColumn>{{.column = "l_hqly", .attribute = "hqly", .field = "l_hqly", .caption = "行情来源",
                                         .fieldType = ftInteger, .key = 4, .defaultValue = "0", .namesOnly = true},
                                        debtTerm(nullptr), debtCredibility("kxd", 5, true)},
@@ -462,7 +481,7 @@ QVector<CategoryDef> makeCategories()
         .methodPrefix = "Zdgqhq",
         .table = debtClass().quotes,
         .recordName = "自动导入行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", quotedName(debtClass()))
+        .columns = quoteColumns(debtClass())
             << QVector<CategoryColumn>{debtTerm("dcq"), debtCredibility("kxd", 4)},
         .bookColumn = "l_ztbh",
         .fixed = {{"l_hqly", 1}},
