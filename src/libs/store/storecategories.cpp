@@ -6,6 +6,7 @@
 #include "storebusinesscodes.h"
 #include "storedebts.h"
 #include "storeflows.h"
+#include "storeitems.h"
 #include "storetrades.h"
 
 namespace {

@@ -1,9 +1,7 @@
 #include "storeflows.h"
 
-#include "sqlrecordset.h"
 #include "storeassetclass.h"
-#include "storetrades.h"
-#include "storevalues.h"
+#include "storeitems.h"
 
 #include <algorithm>
 
@@ -56,28 +54,14 @@ struct FlowMember
     QVector<CategoryMethod> methods{};
 };
 
+// A flow names its item by l_gqhybh; its currency is optional, and 送股 has none.
+const ItemNaming kFlowItem{.numberColumn = "l_gqhybh", .currencyOptional = true};
+
 bool checkFlow(StoreContext &ctx, const AssetClass &cls, const QHash<QString, QVariant> &r, QString &error)
 {
-    const int book = r.value(QStringLiteral("l_ztbh")).toInt();
-    QSqlQuery item(ctx.db);
-    if (!contractItems(ctx, cls, book, r.value(QStringLiteral("l_gqhybh")).toInt(), item, error))
-        return false;
-    if (!item.next()) {
-        error = QString::fromUtf8(cls.flow.missingText);
-        return false;
-    }
-    const QString code = r.value(QStringLiteral("vc_zqdm")).toString();
-    if (code != item.value(3).toString()) {
-        error = QString::fromUtf8(cls.name) + QStringLiteral("市场代码") + shortValue(code) + QStringLiteral("与所选合约不一致");
-        return false;
-    }
-    const QVariant currency = r.value(QStringLiteral("vc_jsbz"));
-    if (!currency.isNull() && currency.toString() != item.value(6).toString()) {
-        error = QStringLiteral("结算币种") + shortValue(currency.toString()) + QStringLiteral("与所选合约不一致");
-        return false;
-    }
-    item.finish();
-    return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), cls.flow.types, error);
+    return checkItem(ctx, cls, cls.flow, kFlowItem, r, error)
+        && checkInvestmentType(ctx, r.value(QStringLiteral("l_ztbh")).toInt(), r.value(QStringLiteral("l_tzlx")),
+                               cls.flow.types, error);
 }
 
 // getGqhybh: the number of the item of the book's equity contract list
@@ -92,8 +76,8 @@ int contractNumber(StoreContext &ctx, const ParamDoc &p, QString &result, QStrin
         return -1;
     int number = 0;
     while (number == 0 && q.next())
-        if (!code.isEmpty() && q.value(2).toString().compare(code, Qt::CaseInsensitive) == 0)
-            number = q.value(1).toInt();
+        if (!code.isEmpty() && q.value(QStringLiteral("vc_hydm")).toString().compare(code, Qt::CaseInsensitive) == 0)
+            number = q.value(QStringLiteral("vc_code")).toInt();
     result = QString::number(number);
     return number;
 }
