@@ -1,5 +1,7 @@
 #pragma once
 
+// The flows: seven categories on one table, declared from their members.
+
 #include "storedeclaration.h"
 
 // The equity dividend flows (2312 红利除权, 2313 红利到账, 2314 送股) and the
