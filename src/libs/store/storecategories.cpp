@@ -224,6 +224,8 @@ CategoryDef equities()
          .afterCurrency = {{.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业",
                             .fieldType = ftVarWChar, .size = 10, .optional = true, .knownIn = "industries",
                             .knownText = "发行方行业%1不存在"}}});
+    // The business codes of every table holding one, which the equity and
+    // contract dialogs propose and check.
     def.methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}};
     return def;
 }

@@ -115,7 +115,7 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
                               .fieldType = ftInteger, .emptyText = "投资类型不能为空"}
             << CategoryColumn{.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger,
                               .defaultValue = "1"};
-    CategoryDef def{
+    return CategoryDef{
         .ywlb = m.ywlb,
         .methodPrefix = m.prefix,
         .table = "t_flows",
@@ -135,7 +135,6 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
             return checkFlow(ctx, cls, record, error);
         },
     };
-    return def;
 }
 
 // The seven members, each with its figures as its dialog sends them.
