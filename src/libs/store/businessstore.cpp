@@ -2,6 +2,7 @@
 
 #include "storecategories.h"
 #include "storecontext.h"
+#include "storedemo.h"
 #include "storeengine.h"
 #include "storemethods.h"
 #include "storeschema.h"
@@ -14,8 +15,6 @@
 #include <QUrl>
 
 #include <algorithm>
-
-bool writeDemoRows(StoreContext &ctx, const QDate &anchor, QString *error); // storedemo.cpp
 
 namespace {
 constexpr int kLockTimeoutMs = 10000;

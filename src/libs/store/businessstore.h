@@ -1,5 +1,8 @@
 #pragma once
 
+// The store's public face: BusinessStore, the host's business methods and
+// their storage, as the host, the transport and the tests use them.
+
 #include <QDate>
 #include <QList>
 #include <QString>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Answers as rowset documents: the declared fields of a query's result and
+// the rows written straight from the statement.
+
 #include <recordset/recordset.h>
 
 #include <QByteArray>

@@ -1,8 +1,7 @@
-#include "storecategories.h"
+#include "storebusinesscodes.h"
 
 #include "sqlrecordset.h"
-#include "storecontext.h"
-#include "storeparams.h"
+#include "storeassetclass.h"
 #include <recordset/recordset.h>
 
 #include <QSqlQuery>
@@ -27,8 +26,8 @@ bool requestBook(StoreContext &ctx, const ParamDoc &p, int &book, QString &error
         if (!p.requireInt(QStringLiteral("glbh"), glbh, &error))
             return false;
         QSqlQuery q(ctx.db);
-        if (!ctx.exec(q, QStringLiteral("SELECT l_ztbh FROM t_gqjbxx WHERE l_bh = ? UNION ALL"
-                                        " SELECT l_ztbh FROM t_zqjbxx WHERE l_bh = ?"),
+        if (!ctx.exec(q, QStringLiteral("SELECT l_ztbh FROM %1 WHERE l_bh = ? UNION ALL SELECT l_ztbh FROM %2 WHERE l_bh = ?")
+                             .arg(QLatin1String(equityClass().instruments), QLatin1String(debtClass().instruments)),
                       {glbh, glbh}, &error))
             return false;
         if (!q.next()) {
@@ -69,7 +68,12 @@ QVariantList repeated(const QVariantList &values)
 
 const QVector<const char *> &businessCodeTables()
 {
-    static const QVector<const char *> tables{"t_gqjbxx", "t_gqhy", "t_zqjbxx", "t_zqhy"};
+    static const QVector<const char *> tables = [] {
+        QVector<const char *> all;
+        for (const AssetClass *cls : assetClasses())
+            all << cls->instruments << cls->contracts;
+        return all;
+    }();
     return tables;
 }
 

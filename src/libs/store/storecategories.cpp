@@ -1,23 +1,25 @@
+// The production list: every category the store serves, each declared once.
+
 #include "storecategories.h"
 
-#include "storecontext.h"
+#include "storeassetclass.h"
+#include "storebusinesscodes.h"
+#include "storedebts.h"
 #include "storeflows.h"
+#include "storeitems.h"
 #include "storetrades.h"
-#include "storevalues.h"
-
-#include <QSqlQuery>
 
 namespace {
 
 // An instrument's name for a quote: among the verified instruments of the
 // quote's book selection (the book, a group's members, or any book for 0).
-#define INSTRUMENT_NAME(table)                                                                                         \
-    "(SELECT MIN(e.vc_zqjc) FROM " table " e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"                         \
-    " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"                                                                        \
-    " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))"
-
-const char *const kEquityName = INSTRUMENT_NAME("t_gqjbxx");
-const char *const kDebtName = INSTRUMENT_NAME("t_zqjbxx");
+const char *quotedName(const AssetClass &cls)
+{
+    return declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"
+                                       " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"
+                                       " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))")
+                            .arg(QLatin1String(cls.instruments)));
+}
 
 // The columns every quote has, in the order of its answers.
 CategoryColumn quoteBook()
@@ -26,15 +28,16 @@ CategoryColumn quoteBook()
             .key = 1, .emptyText = "账套不能为空"};
 }
 
-CategoryColumn quoteCode(const char *caption, const char *emptyText)
+CategoryColumn quoteCode(const AssetClass &cls)
 {
-    return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = caption, .fieldType = ftVarWChar,
-            .size = 20, .key = 3, .emptyText = emptyText};
+    const QString name = QString::fromUtf8(cls.name);
+    return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
+            .fieldType = ftVarWChar, .size = 20, .key = 3, .emptyText = declaredText(name + QStringLiteral("代码不能为空"))};
 }
 
-CategoryColumn quoteName(const char *expression)
+CategoryColumn quoteName(const AssetClass &cls)
 {
-    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = expression, .byInstrument = true};
+    return {.field = "vc_zqjc", .fieldType = ftVarWChar, .size = 100, .expression = quotedName(cls), .byInstrument = true};
 }
 
 CategoryColumn quoteDate()
@@ -51,18 +54,18 @@ CategoryColumn quotePrice()
 }
 
 // Book, code, name, date and price: what every quote answers first.
-QVector<CategoryColumn> quoteColumns(const char *codeCaption, const char *codeEmptyText, const char *nameExpression)
+QVector<CategoryColumn> quoteColumns(const AssetClass &cls)
 {
-    return {quoteBook(), quoteCode(codeCaption, codeEmptyText), quoteName(nameExpression), quoteDate(), quotePrice()};
+    return {quoteBook(), quoteCode(cls), quoteName(cls), quoteDate(), quotePrice()};
 }
 
-QVector<ListFilter> quoteFilters(const char *nameExpression)
+QVector<ListFilter> quoteFilters(const AssetClass &cls)
 {
     return {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
             {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_hqrq"},
             {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_hqrq"},
             {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-            {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = nameExpression}};
+            {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = quotedName(cls)}};
 }
 
 // A debt quote's remaining term and credibility, which only automatic
@@ -82,7 +85,7 @@ CategoryColumn debtCredibility(const char *attribute, int key, bool namesOnly = 
             .size = 100, .key = key, .optional = true, .defaultValue = "", .namesOnly = namesOnly};
 }
 
-// --- Equities and the contracts of equities and debts -----------------------
+// --- The instruments of both classes and their contracts ---------------------
 
 const ValueRule kBusinessCodeRules[] = {
     {.kind = ValueRule::Length, .message = "业务代码必须是六位字母或数字", .limit = "6"},
@@ -124,45 +127,78 @@ CategoryColumn recordNumber()
     return {.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1};
 }
 
-// What names an item of a kind by its number, a contract or, with the
-// kind's layout switch "0", an instrument traded itself: the trades and the
+// What names an item of a class by its number, a contract or, with the
+// class's layout switch "0", an instrument traded itself: the trades and the
 // flows. Numbers come from one sequence, so a number names one record
 // whatever the switch says now.
-QVector<NumberUse> itemReferences(const ::ContractKind &kind)
+QVector<NumberUse> itemReferences(const AssetClass &cls)
 {
-    return {{.table = kind.trades, .column = "l_zqnm", .what = "买卖记录"},
-            {.table = "t_flows", .column = "l_gqhybh", .kindColumn = "l_ywlb", .kinds = flowCodes(kind), .what = kind.flows}};
+    return {{.table = cls.trades, .column = "l_zqnm", .what = "买卖记录"},
+            {.table = "t_flows", .column = "l_gqhybh", .kindColumn = "l_ywlb", .kinds = cls.flowCodes, .what = cls.flowsName}};
 }
 
-CategoryDef equities()
+// "FBZQGQDMQFHY=0": what a column reads only while the class's instruments
+// are traded themselves (the instrument carries what its contracts would).
+const char *instrumentsTraded(const AssetClass &cls)
 {
+    return declaredText(QString::fromLatin1(cls.layoutSwitch) + QStringLiteral("=0"));
+}
+
+// What an instrument declares of its own: its fields as its dialog reads
+// them, and its columns beyond the shared ones, at their places in the answers.
+struct InstrumentOwn
+{
+    const char *bookField;         // "l_ztbh"
+    const char *businessCodeField; // "VC_KMXFBM"
+    QVector<CategoryColumn> afterCurrency{};
+    QVector<CategoryColumn> afterIssueDate{};
+};
+
+// An instrument's columns in answer order: the ones every instrument has,
+// its own, then its business code and accrual, which it carries only while
+// its class's instruments are traded themselves.
+QVector<CategoryColumn> instrumentColumns(const AssetClass &cls, const InstrumentOwn &own)
+{
+    const QString name = QString::fromUtf8(cls.name);
+    QVector<CategoryColumn> columns{
+        recordNumber(),
+        {.column = "l_ztbh", .attribute = "ztbh", .field = own.bookField, .caption = "账套", .fieldType = ftInteger,
+         .fixedAfterAdd = true, .emptyText = "账套不能为空"},
+        {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
+         .fieldType = ftVarWChar, .size = 20, .fixedAfterAdd = true,
+         .emptyText = declaredText(name + QStringLiteral("代码不能为空"))},
+        {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = declaredText(name + QStringLiteral("名称")),
+         .fieldType = ftVarWChar, .size = 100, .emptyText = declaredText(name + QStringLiteral("名称不能为空"))},
+        {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
+         .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
+         .knownText = "币种%1不存在"},
+    };
+    columns << own.afterCurrency;
+    columns << CategoryColumn{.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值",
+                              .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
+                              .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}}
+            << CategoryColumn{.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方",
+                              .fieldType = ftVarWChar, .size = 60, .optional = true}
+            << CategoryColumn{.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期",
+                              .fieldType = ftDate, .optional = true};
+    columns << own.afterIssueDate;
+    const char *traded = instrumentsTraded(cls);
+    columns << businessCode(traded, own.businessCodeField) << accrualFlag("l_jtbz", "l_jtbz", traded)
+            << accrualRate("en_jtbl", "en_jtbl", traded) << handlingFlag();
+    return columns;
+}
+
+// An instrument of a class: master data numbered by the store, its code and
+// business code once a book, kept while quotes, trades or flows name it.
+CategoryDef instrument(const AssetClass &cls, const InstrumentOwn &own)
+{
+    const QString name = QString::fromUtf8(cls.name);
     return CategoryDef{
-        .ywlb = 1101,
-        .methodPrefix = "Gqjbxx",
-        .table = "t_gqjbxx",
-        .recordName = "股权信息",
-        .columns = {recordNumber(),
-                    {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
-                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
-                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "股权代码", .fieldType = ftVarWChar,
-                     .size = 20, .fixedAfterAdd = true, .emptyText = "股权代码不能为空"},
-                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "股权名称", .fieldType = ftVarWChar,
-                     .size = 100, .emptyText = "股权名称不能为空"},
-                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
-                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
-                     .knownText = "币种%1不存在"},
-                    {.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业", .fieldType = ftVarWChar,
-                     .size = 10, .optional = true, .knownIn = "industries", .knownText = "发行方行业%1不存在"},
-                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
-                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
-                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
-                     .size = 60, .optional = true},
-                    {.column = "d_fxrq", .attribute = "Fxsj", .field = "d_fxrq", .caption = "发行日期", .fieldType = ftDate,
-                     .optional = true},
-                    businessCode("FBZQGQDMQFHY=0"), accrualFlag("l_jtbz", "l_jtbz", "FBZQGQDMQFHY=0"),
-                    accrualRate("en_jtbl", "en_jtbl", "FBZQGQDMQFHY=0"),
-                    handlingFlag()},
+        .ywlb = cls.ywlb,
+        .methodPrefix = cls.instrumentPrefix,
+        .table = cls.instruments,
+        .recordName = declaredText(name + QStringLiteral("信息")),
+        .columns = instrumentColumns(cls, own),
         .bookColumn = "l_ztbh",
         .numbering = Numbering::Assigned,
         .codeColumn = "vc_zqdm",
@@ -171,32 +207,38 @@ CategoryDef equities()
         .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
-        .methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}},
-        .unique = {{.column = "vc_zqdm", .text = "股权代码%1在该账套中已存在"},
+        .unique = {{.column = "vc_zqdm", .text = declaredText(name + QStringLiteral("代码%1在该账套中已存在"))},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = "t_gqhq", .tableColumn = "vc_zqdm", .what = "股权行情"}},
-        .usedByNumber = itemReferences(equityContracts()),
+        .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm",
+                    .what = declaredText(name + QStringLiteral("行情"))}},
+        .usedByNumber = itemReferences(cls),
     };
 }
 
-// The contracts of an instrument, one declaration for both kinds: equity
+CategoryDef equities()
+{
+    CategoryDef def = instrument(
+        equityClass(),
+        {.bookField = "l_ztbh",
+         .businessCodeField = "VC_KMXFBM",
+         .afterCurrency = {{.column = "vc_sshy", .attribute = "Fxfhy", .field = "vc_sshy", .caption = "发行方行业",
+                            .fieldType = ftVarWChar, .size = 10, .optional = true, .knownIn = "industries",
+                            .knownText = "发行方行业%1不存在"}}});
+    // The business codes of every table holding one, which the equity and
+    // contract dialogs propose and check.
+    def.methods = {{"Get_ywdm", proposeBusinessCode}, {"checkWssgqYwdm", countBusinessCode}};
+    return def;
+}
+
+// The contracts of an instrument, one declaration for both classes: equity
 // contracts (Gqhy, t_gqhy under Gqjbxx) and debt contracts (Zqhy, t_zqhy
 // under Zqjbxx). A contract takes book and currency from its instrument.
-struct ContractKind
-{
-    int ywlb;
-    const char *prefix;     // "Gqhy"
-    const char *table;      // "t_gqhy"
-    const char *parent;     // "Gqjbxx"
-    const char *countMethod; // "getGqhyCount"
-};
-
-CategoryDef contracts(const ContractKind &k)
+CategoryDef contracts(const AssetClass &cls)
 {
     return CategoryDef{
-        .ywlb = k.ywlb,
-        .methodPrefix = k.prefix,
-        .table = k.table,
+        .ywlb = cls.ywlb,
+        .methodPrefix = cls.contractPrefix,
+        .table = cls.contracts,
         .recordName = "合约",
         .columns = {recordNumber(),
                     {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .fieldType = ftVarWChar,
@@ -216,66 +258,14 @@ CategoryDef contracts(const ContractKind &k)
         .viewStyle = ViewStyle::Always,
         .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
-        .parent = {.category = k.parent, .column = "l_glbh", .countMethod = k.countMethod},
+        .parent = {.category = cls.instrumentPrefix, .column = "l_glbh", .countMethod = cls.countMethod},
         .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        // The trades and flows of the kind whose contracts the table holds.
-        .usedByNumber = itemReferences(qstrcmp(k.table, debtContracts().contracts) == 0 ? debtContracts() : equityContracts()),
+        .usedByNumber = itemReferences(cls),
     };
 }
 
-const ContractKind kEquityContracts{1101, "Gqhy", "t_gqhy", "Gqjbxx", "getGqhyCount"};
-const ContractKind kDebtContracts{11101, "Zqhy", "t_zqhy", "Zqjbxx", "getZqhyCount"};
-
-// --- Debts ------------------------------------------------------------------
-
-// What the debt dialog's input check says beyond single values: a floating
-// rate has no annual rate of its own, the dates follow one another (equal
-// days pass), the frequency is one of the dictionary 债券付息方式, and a
-// frequency paying once a period of its own (codes 1 and 2) is not counted
-// by payment frequency. A column stored NULL (a debt written before these
-// columns) is not compared.
-bool checkDebt(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    const auto text = [&](const char *column) { return record.value(QLatin1String(column)).toString(); };
-    if (record.value(QStringLiteral("l_jxfs")).toInt() == 2 && !text("en_nll").isEmpty()
-        && compareDecimal(text("en_nll"), QStringLiteral("0")) != 0) {
-        error = QStringLiteral("浮息债权的年利率只能为0");
-        return false;
-    }
-    // 'yyyy-MM-dd' texts compare as the days they name.
-    const struct
-    {
-        const char *later;
-        const char *earlier;
-        const char *message;
-    } orders[] = {{"d_qxr", "d_fxrq", "起息日期不能小于发行日期"},
-                  {"d_dqr", "d_qxr", "到期日期不能小于起息日期"},
-                  {"d_scfxr", "d_qxr", "首次付息日不能小于起息日期"}};
-    for (const auto &o : orders)
-        if (!text(o.later).isEmpty() && !text(o.earlier).isEmpty() && text(o.later) < text(o.earlier)) {
-            error = QString::fromUtf8(o.message);
-            return false;
-        }
-    const QVariant frequency = record.value(QStringLiteral("l_fxpl"));
-    if (frequency.isNull())
-        return true;
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_name FROM pay_frequencies WHERE l_code = ?"), {frequency}, &error))
-        return false;
-    if (!q.next()) {
-        error = QStringLiteral("付息频率%1不存在").arg(frequency.toInt());
-        return false;
-    }
-    const int method = record.value(QStringLiteral("l_lxjsff")).toInt();
-    if ((frequency.toInt() == 1 || frequency.toInt() == 2) && (method == 10 || method == 27)) {
-        error = QStringLiteral("付息频率为%1时，利息计算方法不能是%2")
-                    .arg(q.value(0).toString(), method == 10 ? QStringLiteral("按付息频率计息（2.29计息）")
-                                                             : QStringLiteral("按付息频率计息（2.29不计息）"));
-        return false;
-    }
-    return true;
-}
+// --- What only a debt has --------------------------------------------------
 
 CategoryColumn debtCode(const char *column, const char *attribute, const char *field, const char *caption,
                         const char *emptyText, QVector<ValueRule> rules)
@@ -291,80 +281,59 @@ CategoryColumn debtDate(const char *column, const char *attribute, const char *f
             .optional = emptyText == nullptr, .emptyText = emptyText};
 }
 
+// A debt's terms, after its issue date.
+QVector<CategoryColumn> debtTerms()
+{
+    return {{.column = "c_qjjj", .attribute = "C_QJJJ", .field = "C_QJJJ", .caption = "全价净价", .fieldType = ftVarWChar,
+             .size = 1, .emptyText = "全价净价不能为空",
+             .rules = {{.kind = ValueRule::OneOf, .message = "全价净价只能是0（净价）或1（全价）", .limit = "0,1"}}},
+            debtCode("l_jxfs", "L_JXFS", "L_JXFS", "计息方式", "计息方式不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "计息方式只能是0（固息）、1（贴现）或2（浮息）", .limit = "0,1,2"}}),
+            {.column = "en_nll", .attribute = "EN_NLL", .field = "EN_NLL", .caption = "年利率", .fieldType = ftNumeric,
+             .size = 24, .scale = 8, .emptyText = "年利率不能为空",
+             .rules = {{.kind = ValueRule::AtLeast, .message = "年利率不能小于0", .limit = "0"}}},
+            debtDate("d_qxr", "D_QXR", "D_QXR", "起息日", "起息日不能为空"),
+            debtDate("d_dqr", "D_DQR", "D_DQR", "到期日", "到期日不能为空"),
+            debtDate("d_scfxr", "D_SCFXR", "D_SCFXR", "首次付息日", nullptr),
+            debtCode("l_fxpl", "L_FXPL", "L_FXPL", "付息频率", "付息频率不能为空", {}),
+            debtCode("l_lxjsff", "L_LXJSFF", "L_LXJSFF", "利息计算方法", "利息计算方法不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "利息计算方法只能是20、10、17、27、12或13",
+                       .limit = "20,10,17,27,12,13"}}),
+            debtCode("l_issppi", "L_ISSPPI", "L_ISSPPI", "SPPI测试", "SPPI测试不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "SPPI测试只能是-1（未经测试）、0（不通过）或1（通过）",
+                       .limit = "-1,0,1"}}),
+            debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
+                     {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}})};
+}
+
+// A floating-rate debt's rates (t_gqll), which follow the debt's state.
+ScheduleDef debtRates()
+{
+    return {.table = "t_gqll",
+            .parentColumn = "l_mainbh",
+            .parentAttribute = "mainbh",
+            .recordName = "利率",
+            .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate, .key = 1,
+                         .emptyText = "调息日期不能为空"},
+                        {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率", .fieldType = ftNumeric,
+                         .size = 24, .scale = 8, .emptyText = "税前百元利率不能为空",
+                         .rules = {{.kind = ValueRule::AtLeast, .message = "税前百元利率不能小于0", .limit = "0"},
+                                   {.kind = ValueRule::AtMost, .message = "税前百元利率不能大于100", .limit = "100"}}}},
+            .listMethod = "TGQLL_List",
+            .updateMethod = "TGQLL_Update",
+            .copyMethod = "TGQLL_List_Copy",
+            .pendsRecord = true};
+}
+
 CategoryDef debts()
 {
-    return CategoryDef{
-        .ywlb = 11101,
-        .methodPrefix = "Zqjbxx",
-        .table = "t_zqjbxx",
-        .recordName = "债权信息",
-        .columns = {recordNumber(),
-                    {.column = "l_ztbh", .attribute = "ztbh", .field = "L_ZTBH", .caption = "账套", .fieldType = ftInteger,
-                     .fixedAfterAdd = true, .emptyText = "账套不能为空"},
-                    {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = "债权代码", .fieldType = ftVarWChar,
-                     .size = 20, .fixedAfterAdd = true, .emptyText = "债权代码不能为空"},
-                    {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = "债权名称", .fieldType = ftVarWChar,
-                     .size = 100, .emptyText = "债权名称不能为空"},
-                    {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
-                     .size = 10, .fixedWithChildren = true, .emptyText = "币种不能为空", .knownIn = "currencies",
-                     .knownText = "币种%1不存在"},
-                    {.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
-                     .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}},
-                    {.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方", .fieldType = ftVarWChar,
-                     .size = 60, .optional = true},
-                    debtDate("d_fxrq", "Fxsj", "d_fxrq", "发行日期", nullptr),
-                    {.column = "c_qjjj", .attribute = "C_QJJJ", .field = "C_QJJJ", .caption = "全价净价", .fieldType = ftVarWChar,
-                     .size = 1, .emptyText = "全价净价不能为空",
-                     .rules = {{.kind = ValueRule::OneOf, .message = "全价净价只能是0（净价）或1（全价）", .limit = "0,1"}}},
-                    debtCode("l_jxfs", "L_JXFS", "L_JXFS", "计息方式", "计息方式不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "计息方式只能是0（固息）、1（贴现）或2（浮息）", .limit = "0,1,2"}}),
-                    {.column = "en_nll", .attribute = "EN_NLL", .field = "EN_NLL", .caption = "年利率", .fieldType = ftNumeric,
-                     .size = 24, .scale = 8, .emptyText = "年利率不能为空",
-                     .rules = {{.kind = ValueRule::AtLeast, .message = "年利率不能小于0", .limit = "0"}}},
-                    debtDate("d_qxr", "D_QXR", "D_QXR", "起息日", "起息日不能为空"),
-                    debtDate("d_dqr", "D_DQR", "D_DQR", "到期日", "到期日不能为空"),
-                    debtDate("d_scfxr", "D_SCFXR", "D_SCFXR", "首次付息日", nullptr),
-                    debtCode("l_fxpl", "L_FXPL", "L_FXPL", "付息频率", "付息频率不能为空", {}),
-                    debtCode("l_lxjsff", "L_LXJSFF", "L_LXJSFF", "利息计算方法", "利息计算方法不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "利息计算方法只能是20、10、17、27、12或13",
-                               .limit = "20,10,17,27,12,13"}}),
-                    debtCode("l_issppi", "L_ISSPPI", "L_ISSPPI", "SPPI测试", "SPPI测试不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "SPPI测试只能是-1（未经测试）、0（不通过）或1（通过）",
-                               .limit = "-1,0,1"}}),
-                    debtCode("l_sfdk", "L_SFDK", "L_SFDK", "是否贷款", "是否贷款不能为空",
-                             {{.kind = ValueRule::OneOf, .message = "是否贷款只能是0（否）或1（是）", .limit = "0,1"}}),
-                    businessCode("FBZQZQDMQFHY=0", "vc_kmxfbm"), accrualFlag("l_jtbz", "l_jtbz", "FBZQZQDMQFHY=0"),
-                    accrualRate("en_jtbl", "en_jtbl", "FBZQZQDMQFHY=0"), handlingFlag()},
-        .bookColumn = "l_ztbh",
-        .numbering = Numbering::Reserved,
-        .codeColumn = "vc_zqdm",
-        .viewStyle = ViewStyle::Always,
-        // Master data: the date range of the query document is not a filter.
-        .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
-                    {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
-        .schedules = {{.table = "t_gqll",
-                       .parentColumn = "l_mainbh",
-                       .parentAttribute = "mainbh",
-                       .recordName = "利率",
-                       .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate,
-                                    .key = 1, .emptyText = "调息日期不能为空"},
-                                   {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率",
-                                    .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "税前百元利率不能为空",
-                                    .rules = {{.kind = ValueRule::AtLeast, .message = "税前百元利率不能小于0", .limit = "0"},
-                                              {.kind = ValueRule::AtMost, .message = "税前百元利率不能大于100",
-                                               .limit = "100"}}}},
-                       .listMethod = "TGQLL_List",
-                       .updateMethod = "TGQLL_Update",
-                       .copyMethod = "TGQLL_List_Copy",
-                       .pendsRecord = true}},
-        .check = checkDebt,
-        .unique = {{.column = "vc_zqdm", .text = "债权代码%1在该账套中已存在"},
-                   {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
-        .usedBy = {{.column = "vc_zqdm", .table = "t_zqhq", .tableColumn = "vc_zqdm", .what = "债权行情"}},
-        .usedByNumber = itemReferences(debtContracts()),
-    };
+    CategoryDef def =
+        instrument(debtClass(), {.bookField = "L_ZTBH", .businessCodeField = "vc_kmxfbm", .afterIssueDate = debtTerms()});
+    // The dialog takes its number (Data_Tgqxx_Get_NewID) before an add is shown.
+    def.numbering = Numbering::Reserved;
+    def.schedules = {debtRates()};
+    def.check = checkDebt;
+    return def;
 }
 
 // -----------------------------------------------------------------------------
@@ -372,21 +341,26 @@ CategoryDef debts()
 // Equity and debt trades: one shape, the debt trade with its interest.
 // Quantity, amount, fee (and interest) are stored once and answered under
 // the direction's names; the book must be one book, the item one it offers.
-#define TRADE_NAMES(instruments, contracts)                                                                            \
-    "(SELECT MIN(e.vc_zqjc) FROM " instruments " e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"                     \
-    " AND e.vc_zqdm = t.vc_zqdm)",                                                                                     \
-    "COALESCE((SELECT h.vc_hymc FROM " contracts " h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"                   \
-    " (SELECT e.vc_zqjc FROM " instruments " e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))"
-
 struct TradeNames
 {
     const char *market;   // the instrument's name
     const char *contract; // the contract's name, or the instrument's
 };
 
-CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, TradeNames names, bool interest,
-                          RecordCheck check, CategoryMethod items)
+TradeNames tradeNames(const AssetClass &cls)
 {
+    const QString e = QString::fromLatin1(cls.instruments), h = QString::fromLatin1(cls.contracts);
+    return {declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
+                                        " AND e.vc_zqdm = t.vc_zqdm)")
+                             .arg(e)),
+            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hymc FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"
+                                        " (SELECT e.vc_zqjc FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))")
+                             .arg(e, h))};
+}
+
+CategoryDef tradeCategory(const AssetClass &cls, bool interest)
+{
+    const TradeNames names = tradeNames(cls);
     const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale) {
         return CategoryColumn{.column = column, .attribute = attribute, .field = field, .caption = caption,
                               .fieldType = ftNumeric, .size = 24, .scale = scale};
@@ -432,9 +406,9 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
             << CategoryColumn{.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger,
                               .defaultValue = "1"};
     return CategoryDef{
-        .ywlb = ywlb,
-        .methodPrefix = prefix,
-        .table = table,
+        .ywlb = cls.tradeYwlb,
+        .methodPrefix = cls.tradePrefix,
+        .table = cls.trades,
         .recordName = "买卖记录",
         .columns = columns,
         .bookColumn = "l_ztbh",
@@ -446,25 +420,30 @@ CategoryDef tradeCategory(int ywlb, const char *prefix, const char *table, Trade
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market},
                     {.kind = ListFilter::Equals, .attribute = "mmfx", .expression = "t.l_mmfx", .required = true}},
-        .methods = {items},
-        .check = check,
+        .methods = {{cls.itemMethod,
+                     [&cls](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
+                         return contractItemList(ctx, cls, p, result, error);
+                     }}},
+        .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
+            return checkTrade(ctx, cls, record, error);
+        },
     };
 }
 
 QVector<CategoryDef> makeCategories()
 {
     QVector<CategoryDef> list;
-    list << equities() << contracts(kEquityContracts) << debts() << contracts(kDebtContracts);
+    list << equities() << contracts(equityClass()) << debts() << contracts(debtClass());
 
     list << CategoryDef{
         .ywlb = 1106,
         .methodPrefix = "Gqhq",
-        .table = "t_gqhq",
+        .table = equityClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("股权代码", "股权代码不能为空", kEquityName),
+        .columns = quoteColumns(equityClass()),
         .bookColumn = "l_ztbh",
-        .filters = quoteFilters(kEquityName),
-        .instrument = {.table = "t_gqjbxx", .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
+        .filters = quoteFilters(equityClass()),
+        .instrument = {.table = equityClass().instruments, .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
                        .codeListMethod = "Gqhq_GetGqdm"},
     };
     // Debt quotes: hand-entered ones (l_hqly 0) and the host's automatic
@@ -476,17 +455,17 @@ QVector<CategoryDef> makeCategories()
     // hand-entered quote from a pending automatic one of the same day, and
     // two automatic ones of different credibility apart. The quote dialogs'
     // view and verify methods serve equity and debt quotes alike.
-    QVector<ListFilter> debtFilters = quoteFilters(kDebtName);
+    QVector<ListFilter> debtFilters = quoteFilters(debtClass());
     debtFilters << ListFilter{.kind = ListFilter::Shows, .attribute = "showzddrhq", .expression = "t.l_hqly = 1"}
                 << ListFilter{.kind = ListFilter::Shows, .attribute = "showsghq", .expression = "t.l_hqly <> 1"};
-    const InstrumentRef debts{.table = "t_zqjbxx", .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
+    const InstrumentRef debts{.table = debtClass().instruments, .column = "vc_zqdm", .missingText = "没有债权代码%1对应的债权信息",
                               .codeListMethod = "Zqhq_GetZqdm"};
     list << CategoryDef{
         .ywlb = 11106,
         .methodPrefix = "Zqhq",
-        .table = "t_zqhq",
+        .table = debtClass().quotes,
         .recordName = "行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+        .columns = quoteColumns(debtClass())
             << QVector<CategoryColumn>{{.column = "l_hqly", .attribute = "hqly", .field = "l_hqly", .caption = "行情来源",
                                         .fieldType = ftInteger, .key = 4, .defaultValue = "0", .namesOnly = true},
                                        debtTerm(nullptr), debtCredibility("kxd", 5, true)},
@@ -503,9 +482,9 @@ QVector<CategoryDef> makeCategories()
     list << CategoryDef{
         .ywlb = 11106,
         .methodPrefix = "Zdgqhq",
-        .table = "t_zqhq",
+        .table = debtClass().quotes,
         .recordName = "自动导入行情",
-        .columns = quoteColumns("债权代码", "债权代码不能为空", kDebtName)
+        .columns = quoteColumns(debtClass())
             << QVector<CategoryColumn>{debtTerm("dcq"), debtCredibility("kxd", 4)},
         .bookColumn = "l_ztbh",
         .fixed = {{"l_hqly", 1}},
@@ -513,14 +492,7 @@ QVector<CategoryDef> makeCategories()
         .ops = {{"Zdgqhq_Item", CategoryOp::View}, {"Zdgqhq_Add", CategoryOp::Add}},
     };
     // Trades (1102 buys and 1103 sells in one table, 11102/11103 likewise).
-    list << tradeCategory(1102, "Gqmm", "t_gqmm", {TRADE_NAMES("t_gqjbxx", "t_gqhy")}, false, checkEquityTrade,
-                          {"Hydm_Wss_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-                               return contractItemList(ctx, equityContracts(), p, result, error);
-                           }});
-    list << tradeCategory(11102, "Zqmm", "t_zqmm", {TRADE_NAMES("t_zqjbxx", "t_zqhy")}, true, checkDebtTrade,
-                          {"Hydm_Zq_List", [](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {
-                               return contractItemList(ctx, debtContracts(), p, result, error);
-                           }});
+    list << tradeCategory(equityClass(), false) << tradeCategory(debtClass(), true);
     // Flows: dividends and bonus shares, debt income and maturities.
     list << flowCategories();
     return list;

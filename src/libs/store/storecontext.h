@@ -1,5 +1,8 @@
 #pragma once
 
+// What a business method works with: the connection, its statements and
+// transactions, batches, the audit rows, and the store's error texts.
+
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "storecontext.h"
+#include "storedemo.h"
 
 #include <QDate>
 #include <QVector>

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "storecategories.h"
-
-#include <QList>
-#include <QStringList>
-
 // The generic maker/checker engine: the list, view, add, edit, delete,
 // verify and undo methods of every declared category, with their record
 // numbers, parents, schedules and code lists.
@@ -15,6 +10,11 @@
 // Whether the workflow is on comes from the store's own JCSZ_WSSGQSFFH
 // (fund 0), never from a request. A pending change can be verified and
 // undone whatever the switch says, so none is stuck when it goes to "0".
+
+#include "storedeclaration.h"
+
+#include <QList>
+#include <QStringList>
 
 // The handler of a method some category of ctx serves ("Gqhq_Add"), or an
 // empty one.

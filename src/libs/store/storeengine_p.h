@@ -1,7 +1,12 @@
 #pragma once
 
-// The engine's inside, shared by storeengine.cpp (records, lists, views,
-// method dispatch), storeschedules.cpp and storedeclarations.cpp.
+// The engine's inside: the class each engine file defines a part of, and
+// what the parts share. storeengine.cpp dispatches a method to it,
+// storerecords.cpp finds, names and numbers records, storechecks.cpp holds
+// what a change is checked against, storechange.cpp writes and audits a
+// change, storelists.cpp answers lists and views, storeschedules.cpp keeps a
+// record's schedules and storetablecheck.cpp holds declarations against
+// their tables.
 
 #include "sqlrecordset.h"
 #include "storeengine.h"
@@ -34,20 +39,46 @@ struct KeyRequest
     bool complete() const { return !given.contains(false); }
 };
 
+// What an operation is to the methods and messages (storeengine.cpp).
+struct OpInfo
+{
+    CategoryOp op;
+    const char *suffix; // of the standard method name
+    int right;          // the bit of the user's mask it needs
+    const char *verb;   // in messages
+};
+const OpInfo &opInfo(CategoryOp op);
+
+inline QString lit(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A column the table holds (not a derived answer field).
+inline bool isStored(const CategoryColumn &c)
+{
+    return c.column && !c.expression;
+}
+
 class Engine
 {
 public:
     // method: the method the request named, for the audit trail.
     Engine(StoreContext &ctx, const CategoryDef &def, const QString &method = QString());
 
+    // Lists and views (storelists.cpp).
     int list(const ParamDoc &p, QString &result, QString &error);
     int view(const ParamDoc &p, QString &result, QString &error);
-    int change(CategoryOp op, const ParamDoc &p, QString &result, QString &error);
     int childCount(const ParamDoc &p, QString &result, QString &error);
     int codeList(const ParamDoc &p, QString &result, QString &error);
+    // A change: add, edit, delete, verify, undo (storechange.cpp).
+    int change(CategoryOp op, const ParamDoc &p, QString &result, QString &error);
+    // Schedules (storeschedules.cpp).
     int scheduleList(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
     int scheduleUpdate(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
     int scheduleCopy(const ScheduleDef &s, const ParamDoc &p, QString &result, QString &error);
+
+    // Records and keys (storerecords.cpp).
 
     // For a method several categories serve: the records of this category
     // the request names (all), and those the operation applies to.
@@ -68,22 +99,11 @@ public:
     // A numbered record as a refusal names it: by its code (codeColumn)
     // where it has one, else as recordText.
     QString namedRecordText(const QVariantList &key) const;
-    // false (with the refusal) when an edit or a verify names a state of
-    // the record (xgbz) or a stamp of it (xgxh) that it no longer has.
-    bool stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key, const Record &record,
-                      QString &error) const;
     // The stamp of everything stored of a record, as its view answers it (vc_xgxh).
     bool recordStamp(const QVariantList &key, QString &stamp, QString &error) const;
     QString recordText(const KeyRequest &kr) const;
     // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
     QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;
-
-    bool workflowOn(bool &on, QString &error);
-    // The user's mask on a book: 1 add/edit/undo, 2 delete, 4 verify.
-    bool checkBook(const QVariant &book, int right, const QString &what, QString &error);
-    // Reading needs no right bit, only a rights row (a view-only user's mask 0).
-    bool checkReadable(const QVariant &book, QString &error);
-    bool audit(const QString &auditKey, const QString &before, const QString &after, QString &error);
 
     // SQL pieces: the key (and fixed values) as a condition, and the
     // condition keeping one row a record (its pending version when it has one).
@@ -93,7 +113,23 @@ public:
     QString oneRowPerRecord() const;
     QString table() const { return QString::fromLatin1(m_def.table); }
 
+    // Checks (storechecks.cpp).
+
+    // false (with the refusal) when an edit or a verify names a state of
+    // the record (xgbz) or a stamp of it (xgxh) that it no longer has.
+    bool stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key, const Record &record,
+                      QString &error) const;
+    bool workflowOn(bool &on, QString &error);
+    // The user's mask on a book: 1 add/edit/undo, 2 delete, 4 verify.
+    bool checkBook(const QVariant &book, int right, const QString &what, QString &error);
+    // Reading needs no right bit, only a rights row (a view-only user's mask 0).
+    bool checkReadable(const QVariant &book, QString &error);
+
+    // The audit trail (storechange.cpp).
+    bool audit(const QString &auditKey, const QString &before, const QString &after, QString &error);
+
 private:
+    // Records and keys (storerecords.cpp).
     struct Found
     {
         QVariantList key;
@@ -106,8 +142,20 @@ private:
     // The book a request names as a key part; invalid when the book is a value.
     QVariant givenBook(const KeyRequest &kr) const;
     bool allocateNumber(const ParamDoc &p, QVariant &number, QString &error);
-    bool readValues(CategoryOp op, const ParamDoc &p, const StoredRow *current, QVariantList &values, QString &error) const;
+    QString auditKey(const QVariantList &key) const;
+
+    // Checks (storechecks.cpp).
     bool takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error);
+    // An edit's change of a column fixed after the add, or fixed while the record has children.
+    bool checkFixedColumns(const QVariantList &key, const QVariantList &values, const StoredRow &current,
+                           QString &error);
+    // The book a value (not a key part) names: the right on it, and on an edit's stored one.
+    bool checkValueBook(CategoryOp op, const QVariantList &key, const QVariantList &values, const StoredRow *current,
+                        QString &error);
+    // An edit that changes nothing (unless it edits a pending delete).
+    bool checkChanges(CategoryOp op, const QVariantList &values, const Record &before, QString &error) const;
+    // The declared checks of an added or edited record's values, then the category's own.
+    bool checkRecord(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkReferences(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkInstrument(const QVariantList &key, const QVariantList &values, QString &error);
     bool checkNotReferenced(const QVariantList &key, QString &error);
@@ -117,10 +165,24 @@ private:
     bool checkUnique(const QVariantList &key, const QVariantList &values, QString &error);
     // Whether the store's parameter of fund 0 holds a value ("FBZQGQDMQFHY=0").
     bool paramHolds(const char *condition, bool &holds, QString &error) const;
+
+    // Lists and views (storelists.cpp).
     // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
     QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
     bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,
                          QString &error);
+
+    // A change and its audit (storechange.cpp).
+    struct Writes;
+    // The record a change applies to: a new key for an add (its number
+    // assigned), else the one the request names, locked.
+    bool locate(CategoryOp op, const ParamDoc &p, const KeyRequest &kr, QVariantList &key, Record &before,
+                QString &error);
+    // The values an add or edit stores (the request's, the parent's), else
+    // those of the record as it is.
+    bool changedValues(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &before,
+                       QVariantList &values, QString &error);
+    bool readValues(CategoryOp op, const ParamDoc &p, const StoredRow *current, QVariantList &values, QString &error) const;
     // otherCount: what the record is when another number of rows is touched
     // ("已存在"); by default it changed under us.
     bool run(const QString &sql, const QVariantList &values, int expectedRows, const QVariantList &key, QString &error,
@@ -129,8 +191,8 @@ private:
                QString &error);
     Record written(CategoryOp op, bool workflow, const QVariantList &values, const Record &before) const;
     QString rowsJson(const Record &r) const;
-    QString auditKey(const QVariantList &key) const;
-    // Schedules following a record's verify, undo and delete.
+
+    // Schedules following a record's verify, undo and delete (storeschedules.cpp).
     bool cascadeSchedules(CategoryOp op, int xgbz, bool immediate, const QVariantList &key, QString &error);
 
     StoreContext &m_ctx;
@@ -140,11 +202,16 @@ private:
     QVector<const CategoryColumn *> m_values; // stored non-key columns, in declaration order
 };
 
-// The category of ctx with this method prefix, or nullptr.
+// The category of ctx with this method prefix, or nullptr (storeengine.cpp).
 const CategoryDef *findCategory(const StoreContext &ctx, const char *methodPrefix);
+// The answer field of a declared column (storelists.cpp).
 FieldDef answerField(const char *name, int type, int size, int scale);
+// The verified instruments of table in the books a selection stands for:
+// vc_zqjc, vc_zqdm, vc_zqjc; with zqdm not null, only that code (storelists.cpp).
+bool instrumentsOf(StoreContext &ctx, const char *table, const QList<int> &codes, const QString &zqdm, QSqlQuery &q,
+                   QString &error);
 // The record number of the shared sequence, recorded as issued to the user
-// (used: taken by an add at once).
+// (used: taken by an add at once) (storerecords.cpp).
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error);
 // Whether number was issued to the context's user and no record took it yet.
 bool checkReservedNumber(StoreContext &ctx, int number, QString &error);

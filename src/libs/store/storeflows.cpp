@@ -1,26 +1,34 @@
 #include "storeflows.h"
 
-#include "sqlrecordset.h"
-#include "storetrades.h"
-#include "storevalues.h"
+#include "storeassetclass.h"
+#include "storeitems.h"
+
+#include <algorithm>
 
 namespace {
 
-// The contract or instrument a flow names by its item number (gqhybh).
-#define FLOW_NAMES(instruments, contracts)                                                                             \
-    "(SELECT MIN(e.vc_zqjc) FROM " instruments " e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"                     \
-    " AND e.vc_zqdm = t.vc_zqdm)",                                                                                     \
-    "COALESCE((SELECT h.vc_hydm FROM " contracts " h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"                 \
-    " (SELECT e.vc_zqdm FROM " instruments " e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))",                      \
-    "COALESCE((SELECT h.vc_hymc FROM " contracts " h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"                 \
-    " (SELECT e.vc_zqjc FROM " instruments " e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))"
-
+// The names of what a flow names: its market code's instrument, and the
+// contract or instrument its item number (gqhybh) is, in the class's tables.
 struct FlowNames
 {
     const char *market;
     const char *contractCode;
     const char *contractName;
 };
+
+FlowNames flowNames(const AssetClass &cls)
+{
+    const QString e = QString::fromLatin1(cls.instruments), h = QString::fromLatin1(cls.contracts);
+    return {declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
+                                        " AND e.vc_zqdm = t.vc_zqdm)")
+                             .arg(e)),
+            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hydm FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"
+                                        " (SELECT e.vc_zqdm FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))")
+                             .arg(e, h)),
+            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hymc FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"
+                                        " (SELECT e.vc_zqjc FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))")
+                             .arg(e, h))};
+}
 
 // A figure of a flow as its member sends it.
 struct FlowFigure
@@ -35,49 +43,25 @@ struct FlowFigure
     QVector<ValueRule> more{};
 };
 
+// A flow as its dialog sends it; its asset class names it by its code.
 struct FlowMember
 {
     int ywlb;
     const char *prefix;
     const char *dateAttribute; // "cqrq"
     QVector<FlowFigure> figures;
-    bool debt;
     bool currency = true;      // 送股 has none
+    QVector<CategoryMethod> methods{};
 };
 
-bool checkFlow(StoreContext &ctx, const ContractKind &kind, const QVector<int> &types, const char *missing,
-               const QHash<QString, QVariant> &r, QString &error)
-{
-    const int book = r.value(QStringLiteral("l_ztbh")).toInt();
-    QSqlQuery item(ctx.db);
-    if (!contractItems(ctx, kind, book, r.value(QStringLiteral("l_gqhybh")).toInt(), item, error))
-        return false;
-    if (!item.next()) {
-        error = QString::fromUtf8(missing);
-        return false;
-    }
-    const QString code = r.value(QStringLiteral("vc_zqdm")).toString();
-    if (code != item.value(3).toString()) {
-        error = QString::fromUtf8(kind.name) + QStringLiteral("市场代码") + shortValue(code) + QStringLiteral("与所选合约不一致");
-        return false;
-    }
-    const QVariant currency = r.value(QStringLiteral("vc_jsbz"));
-    if (!currency.isNull() && currency.toString() != item.value(6).toString()) {
-        error = QStringLiteral("结算币种") + shortValue(currency.toString()) + QStringLiteral("与所选合约不一致");
-        return false;
-    }
-    item.finish();
-    return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), types, error);
-}
+// A flow names its item by l_gqhybh; its currency is optional, and 送股 has none.
+const ItemNaming kFlowItem{.numberColumn = "l_gqhybh", .currencyOptional = true};
 
-bool checkEquityFlow(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
+bool checkFlow(StoreContext &ctx, const AssetClass &cls, const QHash<QString, QVariant> &r, QString &error)
 {
-    return checkFlow(ctx, equityContracts(), {2, 3}, "合约代码对应的合约信息不存在", record, error);
-}
-
-bool checkDebtFlow(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    return checkFlow(ctx, debtContracts(), {1, 2, 3, 4, 8, 9}, "没有对应合约代码的债权信息", record, error);
+    return checkItem(ctx, cls, cls.flow, kFlowItem, r, error)
+        && checkInvestmentType(ctx, r.value(QStringLiteral("l_ztbh")).toInt(), r.value(QStringLiteral("l_tzlx")),
+                               cls.flow.types, error);
 }
 
 // getGqhybh: the number of the item of the book's equity contract list
@@ -88,21 +72,19 @@ int contractNumber(StoreContext &ctx, const ParamDoc &p, QString &result, QStrin
     const int book = p.text(QStringLiteral("ztbh")).trimmed().toInt(&ok);
     const QString code = p.text(QStringLiteral("hydm")).trimmed();
     QSqlQuery q(ctx.db);
-    if (!contractItems(ctx, equityContracts(), ok ? book : -1, 0, q, error))
+    if (!contractItems(ctx, equityClass(), ok ? book : -1, 0, q, error))
         return -1;
     int number = 0;
     while (number == 0 && q.next())
-        if (!code.isEmpty() && q.value(2).toString().compare(code, Qt::CaseInsensitive) == 0)
-            number = q.value(1).toInt();
+        if (!code.isEmpty() && q.value(QStringLiteral("vc_hydm")).toString().compare(code, Qt::CaseInsensitive) == 0)
+            number = q.value(QStringLiteral("vc_code")).toInt();
     result = QString::number(number);
     return number;
 }
 
-CategoryDef flowCategory(const FlowMember &m)
+CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
 {
-    static const FlowNames equity{FLOW_NAMES("t_gqjbxx", "t_gqhy")};
-    static const FlowNames debt{FLOW_NAMES("t_zqjbxx", "t_zqhy")};
-    const FlowNames &names = m.debt ? debt : equity;
+    const FlowNames names = flowNames(cls);
     QVector<CategoryColumn> columns{
         {.column = "l_bh", .attribute = "l_bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
         {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
@@ -133,7 +115,7 @@ CategoryDef flowCategory(const FlowMember &m)
                               .fieldType = ftInteger, .emptyText = "投资类型不能为空"}
             << CategoryColumn{.column = "l_clbz", .field = "l_clbz", .caption = "处理标志", .fieldType = ftInteger,
                               .defaultValue = "1"};
-    CategoryDef def{
+    return CategoryDef{
         .ywlb = m.ywlb,
         .methodPrefix = m.prefix,
         .table = "t_flows",
@@ -148,11 +130,11 @@ CategoryDef flowCategory(const FlowMember &m)
                     {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_rq"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market}},
-        .check = m.debt ? checkDebtFlow : checkEquityFlow,
+        .methods = m.methods,
+        .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
+            return checkFlow(ctx, cls, record, error);
+        },
     };
-    if (m.ywlb == 2312)
-        def.methods << CategoryMethod{"getGqhybh", contractNumber};
-    return def;
 }
 
 // The seven members, each with its figures as its dialog sends them.
@@ -172,13 +154,13 @@ const QVector<FlowMember> &flowMembers()
                              {.kind = ValueRule::AtMost, .message = "转出数量不能大于999999999999.99",
                               .limit = "999999999999.99"}}};
         return QVector<FlowMember>{
-            {2312, "Gqhlcq", "cqrq", {cqje}, false},
-            {2313, "Gqhldz", "dzrq", {dzjeEquity}, false},
-            {2314, "Gqsg", "fhrq", {sgsl}, false, false},
-            {2322, "Zqsyzc", "cqrq", {cqje, lxOptional}, true},
-            {2323, "Zqsydz", "cqrq", {dzje}, true},
-            {2324, "Zqdqzc", "cqrq", {zcje, bj, lx, sl}, true},
-            {2325, "Zqdq", "cqrq", {dzje}, true},
+            {2312, "Gqhlcq", "cqrq", {cqje}, true, {{"getGqhybh", contractNumber}}},
+            {2313, "Gqhldz", "dzrq", {dzjeEquity}},
+            {2314, "Gqsg", "fhrq", {sgsl}, false},
+            {2322, "Zqsyzc", "cqrq", {cqje, lxOptional}},
+            {2323, "Zqsydz", "cqrq", {dzje}},
+            {2324, "Zqdqzc", "cqrq", {zcje, bj, lx, sl}},
+            {2325, "Zqdq", "cqrq", {dzje}},
         };
     }();
     return members;
@@ -189,17 +171,13 @@ const QVector<FlowMember> &flowMembers()
 QVector<CategoryDef> flowCategories()
 {
     QVector<CategoryDef> list;
-    for (const FlowMember &m : flowMembers())
-        list << flowCategory(m);
+    for (const AssetClass *cls : assetClasses())
+        for (int code : cls->flowCodes) {
+            const auto m = std::find_if(flowMembers().begin(), flowMembers().end(),
+                                        [code](const FlowMember &f) { return f.ywlb == code; });
+            if (m == flowMembers().end())
+                qFatal("Flow %d has no member declared", code);
+            list << flowCategory(*cls, *m);
+        }
     return list;
-}
-
-QVector<int> flowCodes(const ContractKind &kind)
-{
-    const bool debt = &kind == &debtContracts();
-    QVector<int> codes;
-    for (const FlowMember &m : flowMembers())
-        if (m.debt == debt)
-            codes << m.ywlb;
-    return codes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// A request's parameter document.
+
 #include <QHash>
 #include <QString>
 

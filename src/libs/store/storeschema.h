@@ -1,5 +1,7 @@
 #pragma once
 
+// The store's schema: portable schema text and the numbered migrations.
+
 #include "storecontext.h"
 
 // Portable schema text: "{DECIMAL(p,s)}" stands for NUMERIC(p,s) on

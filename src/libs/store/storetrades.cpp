@@ -1,48 +1,22 @@
 #include "storetrades.h"
 
-#include "sqlrecordset.h"
+#include "storeitems.h"
 #include "storevalues.h"
 
 namespace {
-
-// An ordinary book (l_kind 1) the signed-in user holds a rights row on.
-bool usableBook(StoreContext &ctx, int book, bool &usable, QString &error)
-{
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
-                                    " WHERE b.l_id = ?"),
-                  {ctx.userId, book}, &error))
-        return false;
-    usable = q.next() && q.value(0).toInt() == 1;
-    return true;
-}
-
-// The kind's switch "0": the instruments are traded themselves. Its query
-// is gone before the caller's runs (PostgreSQL reads one query's rows at a
-// time, and ending a prepared query is a statement of its own).
-bool tradesInstruments(StoreContext &ctx, const ContractKind &kind, bool &instrumentsOnly, QString &error)
-{
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
-                  {QString::fromLatin1(kind.layoutSwitch)}, &error))
-        return false;
-    instrumentsOnly = q.next() && q.value(0).toString().trimmed() == QLatin1String("0");
-    return true;
-}
-
-struct TradeRule
-{
-    const ContractKind &kind;
-    QVector<int> types;   // offered when the book accounts by type
-    const char *missing;  // an item the book does not offer
-};
 
 bool isZero(const QVariant &v)
 {
     return v.isNull() || compareDecimal(v.toString(), QStringLiteral("0")) == 0;
 }
 
-bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, QVariant> &r, QString &error)
+// A trade names its item by l_zqnm and holds its contract code beside its
+// market code and currency.
+const ItemNaming kTradeItem{.numberColumn = "l_zqnm", .contractCode = true};
+
+} // namespace
+
+bool checkTrade(StoreContext &ctx, const AssetClass &cls, const QHash<QString, QVariant> &r, QString &error)
 {
     const int book = r.value(QStringLiteral("l_ztbh")).toInt();
     QSqlQuery kind(ctx.db);
@@ -66,120 +40,6 @@ bool checkTrade(StoreContext &ctx, const TradeRule &rule, const QHash<QString, Q
             return false;
         }
 
-    QSqlQuery item(ctx.db);
-    if (!contractItems(ctx, rule.kind, book, r.value(QStringLiteral("l_zqnm")).toInt(), item, error))
-        return false;
-    if (!item.next()) {
-        error = QString::fromUtf8(rule.missing);
-        return false;
-    }
-    // What the dialog sends beside the item must be the item's own.
-    const QString name = QString::fromUtf8(rule.kind.name);
-    const std::pair<const char *, int> agree[] = {{"vc_zqdm", 3}, {"vc_hydm", 2}, {"vc_jsbz", 6}};
-    const QString captions[] = {name + QStringLiteral("市场代码"), QStringLiteral("合约代码"), QStringLiteral("结算币种")};
-    for (int i = 0; i < 3; ++i) {
-        const QString sent = r.value(QString::fromLatin1(agree[i].first)).toString();
-        if (sent != item.value(agree[i].second).toString()) {
-            error = captions[i] + shortValue(sent) + QStringLiteral("与所选合约不一致");
-            return false;
-        }
-    }
-    item.finish();
-    return checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), rule.types, error);
-}
-
-} // namespace
-
-const ContractKind &equityContracts()
-{
-    static const ContractKind kind{"t_gqjbxx", "t_gqhy", "FBZQGQDMQFHY", "股权", "t_gqmm", "分红流水"};
-    return kind;
-}
-
-const ContractKind &debtContracts()
-{
-    static const ContractKind kind{"t_zqjbxx", "t_zqhy", "FBZQZQDMQFHY", "债权", "t_zqmm", "债权流水"};
-    return kind;
-}
-
-bool contractItems(StoreContext &ctx, const ContractKind &kind, int book, int item, QSqlQuery &q, QString &error)
-{
-    bool usable = false;
-    if (!usableBook(ctx, book, usable, error))
-        return false;
-    bool instrumentsOnly = false;
-    if (!tradesInstruments(ctx, kind, instrumentsOnly, error))
-        return false;
-    // The tables are the kind's own names, never a request's.
-    const QString e = QString::fromLatin1(kind.instruments);
-    QString sql = instrumentsOnly
-        ? QStringLiteral("SELECT e.vc_zqdm, CAST(e.l_bh AS VARCHAR(20)), e.vc_zqdm, e.vc_zqdm, e.vc_zqjc, e.vc_zqjc,"
-                         " COALESCE(e.vc_jsbz, '') FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = ?")
-              .arg(e)
-        : QStringLiteral("SELECT h.vc_hydm, CAST(h.l_bh AS VARCHAR(20)), h.vc_hydm, e.vc_zqdm, h.vc_hymc, e.vc_zqjc,"
-                         " COALESCE(h.vc_jsbz, e.vc_jsbz, '') FROM %2 h JOIN %1 e ON e.l_bh = h.l_glbh"
-                         " AND e.l_version = 0 WHERE h.l_version = 0 AND e.l_ztbh = ?")
-              .arg(e, QString::fromLatin1(kind.contracts));
-    const QString alias = instrumentsOnly ? QStringLiteral("e") : QStringLiteral("h");
-    QVariantList bound{usable ? book : -1};
-    if (item > 0) {
-        sql += QStringLiteral(" AND %1.l_bh = ?").arg(alias);
-        bound << item;
-    }
-    sql += QStringLiteral(" ORDER BY 3, %1.l_bh").arg(alias);
-    return ctx.exec(q, sql, bound, &error);
-}
-
-int contractItemList(StoreContext &ctx, const ContractKind &kind, const ParamDoc &p, QString &result, QString &error)
-{
-    // An empty or unusable book answers no items, never an error: the
-    // dialog asks for every book it is shown, the import for every row.
-    const QString text = p.text(QStringLiteral("ztbh")).trimmed();
-    bool ok = false;
-    const int book = text.toInt(&ok);
-    QSqlQuery q(ctx.db);
-    if (!contractItems(ctx, kind, ok ? book : -1, 0, q, error))
-        return -1;
-    result = answerRows(q, {textField(QStringLiteral("vc_name"), 20), textField(QStringLiteral("vc_code"), 20),
-                            textField(QStringLiteral("vc_hydm"), 20), textField(QStringLiteral("vc_zqdm"), 20),
-                            textField(QStringLiteral("vc_hymc"), 100), textField(QStringLiteral("vc_zqjc"), 100),
-                            textField(QStringLiteral("vc_jsbz"), 10)});
-    return 0;
-}
-
-bool accountsByType(StoreContext &ctx, int book, bool &byType, QString &error)
-{
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE vc_name = 'JYQS_SFHSTZLX' AND l_fund IN (?, 0)"
-                                    " ORDER BY CASE WHEN l_fund = ? THEN 0 ELSE 1 END"),
-                  {book, book}, &error))
-        return false;
-    byType = (q.next() ? q.value(0).toString().trimmed() : QStringLiteral("2")) != QLatin1String("2");
-    return true;
-}
-
-bool checkInvestmentType(StoreContext &ctx, int book, const QVariant &type, const QVector<int> &offered, QString &error)
-{
-    bool byType = false;
-    if (!accountsByType(ctx, book, byType, error))
-        return false;
-    const int code = type.toInt();
-    if (byType ? !offered.contains(code) : code != 0) {
-        error = byType ? QStringLiteral("投资类型%1不正确").arg(code)
-                       : QStringLiteral("账套%1不核算投资类型，投资类型只能是金融资产").arg(book);
-        return false;
-    }
-    return true;
-}
-
-bool checkEquityTrade(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    static const TradeRule rule{equityContracts(), {2, 3, 9}, "没有对应合约代码的股权信息"};
-    return checkTrade(ctx, rule, record, error);
-}
-
-bool checkDebtTrade(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
-{
-    static const TradeRule rule{debtContracts(), {1, 2, 3, 4, 8, 9}, "没有对应合约代码的债权信息"};
-    return checkTrade(ctx, rule, record, error);
+    return checkItem(ctx, cls, cls.trade, kTradeItem, r, error)
+        && checkInvestmentType(ctx, book, r.value(QStringLiteral("l_tzlx")), cls.trade.types, error);
 }

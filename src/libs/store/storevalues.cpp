@@ -1,6 +1,6 @@
 #include "storevalues.h"
 
-#include "storecategories.h"
+#include "storedeclaration.h"
 #include "storeparams.h"
 #include <recordset/recordset.h>
 #include <values/variant.h>

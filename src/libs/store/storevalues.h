@@ -1,13 +1,13 @@
 #pragma once
 
+// Request values as the store reads and compares them. Every error text
+// quotes an offending value by a short prefix only (shortValue).
+
 #include <QString>
 #include <QVariant>
 
 class ParamDoc;
 struct CategoryColumn;
-
-// Request values as the store reads and compares them. Every error text
-// quotes an offending value by a short prefix only (shortValue).
 
 // At most a few dozen characters of text, with "…" when cut.
 QString shortValue(const QString &text);

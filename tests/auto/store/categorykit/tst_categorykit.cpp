@@ -1,7 +1,7 @@
 #include "../common/storetestenv.h"
 #include <recordset/recordset.h>
 #include <store/businessstore.h>
-#include <store/storecategories.h>
+#include <store/storedeclaration.h>
 
 #include <QTest>
 
@@ -184,7 +184,6 @@ std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend,
     return store;
 }
 
-// Steps and their answers as runSteps (storetestenv.h) reads them.
 void TestCategoryKit::stepsGiveTheirAnswers_data()
 {
     // Demo numbers are 1 to 5: the sequence goes on from 6.

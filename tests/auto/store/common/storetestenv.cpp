@@ -262,7 +262,6 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
         const QString method = step.section(QLatin1Char(' '), 1, 1);
         const QString params = step.section(QLatin1Char(' '), 2);
         QString result, error;
-        // "0 SetSysParam NAME VALUE": the store's own parameter of fund 0.
         const int rc = method == QLatin1String("SetSysParam")
             ? (store.setSysParam(0, params.section(QLatin1Char(' '), 0, 0), params.section(QLatin1Char(' '), 1), &error) ? 0 : -1)
             : store.call(user, method, params, result, error);

@@ -60,12 +60,27 @@ QString fieldsText(const QString &xml, const QStringList &fields);
 // rows: "yyyy-MM-dd=rate,…".
 QString scheduleDocument(int mainbh, const QString &rows);
 
-// Runs steps "user method params" on the store and compares each answer
-// with expected: "rc error" on failure, else "rc result", or with
-// " | field,field" after the step "rc fields: a/b;c/d". "$n" in a step stands
-// for the return code of step n, "@n" for the record stamp (vc_xgxh) its
-// view answered; "0 SetSysParam NAME VALUE" sets a parameter of fund 0.
-// Fails the test at the first difference.
+// The step language of the store tests, run on the store one step after
+// the other:
+//
+//   step    "user method params", optionally followed by " | field,field,…":
+//           the business method called as that user with the rest of the
+//           line as its parameter document ("1 Gqhq_View <Param …/>").
+//           "0 SetSysParam NAME VALUE" sets the store's own parameter NAME
+//           of fund 0 instead (answer "0 " or "-1 <why>").
+//   answer  what expected holds for the step: "rc result" when the call
+//           succeeds ("12 12": an add's record number as return code and
+//           result, "0 0"), "rc error" when it fails ("-1 记录没有修改"),
+//           and with fields "rc fields: a/b;c/d": those fields of each row
+//           of the answer, "/" between fields, ";" between rows, "?" for a
+//           field the answer does not have.
+//   $n, @n  in a step, before it runs: the return code of step n (counted
+//           from 0: bh="$0" names the record the first step added), and
+//           the record stamp (vc_xgxh of the first row) step n's answer
+//           held, empty when it held none (the xgxh a dialog sends back).
+//
+// Fails the test at the first step whose answer differs, naming the step
+// by number and method.
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
 
 // One case of a step table: its name and its steps with their answers as

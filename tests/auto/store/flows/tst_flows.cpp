@@ -50,6 +50,12 @@ QString maturityAdd(const char *ywlb, const char *cqje, const char *lx, const ch
         .arg(QLatin1String(ywlb), QLatin1String(cqje), QLatin1String(lx), QLatin1String(bj), QLatin1String(sl));
 }
 
+// add with the settlement currency the dialog sends replaced.
+QString inCurrency(QString add, const char *currency)
+{
+    return add.replace(QStringLiteral("jsbz=\"CNY\""), QStringLiteral("jsbz=\"%1\"").arg(QLatin1String(currency)));
+}
+
 } // namespace
 
 void TestFlows::stepsGiveTheirAnswers_data()
@@ -78,6 +84,17 @@ void TestFlows::stepsGiveTheirAnswers_data()
          {"-1 除权金额不能为0", "-1 除权金额不能为0", "-1 合约代码对应的合约信息不存在", "-1 股权市场代码GQ0002与所选合约不一致",
           "-1 投资类型9不正确", "-1 转出利息不能为0", "-1 转出数量不能为负数", "-1 转出数量不能大于999999999999.99",
           "-1 参数ywlb的值2323与业务类别2324不符", "12 12", "0 fields: /10.00/90.00/100.25/1"}},
+        // The item's currency is CNY; a flow may leave its currency out, and 送股 has none.
+        {"theCurrencyMayBeLeftOutButIsTheItemsOwn",
+         {inCurrency(equityAdd("9", "GQ0001", "1"), "USD"), inCurrency(equityAdd("9", "GQ0001", "1"), ""),
+          inCurrency(maturityAdd("2324", "", "10", "90", "1"), "HKD"),
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"20200110\" sgsl=\"100\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0002\" fhrq=\"20200110\" sgsl=\"100\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Gqhlcq_View <Params l_bh=\"$1\" Verify=\"1\" Action=\"View\"/> | l_bh,gqhybh,vc_jsbz"},
+         {"-1 结算币种USD与所选合约不一致", "12 12", "-1 结算币种HKD与所选合约不一致", "13 13",
+          "-1 股权市场代码GQ0002与所选合约不一致", "0 fields: 12/9/"}},
         {"getGqhybhSearchesTheBooksItemsIgnoringCase",
          {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"ht0002\"/>", "1 getGqhybh <Params ztbh=\"2001\" hydm=\"HT0002\"/>",
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HT0001\"/>",

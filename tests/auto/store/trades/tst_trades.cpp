@@ -56,6 +56,12 @@ QString debt(const char *item, const char *gqdm, const char *hydm, const char *l
         .arg(mmfx);
 }
 
+// values with the settlement currency the dialog sends replaced.
+QString inCurrency(QString values, const char *currency)
+{
+    return values.replace(QStringLiteral("Jsbz=\"CNY\""), QStringLiteral("Jsbz=\"%1\"").arg(QLatin1String(currency)));
+}
+
 QString list(const QString &method, int mmfx, const QString &fields)
 {
     return QStringLiteral("1 %1 <param FundID=\"1000\" ztbh=\"1000\" begin=\"20200101\" end=\"20201231\" gqdm=\"\" gqmc=\"\""
@@ -123,6 +129,12 @@ void TestTrades::stepsGiveTheirAnswers_data()
           "-1 合约代码HT0001与所选合约不一致", "-1 买入价格不能为0", "-1 卖出数量不能为0", "-1 卖出金额不能为0",
           "-1 投资类型0不正确", "-1 投资类型1不正确", "-1 账套2001不核算投资类型，投资类型只能是金融资产",
           "-1 买卖方向2不正确", "-1 没有账套1000的新增权限", "-1 缺少参数mmfx"}},
+        // The item's currency is CNY: a trade sending another, or none, is refused.
+        {"theCurrencyIsTheItemsOwn",
+         {trade(1, "Gqmm_Add", inCurrency(equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1), "USD")),
+          trade(1, "Gqmm_Add", inCurrency(equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1), "")),
+          trade(1, "Zqmm_Add", inCurrency(debt("905", "ZQ0001", "ZHY0001", "0", "1", 1), "HKD"))},
+         {"-1 结算币种USD与所选合约不一致", "-1 结算币种与所选合约不一致", "-1 结算币种HKD与所选合约不一致"}},
         {"aBookThatDoesNotAccountByTypeTakesFinancialAssets",
          {trade(1, "Gqmm_Add", equity("2001", "10", "GQ0003", "HT0001", "11", "5", "55", "0", 1)),
           "1 Gqmm_View <Param bh=\"12\" /> | L_ZTBH,L_TZLX,EN_MRJE"},

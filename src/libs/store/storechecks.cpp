@@ -1,0 +1,403 @@
+// What a change is checked against: the workflow switch, the user's rights
+// on a book, the parent, the fixed columns, the references, instruments,
+// codes and unique values a record's values name, the records that name it,
+// and whether the record is still what the request's dialog showed.
+
+#include "storeengine_p.h"
+
+#include "storevalues.h"
+
+bool Engine::workflowOn(bool &on, QString &error)
+{
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    if (reads && reads->workflow) {
+        on = *reads->workflow;
+        return true;
+    }
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                    {QStringLiteral("JCSZ_WSSGQSFFH")}, &error))
+        return false;
+    on = q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
+    if (reads)
+        reads->workflow = on;
+    return true;
+}
+
+bool Engine::paramHolds(const char *condition, bool &holds, QString &error) const
+{
+    const QStringList parts = QString::fromLatin1(condition).split(QLatin1Char('='));
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                    {parts.value(0)}, &error))
+        return false;
+    holds = (q.next() ? q.value(0).toString().trimmed() : QString()) == parts.value(1);
+    return true;
+}
+
+bool Engine::checkBook(const QVariant &book, int right, const QString &what, QString &error)
+{
+    StoreContext::BatchReads *reads = m_ctx.batchReads();
+    const QPair<int, int> userBook(m_ctx.userId, book.toInt());
+    int grant = -1;
+    if (reads && reads->grants.contains(userBook)) {
+        grant = reads->grants.value(userBook);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT COALESCE(r.l_grant, 0) FROM books b"
+                                          " LEFT JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                          " WHERE b.l_id = ?"),
+                        {m_ctx.userId, book.toInt()}, &error))
+            return false;
+        if (q.next())
+            grant = q.value(0).toInt();
+        if (reads)
+            reads->grants.insert(userBook, grant);
+    }
+    if (grant < 0) {
+        error = QStringLiteral("账套%1不存在").arg(book.toInt());
+        return false;
+    }
+    if ((grant & right) == 0) {
+        error = QStringLiteral("没有账套%1的%2权限").arg(book.toInt()).arg(what);
+        return false;
+    }
+    return true;
+}
+
+bool Engine::checkReadable(const QVariant &book, QString &error)
+{
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"),
+                    {m_ctx.userId, book.toInt()}, &error))
+        return false;
+    if (!q.next()) {
+        error = QStringLiteral("没有账套%1的查看权限").arg(book.toInt());
+        return false;
+    }
+    return true;
+}
+
+// A child's parent must be there and settled; the child takes its book and
+// the declared fields from it.
+bool Engine::takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error)
+{
+    const CategoryDef *parentDef = findCategory(m_ctx, m_def.parent.category);
+    if (!parentDef) {
+        error = QStringLiteral("业务类别%1没有声明").arg(QString::fromLatin1(m_def.parent.category));
+        return false;
+    }
+    Engine parent(m_ctx, *parentDef);
+    const QVariant link = valueOf(m_def.parent.column, key, values);
+    const QVariantList parentKey{link.toInt()};
+    Record r;
+    if (!parent.readRecord(parentKey, true, r, error))
+        return false;
+    if (!r.exists()) {
+        error = parent.recordText(parentKey) + QStringLiteral("不存在");
+        return false;
+    }
+    if (r.pending) {
+        error = parent.namedRecordText(parentKey) + QStringLiteral("有未复核的修改，暂不能") + lit(opInfo(op).verb)
+            + QStringLiteral("其") + QString::fromUtf8(m_def.recordName);
+        return false;
+    }
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_values[i]->parentColumn)
+            values[i] = parent.valueOf(m_values[i]->parentColumn, parentKey, r.verified->values);
+    return true;
+}
+
+bool Engine::checkFixedColumns(const QVariantList &key, const QVariantList &values, const StoredRow &current,
+                               QString &error)
+{
+    for (int i = 0; i < m_values.size(); ++i)
+        if (!sameColumnValue(*m_values[i], values[i], current.values[i])) {
+            int children = 0;
+            if (m_values[i]->fixedWithChildren && !countChildren(key, children, error))
+                return false;
+            if (m_values[i]->fixedAfterAdd || children > 0) {
+                error = children > 0 ? namedRecordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
+                                           + QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改")
+                                     : QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
+                return false;
+            }
+        }
+    return true;
+}
+
+// An edit needs the right on the stored book and on the new one.
+bool Engine::checkValueBook(CategoryOp op, const QVariantList &key, const QVariantList &values, const StoredRow *current,
+                            QString &error)
+{
+    const OpInfo &info = opInfo(op);
+    const QVariant book = valueOf(m_def.bookColumn, key, values);
+    if (!checkBook(book, info.right, lit(info.verb), error))
+        return false;
+    if (op == CategoryOp::Edit) {
+        const QVariant stored = valueOf(m_def.bookColumn, key, current->values);
+        if (stored.toInt() != book.toInt() && !checkBook(stored, info.right, lit(info.verb), error))
+            return false;
+    }
+    return true;
+}
+
+bool Engine::checkChanges(CategoryOp op, const QVariantList &values, const Record &before, QString &error) const
+{
+    if (op != CategoryOp::Edit)
+        return true;
+    const StoredRow *current = before.current();
+    bool changed = false;
+    for (int i = 0; i < m_values.size(); ++i)
+        changed = changed || !sameColumnValue(*m_values[i], values[i], current->values[i]);
+    if (!changed && !(before.pending && before.pending->xgbz == 3)) {
+        error = QStringLiteral("记录没有修改");
+        return false;
+    }
+    return true;
+}
+
+bool Engine::checkRecord(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    return checkReferences(key, values, error) && checkInstrument(key, values, error) && checkKnown(key, values, error)
+        && checkUnique(key, values, error) && checkOwn(key, values, error);
+}
+
+// Columns naming a record of another category must name a verified one.
+bool Engine::checkReferences(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    for (const CategoryColumn *c : m_values) {
+        if (!c->refersTo)
+            continue;
+        const QVariant v = valueOf(c->column, key, values);
+        if (v.isNull())
+            continue;
+        const CategoryDef *target = findCategory(m_ctx, c->refersTo);
+        if (!target)
+            continue;
+        Engine other(m_ctx, *target);
+        Record r;
+        if (!other.readRecord({v.toInt()}, false, r, error))
+            return false;
+        if (!r.verified) {
+            error = other.recordText(QVariantList{v.toInt()}) + QStringLiteral("不存在");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Engine::checkInstrument(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    const InstrumentRef &ref = m_def.instrument;
+    if (!ref.table)
+        return true;
+    const QString code = valueOf(ref.column, key, values).toString();
+    const int book = valueOf(m_def.bookColumn, key, values).toInt();
+    bool known = false;
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        // The book's whole code list once a batch, then looked up.
+        const QPair<QString, int> tableBook(QString::fromLatin1(ref.table), book);
+        auto codes = reads->codes.find(tableBook);
+        if (codes == reads->codes.end()) {
+            QSqlQuery q(m_ctx.db);
+            if (!instrumentsOf(m_ctx, ref.table, {book}, QString(), q, error))
+                return false;
+            QSet<QString> list;
+            while (q.next())
+                list.insert(q.value(1).toString());
+            codes = reads->codes.insert(tableBook, list);
+        }
+        known = codes->contains(code);
+    } else {
+        QSqlQuery q(m_ctx.db);
+        if (!instrumentsOf(m_ctx, ref.table, {book}, code, q, error))
+            return false;
+        known = q.next();
+    }
+    if (!known) {
+        error = QString::fromUtf8(ref.missingText).arg(shortValue(code));
+        return false;
+    }
+    return true;
+}
+
+bool Engine::checkOwn(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    if (!m_def.check)
+        return true;
+    QHash<QString, QVariant> record;
+    for (int i = 0; i < m_keys.size(); ++i)
+        record.insert(QString::fromLatin1(m_keys[i]->column), key.value(i));
+    for (int i = 0; i < m_values.size(); ++i)
+        record.insert(QString::fromLatin1(m_values[i]->column), values.value(i));
+    return m_def.check(m_ctx, record, error);
+}
+
+bool Engine::checkKnown(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    for (const CategoryColumn *c : m_values) {
+        if (!c->knownIn)
+            continue;
+        const QVariant v = valueOf(c->column, key, values);
+        if (v.isNull() || v.toString().isEmpty())
+            continue;
+        QSqlQuery q(m_ctx.db);
+        // knownIn is a declaration's own table name, never a request value.
+        if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM %1 WHERE vc_code = ?").arg(QLatin1String(c->knownIn)), {v}, &error))
+            return false;
+        if (!q.next()) {
+            error = QString::fromUtf8(c->knownText).arg(shortValue(v.toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every row of another record counts, pending or verified.
+bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QString &error)
+{
+    const QVariant book = valueOf(m_def.bookColumn, key, values);
+    for (const UniqueRule &u : m_def.unique) {
+        const QVariant v = valueOf(u.column, key, values);
+        if (v.isNull() || v.toString().isEmpty())
+            continue;
+        const QString col = QString::fromLatin1(u.column);
+        const QString match = u.ignoreCase ? QStringLiteral("LOWER(t.%1) = LOWER(?)").arg(col)
+                                           : QStringLiteral("t.%1 = ?").arg(col);
+        QStringList sources{QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.%2 = ? AND %3 AND t.l_bh <> ?")
+                                .arg(table(), QLatin1String(m_def.bookColumn), match)};
+        QVariantList bound{book, v, key.first()};
+        for (const char *other : u.alsoIn) {
+            if (qstrcmp(other, m_def.table) == 0)
+                continue;
+            sources << QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.l_ztbh = ? AND %2").arg(QLatin1String(other), match);
+            bound << book << v;
+        }
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, QStringLiteral("SELECT COUNT(*) FROM (%1) u").arg(sources.join(QStringLiteral(" UNION ALL "))),
+                        bound, &error))
+            return false;
+        if (q.next() && q.value(0).toInt() > 0) {
+            error = QString::fromUtf8(u.text).arg(shortValue(v.toString()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The records of other categories whose parent this record is, a pending one too.
+bool Engine::countChildren(const QVariantList &key, int &children, QString &error)
+{
+    children = 0;
+    for (const CategoryDef *other : m_ctx.categories) {
+        if (!other->parent.category || qstricmp(other->parent.category, m_def.methodPrefix) != 0)
+            continue;
+        Engine e(m_ctx, *other);
+        QVariantList bound{key.first()};
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                                .arg(e.table(), QLatin1String(other->parent.column), e.fixedWhere(QStringLiteral("t."), bound),
+                                     e.oneRowPerRecord());
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        children += q.next() ? q.value(0).toInt() : 0;
+    }
+    return true;
+}
+
+// A record that children or references point at stays.
+bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
+{
+    if (m_def.numbering == Numbering::None)
+        return true;
+    // How many rows sql counts; a count above 0 refuses the delete, naming what refers.
+    const auto unused = [&](const QString &sql, const QVariantList &bound, const char *what) {
+        QSqlQuery q(m_ctx.db);
+        if (!m_ctx.exec(q, sql, bound, &error))
+            return false;
+        const int n = q.next() ? q.value(0).toInt() : 0;
+        if (n == 0)
+            return true;
+        error = namedRecordText(key) + QStringLiteral("仍被%1条%2引用，不能删除").arg(n).arg(QString::fromUtf8(what));
+        return false;
+    };
+    if (!m_def.usedBy.isEmpty()) {
+        Record r;
+        if (!readRecord(key, false, r, error))
+            return false;
+        if (const StoredRow *row = r.current()) {
+            const QVariant book = valueOf(m_def.bookColumn, key, row->values);
+            for (const CodeUse &use : m_def.usedBy) {
+                const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ? AND (t.l_ztbh = ? OR t.l_ztbh = 0"
+                                                   " OR t.l_ztbh IN (SELECT m.l_group FROM book_group_members m WHERE m.l_book = ?))")
+                                        .arg(QLatin1String(use.table), QLatin1String(use.tableColumn));
+                if (!unused(sql, {valueOf(use.column, key, row->values), book, book}, use.what))
+                    return false;
+            }
+        }
+    }
+    for (const NumberUse &use : m_def.usedByNumber) {
+        QVariantList bound{key.first()};
+        QString sql = QStringLiteral("SELECT COUNT(DISTINCT t.l_bh) FROM %1 t WHERE t.%2 = ?")
+                          .arg(QLatin1String(use.table), QLatin1String(use.column));
+        if (use.kindColumn) { // a declaration with no kinds is a declaration problem
+            sql += QStringLiteral(" AND t.%1 IN (%2)").arg(QLatin1String(use.kindColumn), placeholders(int(use.kinds.size())));
+            for (int kind : use.kinds)
+                bound << kind;
+        }
+        if (!unused(sql, bound, use.what))
+            return false;
+    }
+    for (const CategoryDef *other : m_ctx.categories) {
+        for (const CategoryColumn &c : other->columns) {
+            const bool isLink = other->parent.category && qstricmp(other->parent.category, m_def.methodPrefix) == 0
+                && c.column && qstrcmp(c.column, other->parent.column) == 0;
+            const bool refers = c.refersTo && qstricmp(c.refersTo, m_def.methodPrefix) == 0;
+            if (!isStored(c) || !(isLink || refers))
+                continue;
+            Engine e(m_ctx, *other);
+            QVariantList bound{key.first()};
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")
+                                    .arg(e.table(), QLatin1String(c.column), e.fixedWhere(QStringLiteral("t."), bound),
+                                         e.oneRowPerRecord());
+            if (!unused(sql, bound, other->recordName))
+                return false;
+        }
+    }
+    return true;
+}
+
+// An edit or a verify sent from a dialog says what it showed of the record:
+// its state (xgbz: 0 verified, 1 add, 2 edit, 3 delete pending) and the
+// stamp of its rows as its view answered them (xgxh, see recordStamp).
+// When the record is no longer what was shown (a checker approving an edit
+// the maker has since turned into a delete or changed again, a second
+// editor writing over a change they never saw), the request is refused
+// rather than applied to something nobody looked at. The state guards only
+// with the workflow on and something pending now: a verify then finds
+// nothing to verify, and an edit becomes a new pending change for the
+// checker. The stamp guards always.
+bool Engine::stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key,
+                          const Record &record, QString &error) const
+{
+    if (op != CategoryOp::Edit && op != CategoryOp::Verify)
+        return true;
+    bool moved = false;
+    if (workflow && p.has(QStringLiteral("xgbz"))) {
+        bool readable = false;
+        const int shown = p.text(QStringLiteral("xgbz")).trimmed().toInt(&readable);
+        const int now = record.pending ? record.pending->xgbz : 0;
+        moved = readable && now != 0 && shown != now;
+    }
+    if (!moved && p.has(QStringLiteral("xgxh"))) {
+        QString stamp;
+        if (!recordStamp(key, stamp, error))
+            return false;
+        moved = p.text(QStringLiteral("xgxh")).trimmed() != stamp;
+    }
+    if (!moved)
+        return true;
+    error = namedRecordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
+    return false;
+}

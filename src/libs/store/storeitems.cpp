@@ -1,0 +1,140 @@
+#include "storeitems.h"
+
+#include "sqlrecordset.h"
+#include "storevalues.h"
+
+namespace {
+
+// An ordinary book (l_kind 1) the signed-in user holds a rights row on.
+bool usableBook(StoreContext &ctx, int book, bool &usable, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                    " WHERE b.l_id = ?"),
+                  {ctx.userId, book}, &error))
+        return false;
+    usable = q.next() && q.value(0).toInt() == 1;
+    return true;
+}
+
+// The class's switch "0": the instruments are traded themselves. Its query
+// is gone before the caller's runs (PostgreSQL reads one query's rows at a
+// time, and ending a prepared query is a statement of its own).
+bool tradesInstruments(StoreContext &ctx, const AssetClass &cls, bool &instrumentsOnly, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                  {QString::fromLatin1(cls.layoutSwitch)}, &error))
+        return false;
+    instrumentsOnly = q.next() && q.value(0).toString().trimmed() == QLatin1String("0");
+    return true;
+}
+
+} // namespace
+
+bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error)
+{
+    bool usable = false;
+    if (!usableBook(ctx, book, usable, error))
+        return false;
+    bool instrumentsOnly = false;
+    if (!tradesInstruments(ctx, cls, instrumentsOnly, error))
+        return false;
+    // The tables are the class's own names, never a request's.
+    const QString e = QString::fromLatin1(cls.instruments);
+    QString sql = instrumentsOnly
+        ? QStringLiteral("SELECT e.vc_zqdm AS vc_name, CAST(e.l_bh AS VARCHAR(20)) AS vc_code, e.vc_zqdm AS vc_hydm,"
+                         " e.vc_zqdm AS vc_zqdm, e.vc_zqjc AS vc_hymc, e.vc_zqjc AS vc_zqjc, COALESCE(e.vc_jsbz, '') AS vc_jsbz"
+                         " FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = ?")
+              .arg(e)
+        : QStringLiteral("SELECT h.vc_hydm AS vc_name, CAST(h.l_bh AS VARCHAR(20)) AS vc_code, h.vc_hydm AS vc_hydm,"
+                         " e.vc_zqdm AS vc_zqdm, h.vc_hymc AS vc_hymc, e.vc_zqjc AS vc_zqjc,"
+                         " COALESCE(h.vc_jsbz, e.vc_jsbz, '') AS vc_jsbz FROM %2 h JOIN %1 e ON e.l_bh = h.l_glbh"
+                         " AND e.l_version = 0 WHERE h.l_version = 0 AND e.l_ztbh = ?")
+              .arg(e, QString::fromLatin1(cls.contracts));
+    const QString alias = instrumentsOnly ? QStringLiteral("e") : QStringLiteral("h");
+    QVariantList bound{usable ? book : -1};
+    if (item > 0) {
+        sql += QStringLiteral(" AND %1.l_bh = ?").arg(alias);
+        bound << item;
+    }
+    sql += QStringLiteral(" ORDER BY 3, %1.l_bh").arg(alias);
+    return ctx.exec(q, sql, bound, &error);
+}
+
+int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error)
+{
+    // An empty or unusable book answers no items, never an error: the
+    // dialog asks for every book it is shown, the import for every row.
+    const QString text = p.text(QStringLiteral("ztbh")).trimmed();
+    bool ok = false;
+    const int book = text.toInt(&ok);
+    QSqlQuery q(ctx.db);
+    if (!contractItems(ctx, cls, ok ? book : -1, 0, q, error))
+        return -1;
+    result = answerRows(q, {textField(QStringLiteral("vc_name"), 20), textField(QStringLiteral("vc_code"), 20),
+                            textField(QStringLiteral("vc_hydm"), 20), textField(QStringLiteral("vc_zqdm"), 20),
+                            textField(QStringLiteral("vc_hymc"), 100), textField(QStringLiteral("vc_zqjc"), 100),
+                            textField(QStringLiteral("vc_jsbz"), 10)});
+    return 0;
+}
+
+bool checkItem(StoreContext &ctx, const AssetClass &cls, const ItemUse &use, const ItemNaming &naming,
+               const QHash<QString, QVariant> &record, QString &error)
+{
+    QSqlQuery item(ctx.db);
+    if (!contractItems(ctx, cls, record.value(QStringLiteral("l_ztbh")).toInt(),
+                       record.value(QLatin1String(naming.numberColumn)).toInt(), item, error))
+        return false;
+    if (!item.next()) {
+        error = QString::fromUtf8(use.missingText);
+        return false;
+    }
+    const struct
+    {
+        const char *column;
+        QString caption;
+        bool compared;
+    } agree[] = {
+        {"vc_zqdm", QString::fromUtf8(cls.name) + QStringLiteral("市场代码"), true},
+        {"vc_hydm", QStringLiteral("合约代码"), naming.contractCode},
+        {"vc_jsbz", QStringLiteral("结算币种"),
+         !(naming.currencyOptional && record.value(QStringLiteral("vc_jsbz")).isNull())},
+    };
+    for (const auto &a : agree) {
+        if (!a.compared)
+            continue;
+        const QString sent = record.value(QLatin1String(a.column)).toString();
+        if (sent != item.value(QLatin1String(a.column)).toString()) {
+            error = a.caption + shortValue(sent) + QStringLiteral("与所选合约不一致");
+            return false;
+        }
+    }
+    item.finish();
+    return true;
+}
+
+bool accountsByType(StoreContext &ctx, int book, bool &byType, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE vc_name = 'JYQS_SFHSTZLX' AND l_fund IN (?, 0)"
+                                    " ORDER BY CASE WHEN l_fund = ? THEN 0 ELSE 1 END"),
+                  {book, book}, &error))
+        return false;
+    byType = (q.next() ? q.value(0).toString().trimmed() : QStringLiteral("2")) != QLatin1String("2");
+    return true;
+}
+
+bool checkInvestmentType(StoreContext &ctx, int book, const QVariant &type, const QVector<int> &offered, QString &error)
+{
+    bool byType = false;
+    if (!accountsByType(ctx, book, byType, error))
+        return false;
+    const int code = type.toInt();
+    if (byType ? !offered.contains(code) : code != 0) {
+        error = byType ? QStringLiteral("投资类型%1不正确").arg(code)
+                       : QStringLiteral("账套%1不核算投资类型，投资类型只能是金融资产").arg(book);
+        return false;
+    }
+    return true;
+}
