@@ -47,6 +47,18 @@ using BatchImport = int (*)(int ywlb, const char16_t *file, int verify, char16_t
 
 } // namespace
 
+QString moduleLibraryPath()
+{
+    const QString chosen = qEnvironmentVariable("WSSGQ_MODULE");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(bin.filePath(QStringLiteral("../lib/wssgq/libwssgq.so")));
+    if (QFileInfo::exists(installed))
+        return installed;
+    return QDir::cleanPath(bin.filePath(QStringLiteral("../lib/libwssgq.so")));
+}
+
 int runImportCommand(const QStringList &args)
 {
     int ywlb = 0;
@@ -81,9 +93,7 @@ int runImportCommand(const QStringList &args)
     if (verify < 0)
         verify = storeVerifyFlag();
 
-    QString modulePath = qEnvironmentVariable("WSSGQ_MODULE");
-    if (modulePath.isEmpty())
-        modulePath = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libwssgq.so"));
+    const QString modulePath = moduleLibraryPath();
     // Never unloaded, as in the window's start.
     QLibrary module(modulePath);
     if (!module.load()) {

@@ -9,6 +9,11 @@ class QWidget;
 // The text as UTF-8 on the stream, flushed.
 void writeText(FILE *stream, const QString &text);
 
+// The module library: WSSGQ_MODULE when set, else libwssgq.so where an
+// installed host has it (<prefix>/lib/wssgq beside <prefix>/bin) or where
+// the build puts it (build/lib beside build/bin).
+QString moduleLibraryPath();
+
 // The host's commands beside main.cpp; each returns the process exit code.
 
 // sheet FILE: the used range of the workbook's first sheet, as the import reads it.

@@ -123,9 +123,7 @@ int runApp(const Options &o)
         reportStartError(error);
         return ExitFailed;
     }
-    QString modulePath = qEnvironmentVariable("WSSGQ_MODULE");
-    if (modulePath.isEmpty())
-        modulePath = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libwssgq.so"));
+    const QString modulePath = moduleLibraryPath();
     // Never unloaded: the module's classes and their meta-objects must
     // outlive every window it made.
     QLibrary module(modulePath);

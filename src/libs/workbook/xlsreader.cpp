@@ -38,8 +38,9 @@ int &timeoutOverride()
     return milliseconds;
 }
 
-// The helper beside this library: <prefix>/libexec/wssgq-xls95 for the
-// library in <prefix>/lib, else beside the program.
+// The helper beside this library: <prefix>/libexec/wssgq/wssgq-xls95 for
+// the library installed in <prefix>/lib/wssgq, <prefix>/libexec/wssgq-xls95
+// for the library in the build's lib, else beside the program.
 QString helperProgram()
 {
     if (!programOverride().isEmpty())
@@ -49,11 +50,13 @@ QString helperProgram()
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void *>(&readXls), &info) && info.dli_fname) {
         const QDir lib = QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir();
-        folders << lib.filePath(QStringLiteral("../libexec")) << lib.path();
+        folders << lib.filePath(QStringLiteral("../../libexec/wssgq")) << lib.filePath(QStringLiteral("../libexec"))
+                << lib.path();
     }
     if (QCoreApplication::instance()) {
         const QDir app(QCoreApplication::applicationDirPath());
-        folders << app.filePath(QStringLiteral("../libexec")) << app.path();
+        folders << app.filePath(QStringLiteral("../libexec/wssgq")) << app.filePath(QStringLiteral("../libexec"))
+                << app.path();
     }
     for (const QString &folder : folders) {
         const QFileInfo candidate(QDir(folder).filePath(name));
