@@ -1,3 +1,6 @@
+// The module's main window: its layout, the category tree and its nodes,
+// the toolbar bound to the current frame's actions and the rules that
+// enable them. The filter bar is in wssgqfilterbar.cpp.
 #include "wssgqwindow.h"
 
 #include <controls/combobook.h>
@@ -8,7 +11,6 @@
 #include <framework/actionupdate.h>
 #include <framework/reportactions.h>
 #include <hostintf/dllinterface.h>
-#include <hostintf/xmloperator.h>
 #include <services/pubutils.h>
 #include <values/datetime.h>
 #include <values/textutil.h>
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -275,26 +276,26 @@ QToolButton *TWssgq::makeButton(const QString &caption, int image)
     return button;
 }
 
-void TWssgq::connectReportLine(TRepPrintAction *print)
-{
-    // Once an action: the report line names the books and the period the
-    // filter bar shows when the user prints.
-    if (!print || print->property("wssgqReportLine").toBool())
-        return;
-    print->setProperty("wssgqReportLine", true);
-    connect(print, &TRepPrintAction::aboutToPrint, this, [this, print] {
-        print->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
-        print->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
-        print->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
-    });
-}
-
 void TWssgq::buildLayout()
 {
     auto *main = new QHBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(2);
+    buildNavigation(main);
 
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(2);
+    main->addLayout(right, 1);
+    buildToolbar(right);
+    buildWindowCommands();
+    buildFilterBar(right);
+    buildClientArea(right);
+}
+
+// The navigation panel: the title over the category tree.
+void TWssgq::buildNavigation(QHBoxLayout *row)
+{
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetCaption(QStringLiteral("导航栏"));
@@ -312,14 +313,12 @@ void TWssgq::buildLayout()
     TreeView1 = new TYwlbTree(Panel1);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     nav->addWidget(TreeView1, 1);
-    main->addWidget(Panel1);
+    row->addWidget(Panel1);
+}
 
-    auto *right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(2);
-    main->addLayout(right, 1);
-
-    // Toolbar of flat buttons with captions.
+// Toolbar of flat buttons with captions.
+void TWssgq::buildToolbar(QVBoxLayout *column)
+{
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(2, 2, 2, 0);
     bar->setSpacing(0);
@@ -345,11 +344,15 @@ void TWssgq::buildLayout()
         bar->addWidget(b.button);
     }
     bar->addStretch(1);
-    right->addLayout(bar);
+    column->addLayout(bar);
     // Unbound until a frame is shown: the workflow buttons follow their actions.
     btnVerify->hide();
     btnUndo->hide();
+}
 
+// The window's own 复制 and 导入 on the toolbar, run on the current frame.
+void TWssgq::buildWindowCommands()
+{
     actCopy = new TAction(QStringLiteral("复制"), this);
     actCopy->setObjectName(QStringLiteral("actCopy"));
     actCopy->SetImageIndex(18);
@@ -360,99 +363,19 @@ void TWssgq::buildLayout()
     acImport->SetImageIndex(17);
     acImport->SetHint(QStringLiteral("导入"));
     bindButton(btnImport, acImport);
+}
 
-    // The filter bar: two lines in one panel.
-    pnlFilter = new QWidget(this);
-    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
-    auto *filterLines = new QVBoxLayout(pnlFilter);
-    filterLines->setContentsMargins(0, 0, 0, 0);
-    filterLines->setSpacing(right->spacing());
-    auto *filter = new QHBoxLayout;
-    filter->setContentsMargins(4, 0, 4, 0);
-    filter->setSpacing(4);
-    QWidget *const bar_ = pnlFilter;
-    auto label = [bar_, filter](const QString &text) {
-        auto *l = new TLabel(text, bar_);
-        filter->addWidget(l);
-        return l;
-    };
-    label(QStringLiteral("账套"));
-    cbbZT = new TqvComboBook(pnlFilter);
-    cbbZT->setObjectName(QStringLiteral("cbbZT"));
-    cbbZT->SetMultiSelect(true);
-    cbbZT->setFixedWidth(150);
-    filter->addWidget(cbbZT);
-    cbbHQZT = new TqvComboBook(pnlFilter);
-    cbbHQZT->setObjectName(QStringLiteral("cbbHQZT"));
-    cbbHQZT->SetMultiSelect(true);
-    cbbHQZT->setFixedWidth(150);
-    filter->addWidget(cbbHQZT);
-    label(QStringLiteral("开始日期"));
-    dtpKsrq = new TDateTimePicker(pnlFilter);
-    dtpKsrq->setObjectName(QStringLiteral("dtpKsrq"));
-    dtpKsrq->setCalendarPopup(true);
-    filter->addWidget(dtpKsrq);
-    label(QStringLiteral("结束日期"));
-    dtpJsrq = new TDateTimePicker(pnlFilter);
-    dtpJsrq->setObjectName(QStringLiteral("dtpJsrq"));
-    dtpJsrq->setCalendarPopup(true);
-    filter->addWidget(dtpJsrq);
-    lblGqdm = label(QStringLiteral("股权市场代码"));
-    lblGqdm->setObjectName(QStringLiteral("lblGqdm"));
-    edtGqdm = new TEdit(pnlFilter);
-    edtGqdm->setObjectName(QStringLiteral("edtGqdm"));
-    edtGqdm->setMinimumWidth(60);
-    edtGqdm->setMaximumWidth(100);
-    edtGqdm->installEventFilter(this);
-    filter->addWidget(edtGqdm, 1);
-    lblGqmc = label(QStringLiteral("股权市场名称"));
-    lblGqmc->setObjectName(QStringLiteral("lblGqmc"));
-    edtGqmc = new TEdit(pnlFilter);
-    edtGqmc->setObjectName(QStringLiteral("edtGqmc"));
-    edtGqmc->setMinimumWidth(60);
-    edtGqmc->setMaximumWidth(120);
-    edtGqmc->installEventFilter(this);
-    filter->addWidget(edtGqmc, 1);
-    filter->addStretch(1);
-    lblImportHelp = new TLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000FF; text-decoration:underline\">导入说明</a>"), pnlFilter);
-    lblImportHelp->setObjectName(QStringLiteral("lblImportHelp"));
-    lblImportHelp->setTextFormat(Qt::RichText);
-    lblImportHelp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblImportHelp->setCursor(Qt::PointingHandCursor);
-    connect(lblImportHelp, &QLabel::linkActivated, this, [this] {
-        runFrameCommand([](IFrameCommands *c) { c->ShowImportInstructions(); return true; });
-    });
-    filter->addWidget(lblImportHelp);
-    filterLines->addLayout(filter);
-
-    // The quote check boxes (债权行情 only) have a line of their own: the
-    // first line is full, and the window keeps its width in every category.
-    auto *quotes = new QHBoxLayout;
-    quotes->setContentsMargins(4, 0, 4, 0);
-    quotes->setSpacing(12);
-    // Both start checked: the first list of 债权行情 shows both kinds.
-    cbxZddrhq = new TCheckBox(QStringLiteral("显示自动导入行情"), pnlFilter);
-    cbxZddrhq->setObjectName(QStringLiteral("cbxZddrhq"));
-    cbxZddrhq->setChecked(true);
-    cbxZddrhq->hide();
-    quotes->addWidget(cbxZddrhq);
-    cbxsghq = new TCheckBox(QStringLiteral("显示手工行情"), pnlFilter);
-    cbxsghq->setObjectName(QStringLiteral("cbxsghq"));
-    cbxsghq->setChecked(true);
-    cbxsghq->hide();
-    quotes->addWidget(cbxsghq);
-    quotes->addStretch(1);
-    filterLines->addLayout(quotes);
-    right->addWidget(pnlFilter);
-
+// The frames, and under them the status line (an export names the file it
+// wrote there).
+void TWssgq::buildClientArea(QVBoxLayout *column)
+{
     pnlClient = new QStackedWidget(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
-    right->addWidget(pnlClient, 1);
-    // The status line (an export names the file it wrote there).
+    column->addWidget(pnlClient, 1);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    right->addWidget(StatusBar1);
+    column->addWidget(StatusBar1);
 }
 
 void TWssgq::bindButton(QToolButton *button, QAction *action)
@@ -763,86 +686,6 @@ void TWssgq::runFrameCommand(const std::function<bool(IFrameCommands *)> &comman
         guard->RefreshList();
 }
 
-bool TWssgq::GetQueryParams(QString &Xml)
-{
-    if (Xml.isEmpty())
-        Xml = QStringLiteral("<param/>");
-    TXMLOperator op(Xml);
-    if (!op.isValid())
-        return false;
-    const QString codes = ActiveBookSelector->GetCodes();
-    const auto flag = [](TCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
-    op.SetElement(QString(),
-                  {QStringLiteral("FundID"), QStringLiteral("ztbh"), QStringLiteral("begin"), QStringLiteral("end"),
-                   QStringLiteral("gqdm"), QStringLiteral("gqmc"), QStringLiteral("Verify"), QStringLiteral("showzddrhq"),
-                   QStringLiteral("showsghq")},
-                  {codes.isEmpty() ? QStringLiteral("''") : codes, codes, qvDateToStr(dtpKsrq->DateTime()),
-                   qvDateToStr(dtpJsrq->DateTime()), edtGqdm->text(), edtGqmc->text(), VerifyFlag, flag(cbxZddrhq),
-                   flag(cbxsghq)});
-    Xml = op.xml();
-    return true;
-}
-
-void TWssgq::refreshCurrent()
-{
-    if (TBaseListFrame *frame = CurrentFrame())
-        frame->RefreshList();
-}
-
-void TWssgq::updatePublicSelected()
-{
-    if (ActiveBookSelector == cbbHQZT)
-        PublicSelected = (QLatin1Char(',') + cbbHQZT->GetCodes() + QLatin1Char(',')).contains(QLatin1String(",0,"));
-}
-
-void TWssgq::BookSelectorChange()
-{
-    if (m_destroying || m_switching)
-        return;
-    updatePublicSelected();
-    refreshCurrent();
-}
-
-void TWssgq::FilterTextChange()
-{
-    if (m_destroying)
-        return;
-    updatePublicSelected();
-    refreshCurrent();
-}
-
-void TWssgq::StartDateChange()
-{
-    if (m_destroying || m_syncingDates)
-        return;
-    // The end date follows a start date moved past it; the list is then
-    // loaded once, for the range the filter bar shows.
-    if (dtpJsrq->DateTime() < dtpKsrq->DateTime()) {
-        m_syncingDates = true;
-        dtpJsrq->SetDateTime(dtpKsrq->DateTime());
-        m_syncingDates = false;
-    }
-    refreshCurrent();
-}
-
-void TWssgq::EndDateChange()
-{
-    if (m_destroying || m_syncingDates)
-        return;
-    if (dtpKsrq->DateTime() > dtpJsrq->DateTime()) {
-        m_syncingDates = true;
-        dtpKsrq->SetDateTime(dtpJsrq->DateTime());
-        m_syncingDates = false;
-    }
-    refreshCurrent();
-}
-
-void TWssgq::QuoteCheckClick()
-{
-    if (!m_destroying)
-        refreshCurrent();
-}
-
 bool TWssgq::event(QEvent *e)
 {
     if (e->type() == TWssgqMessageEvent::eventType()) {
@@ -855,17 +698,4 @@ bool TWssgq::event(QEvent *e)
         return true;
     }
     return QWidget::event(e);
-}
-
-bool TWssgq::eventFilter(QObject *watched, QEvent *e)
-{
-    // A line feed (Ctrl+Enter) never reaches the filter boxes.
-    if ((watched == edtGqdm || watched == edtGqmc) && e->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(e);
-        const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                               && (key->modifiers() & Qt::ControlModifier);
-        if (ctrlEnter || key->text() == QLatin1String("\n"))
-            return true;
-    }
-    return QWidget::eventFilter(watched, e);
 }

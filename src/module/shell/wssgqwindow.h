@@ -10,8 +10,10 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+class QHBoxLayout;
 class QStackedWidget;
 class QStatusBar;
+class QVBoxLayout;
 class QToolButton;
 class TAction;
 class TBaseListFrame;
@@ -122,7 +124,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // The layout, step by step; each step adds its part to the layout given.
     void buildLayout();
+    void buildNavigation(QHBoxLayout *row);
+    void buildToolbar(QVBoxLayout *column);
+    void buildWindowCommands();
+    void buildClientArea(QVBoxLayout *column);
+    // The filter bar (wssgqfilterbar.cpp).
+    void buildFilterBar(QVBoxLayout *column);
+    QHBoxLayout *buildFilterLine();
+    void addBookSelectors(QHBoxLayout *line);
+    void addDateRange(QHBoxLayout *line);
+    void addCodeFilters(QHBoxLayout *line);
+    void addImportHelp(QHBoxLayout *line);
+    QHBoxLayout *buildQuoteLine();
     QToolButton *makeButton(const QString &caption, int image);
     void bindButton(QToolButton *button, QAction *action);
     void connectReportLine(TRepPrintAction *print);

@@ -1,0 +1,246 @@
+// The window's filter bar, which every frame reads through GetQueryParams:
+// its controls, the events that reload the current list, and the line a
+// print of the list gets from it.
+#include "wssgqwindow.h"
+
+#include <controls/combobook.h>
+#include <controls/datetimepicker.h>
+#include <controls/qvcontrols.h>
+#include <controls/repexport.h>
+#include <framework/Base_ListFrame.h>
+#include <hostintf/xmloperator.h>
+#include <values/datetime.h>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+TLabel *addLabel(QWidget *bar, QHBoxLayout *line, const QString &text)
+{
+    auto *label = new TLabel(text, bar);
+    line->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+// Two lines in one panel.
+void TWssgq::buildFilterBar(QVBoxLayout *column)
+{
+    pnlFilter = new QWidget(this);
+    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
+    auto *filterLines = new QVBoxLayout(pnlFilter);
+    filterLines->setContentsMargins(0, 0, 0, 0);
+    filterLines->setSpacing(column->spacing());
+    filterLines->addLayout(buildFilterLine());
+    filterLines->addLayout(buildQuoteLine());
+    column->addWidget(pnlFilter);
+}
+
+QHBoxLayout *TWssgq::buildFilterLine()
+{
+    auto *filter = new QHBoxLayout;
+    filter->setContentsMargins(4, 0, 4, 0);
+    filter->setSpacing(4);
+    addBookSelectors(filter);
+    addDateRange(filter);
+    addCodeFilters(filter);
+    filter->addStretch(1);
+    addImportHelp(filter);
+    return filter;
+}
+
+// 账套: the books' selector and the quotes' one, of which one is shown.
+void TWssgq::addBookSelectors(QHBoxLayout *line)
+{
+    addLabel(pnlFilter, line, QStringLiteral("账套"));
+    cbbZT = new TqvComboBook(pnlFilter);
+    cbbZT->setObjectName(QStringLiteral("cbbZT"));
+    cbbZT->SetMultiSelect(true);
+    cbbZT->setFixedWidth(150);
+    line->addWidget(cbbZT);
+    cbbHQZT = new TqvComboBook(pnlFilter);
+    cbbHQZT->setObjectName(QStringLiteral("cbbHQZT"));
+    cbbHQZT->SetMultiSelect(true);
+    cbbHQZT->setFixedWidth(150);
+    line->addWidget(cbbHQZT);
+}
+
+void TWssgq::addDateRange(QHBoxLayout *line)
+{
+    addLabel(pnlFilter, line, QStringLiteral("开始日期"));
+    dtpKsrq = new TDateTimePicker(pnlFilter);
+    dtpKsrq->setObjectName(QStringLiteral("dtpKsrq"));
+    dtpKsrq->setCalendarPopup(true);
+    line->addWidget(dtpKsrq);
+    addLabel(pnlFilter, line, QStringLiteral("结束日期"));
+    dtpJsrq = new TDateTimePicker(pnlFilter);
+    dtpJsrq->setObjectName(QStringLiteral("dtpJsrq"));
+    dtpJsrq->setCalendarPopup(true);
+    line->addWidget(dtpJsrq);
+}
+
+// The market code and name boxes (their captions follow the category).
+void TWssgq::addCodeFilters(QHBoxLayout *line)
+{
+    lblGqdm = addLabel(pnlFilter, line, QStringLiteral("股权市场代码"));
+    lblGqdm->setObjectName(QStringLiteral("lblGqdm"));
+    edtGqdm = new TEdit(pnlFilter);
+    edtGqdm->setObjectName(QStringLiteral("edtGqdm"));
+    edtGqdm->setMinimumWidth(60);
+    edtGqdm->setMaximumWidth(100);
+    edtGqdm->installEventFilter(this);
+    line->addWidget(edtGqdm, 1);
+    lblGqmc = addLabel(pnlFilter, line, QStringLiteral("股权市场名称"));
+    lblGqmc->setObjectName(QStringLiteral("lblGqmc"));
+    edtGqmc = new TEdit(pnlFilter);
+    edtGqmc->setObjectName(QStringLiteral("edtGqmc"));
+    edtGqmc->setMinimumWidth(60);
+    edtGqmc->setMaximumWidth(120);
+    edtGqmc->installEventFilter(this);
+    line->addWidget(edtGqmc, 1);
+}
+
+void TWssgq::addImportHelp(QHBoxLayout *line)
+{
+    lblImportHelp = new TLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000FF; text-decoration:underline\">导入说明</a>"), pnlFilter);
+    lblImportHelp->setObjectName(QStringLiteral("lblImportHelp"));
+    lblImportHelp->setTextFormat(Qt::RichText);
+    lblImportHelp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblImportHelp->setCursor(Qt::PointingHandCursor);
+    connect(lblImportHelp, &QLabel::linkActivated, this, [this] {
+        runFrameCommand([](IFrameCommands *c) { c->ShowImportInstructions(); return true; });
+    });
+    line->addWidget(lblImportHelp);
+}
+
+// The quote check boxes (债权行情 only) have a line of their own: the
+// first line is full, and the window keeps its width in every category.
+QHBoxLayout *TWssgq::buildQuoteLine()
+{
+    auto *quotes = new QHBoxLayout;
+    quotes->setContentsMargins(4, 0, 4, 0);
+    quotes->setSpacing(12);
+    // Both start checked: the first list of 债权行情 shows both kinds.
+    cbxZddrhq = new TCheckBox(QStringLiteral("显示自动导入行情"), pnlFilter);
+    cbxZddrhq->setObjectName(QStringLiteral("cbxZddrhq"));
+    cbxZddrhq->setChecked(true);
+    cbxZddrhq->hide();
+    quotes->addWidget(cbxZddrhq);
+    cbxsghq = new TCheckBox(QStringLiteral("显示手工行情"), pnlFilter);
+    cbxsghq->setObjectName(QStringLiteral("cbxsghq"));
+    cbxsghq->setChecked(true);
+    cbxsghq->hide();
+    quotes->addWidget(cbxsghq);
+    quotes->addStretch(1);
+    return quotes;
+}
+
+void TWssgq::connectReportLine(TRepPrintAction *print)
+{
+    // Once an action: the report line names the books and the period the
+    // filter bar shows when the user prints.
+    if (!print || print->property("wssgqReportLine").toBool())
+        return;
+    print->setProperty("wssgqReportLine", true);
+    connect(print, &TRepPrintAction::aboutToPrint, this, [this, print] {
+        print->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
+        print->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
+        print->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
+    });
+}
+
+bool TWssgq::GetQueryParams(QString &Xml)
+{
+    if (Xml.isEmpty())
+        Xml = QStringLiteral("<param/>");
+    TXMLOperator op(Xml);
+    if (!op.isValid())
+        return false;
+    const QString codes = ActiveBookSelector->GetCodes();
+    const auto flag = [](TCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
+    op.SetElement(QString(),
+                  {QStringLiteral("FundID"), QStringLiteral("ztbh"), QStringLiteral("begin"), QStringLiteral("end"),
+                   QStringLiteral("gqdm"), QStringLiteral("gqmc"), QStringLiteral("Verify"), QStringLiteral("showzddrhq"),
+                   QStringLiteral("showsghq")},
+                  {codes.isEmpty() ? QStringLiteral("''") : codes, codes, qvDateToStr(dtpKsrq->DateTime()),
+                   qvDateToStr(dtpJsrq->DateTime()), edtGqdm->text(), edtGqmc->text(), VerifyFlag, flag(cbxZddrhq),
+                   flag(cbxsghq)});
+    Xml = op.xml();
+    return true;
+}
+
+void TWssgq::refreshCurrent()
+{
+    if (TBaseListFrame *frame = CurrentFrame())
+        frame->RefreshList();
+}
+
+void TWssgq::updatePublicSelected()
+{
+    if (ActiveBookSelector == cbbHQZT)
+        PublicSelected = (QLatin1Char(',') + cbbHQZT->GetCodes() + QLatin1Char(',')).contains(QLatin1String(",0,"));
+}
+
+void TWssgq::BookSelectorChange()
+{
+    if (m_destroying || m_switching)
+        return;
+    updatePublicSelected();
+    refreshCurrent();
+}
+
+void TWssgq::FilterTextChange()
+{
+    if (m_destroying)
+        return;
+    updatePublicSelected();
+    refreshCurrent();
+}
+
+void TWssgq::StartDateChange()
+{
+    if (m_destroying || m_syncingDates)
+        return;
+    // The end date follows a start date moved past it; the list is then
+    // loaded once, for the range the filter bar shows.
+    if (dtpJsrq->DateTime() < dtpKsrq->DateTime()) {
+        m_syncingDates = true;
+        dtpJsrq->SetDateTime(dtpKsrq->DateTime());
+        m_syncingDates = false;
+    }
+    refreshCurrent();
+}
+
+void TWssgq::EndDateChange()
+{
+    if (m_destroying || m_syncingDates)
+        return;
+    if (dtpKsrq->DateTime() > dtpJsrq->DateTime()) {
+        m_syncingDates = true;
+        dtpKsrq->SetDateTime(dtpJsrq->DateTime());
+        m_syncingDates = false;
+    }
+    refreshCurrent();
+}
+
+void TWssgq::QuoteCheckClick()
+{
+    if (!m_destroying)
+        refreshCurrent();
+}
+
+bool TWssgq::eventFilter(QObject *watched, QEvent *e)
+{
+    // A line feed (Ctrl+Enter) never reaches the filter boxes.
+    if ((watched == edtGqdm || watched == edtGqmc) && e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                               && (key->modifiers() & Qt::ControlModifier);
+        if (ctrlEnter || key->text() == QLatin1String("\n"))
+            return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
