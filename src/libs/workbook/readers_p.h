@@ -23,7 +23,12 @@ bool decodeExcel95Output(const QByteArray &output, SheetData &data, QString &rea
 // Limits on what an .xlsx may inflate to, checked on every read while it
 // inflates: all parts together, and the ratio of a part's inflated bytes to
 // the compressed bytes read for it so far, once it is past a few blocks.
-constexpr qint64 MaxInflatedTotal = 512LL * 1024 * 1024;
+// The total follows what a sheet holds: every one of its 1,048,576 rows at
+// 2 KiB of office-written XML (a dozen or more columns with their row and
+// cell attributes in full), so an honest full-height sheet always opens; a
+// bomb meets the ratio first, and the cells it would hold meet the budget
+// of cells and strings.
+constexpr qint64 MaxInflatedTotal = 1048576LL * 2 * 1024;
 constexpr qint64 RatioCheckFrom = 1LL * 1024 * 1024;
 constexpr qint64 MaxRatio = 200;
 

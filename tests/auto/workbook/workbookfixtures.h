@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <utility>
 #include <zip.h>
 
@@ -141,6 +144,96 @@ inline Parts xlsxParts(const Package &p)
 inline bool writeXlsx(const QString &path, const Package &p)
 {
     return writeZip(path, xlsxParts(p));
+}
+
+// A part made piece by piece while the zip is written, so a part of a
+// gigabyte never stands in memory: next() gives the next piece, empty at
+// the end.
+using PieceSource = std::function<QByteArray()>;
+
+namespace detail {
+struct Streamed
+{
+    PieceSource next;
+    QByteArray piece;
+    qsizetype offset = 0;
+    zip_error_t error{};
+};
+
+inline zip_int64_t streamedPart(void *state, void *data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto *s = static_cast<Streamed *>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        return 0;
+    case ZIP_SOURCE_READ: {
+        zip_uint64_t given = 0;
+        while (given < length) {
+            if (s->offset == s->piece.size()) {
+                s->piece = s->next();
+                s->offset = 0;
+                if (s->piece.isEmpty())
+                    break;
+            }
+            const zip_uint64_t n = std::min<zip_uint64_t>(length - given, zip_uint64_t(s->piece.size() - s->offset));
+            memcpy(static_cast<char *>(data) + given, s->piece.constData() + s->offset, n);
+            s->offset += qsizetype(n);
+            given += n;
+        }
+        return zip_int64_t(given);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+} // namespace detail
+
+// A workbook of one sheet whose XML comes from next(), deflated at the
+// fastest level; the other parts as writeSingleSheet makes them.
+inline bool writeStreamedSheet(const QString &path, PieceSource next)
+{
+    Package p;
+    p.sheets = {{QStringLiteral("Sheet1"), QByteArray("@streamed"), QStringLiteral("worksheets/sheet1.xml")}};
+    Parts parts = xlsxParts(p);
+    QFile::remove(path);
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *src = nullptr;
+        if (bytes == "@streamed") {
+            src = zip_source_function(zip, detail::streamedPart, new detail::Streamed{next, {}, 0, {}});
+        } else {
+            void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
+            memcpy(copy, bytes.constData(), size_t(bytes.size()));
+            src = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
+        }
+        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            zip_discard(zip);
+            return false;
+        }
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    }
+    return zip_close(zip) == 0;
 }
 
 inline bool writeSingleSheet(const QString &path, const QByteArray &sheetData, const QByteArray &sharedStrings = QByteArray())

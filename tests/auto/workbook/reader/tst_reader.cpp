@@ -338,6 +338,7 @@ private slots:
     void badInputIsRefusedWithReason();
     void kindIsDecidedByContentNotExtension();
     void longTextsSurviveTheTokenizersPieces();
+    void aFullHeightSheetOfAFewColumnsOpens();
     void excel95WorkbookIsRead();
     void excel95HelperGetsNoDescriptorOfOursAndItsLimits();
     void excel95HelperFailureRefusesTheFile_data();
@@ -818,6 +819,54 @@ void tst_WorkbookReader::longTextsSurviveTheTokenizersPieces()
     QVERIFY2(book, qPrintable(error));
     for (int pad = 0; pad < 13; ++pad)
         QCOMPARE(book->cells(pad + 1, 1), expected.at(pad));
+}
+
+// An honest sheet of every row a sheet holds and ten columns, written as an
+// office suite writes it (row and cell attributes in full), inflates past
+// 512 MiB at about 16:1: the bomb defences (the ratio per part, the budget of
+// cells and strings) refuse bombs, never such a file.
+void tst_WorkbookReader::aFullHeightSheetOfAFewColumnsOpens()
+{
+    constexpr int Rows = 1048576;
+    constexpr int Columns = 10;
+    int row = 0;
+    qint64 written = 0;
+    const QByteArray head = sheetXml("@").split('@').first();
+    const QByteArray tail = sheetXml("@").split('@').last();
+    bool headDone = false, tailDone = false;
+    const auto next = [&]() -> QByteArray {
+        QByteArray piece;
+        if (!headDone) {
+            headDone = true;
+            piece = head;
+        }
+        for (int n = 0; n < 2000 && row < Rows; ++n) {
+            ++row;
+            const QByteArray r = QByteArray::number(row);
+            piece += "<row r=\"" + r + "\" spans=\"1:10\" s=\"0\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\""
+                     " customHeight=\"false\" outlineLevel=\"0\" collapsed=\"false\">";
+            for (int c = 0; c < Columns; ++c)
+                piece += "<c r=\"" + QByteArray(1, char('A' + c)) + r + "\" s=\"0\" t=\"n\"><v>"
+                         + QByteArray::number(row * 10 + c) + ".25</v></c>";
+            piece += "</row>";
+        }
+        if (row == Rows && !tailDone && piece.size() < 1024 * 1024) {
+            tailDone = true;
+            piece += tail;
+        }
+        written += piece.size();
+        return piece;
+    };
+    QVERIFY(writeStreamedSheet(file("full-height.xlsx"), next));
+    QVERIFY2(written > 512LL * 1024 * 1024, qPrintable(QString::number(written)));
+    QString error;
+    const auto book = Workbook::open(file("full-height.xlsx"), &error);
+    QVERIFY2(book, qPrintable(error));
+    QCOMPARE(book->usedRangeRowCount(), Rows);
+    QCOMPARE(book->usedRangeColumnCount(), Columns);
+    QCOMPARE(book->cells(1, 1), QStringLiteral("10.25"));
+    QCOMPARE(book->cells(Rows, Columns), QString::number(qint64(Rows) * 10 + Columns - 1) + QStringLiteral(".25"));
+    QFile::remove(file("full-height.xlsx"));
 }
 
 void tst_WorkbookReader::cleanup()
