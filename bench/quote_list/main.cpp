@@ -68,16 +68,25 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    // Filled in one statement: the rows the store itself writes for a verified quote.
+    // Filled in one statement: the rows the store itself writes for a
+    // verified quote, thirty codes a day from 1800 on, so a million rows end
+    // in 1891, far from the demo's quotes and within the list's dates.
     QProcess fill;
-    fill.start("sqlite3", {db});
+    fill.start("sqlite3", {"-bail", db});
     fill.write("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(rows)
                + ")\nINSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
-                 " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1700-01-01', '+' || (i / 3) || ' days'),\n"
-                 "        CASE i % 3 WHEN 0 THEN 'GQ0001' WHEN 1 THEN 'GQ0002' ELSE 'GQ0003' END, 0,\n"
-                 "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n");
+                 " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1800-01-01', '+' || (i / 30) || ' days'),\n"
+                 "        printf('GQ%04d', 1 + i % 30), 0,\n"
+                 "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n"
+                 "SELECT count(*) FROM t_gqhq WHERE d_hqrq < '1900-01-01';\n");
     fill.closeWriteChannel();
     fill.waitForFinished(-1);
+    const QByteArray filled = fill.readAllStandardOutput().trimmed();
+    if (fill.exitStatus() != QProcess::NormalExit || fill.exitCode() != 0 || filled.toInt() != rows) {
+        std::printf("fill: %d rows asked, %s stored: %s\n", rows, filled.constData(),
+                    fill.readAllStandardError().constData());
+        return 1;
+    }
 
     auto store = BusinessStore::open(db, &error);
     if (!store) {
@@ -106,6 +115,27 @@ int main(int argc, char **argv)
         dir.setAutoRemove(false);
         std::fprintf(stderr, "%s\n%s", qPrintable(db), script.constData());
     }
+    // Process against process: the host answering the call on its command
+    // line, against sqlite3 running the statements the call ran.
+    Figures host;
+    qint64 hostBytes = 0;
+    int hostAnswered = 0;
+    const QString hostProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/wssgq-host");
+    for (int r = 0; r < runs; ++r) {
+        host.add(milliseconds([&] {
+            QProcess p;
+            p.start(hostProgram, {"--db", db, "--user", "1", "call", "Gqhq_list", QString::fromLatin1(kList)});
+            p.waitForFinished(-1);
+            const QByteArray out = p.readAllStandardOutput();
+            hostBytes = out.size();
+            hostAnswered = int(out.count("<z:row"));
+        }));
+    }
+    if (hostAnswered < rows) {
+        std::printf("%s answered %d rows of the %d stored: nothing measured\n", qPrintable(hostProgram), hostAnswered,
+                    rows);
+        return 1;
+    }
     qint64 peerBytes = 0;
     for (int r = 0; r < runs; ++r) {
         peer.add(milliseconds([&] {
@@ -117,11 +147,19 @@ int main(int argc, char **argv)
             peerBytes = p.readAllStandardOutput().size();
         }));
     }
+    // The list answers every filled row and the demo's quotes besides.
+    if (answered < rows) {
+        std::printf("Gqhq_list answered %d rows of the %d stored: nothing measured (%s)\n", answered, rows,
+                    qPrintable(error));
+        return 1;
+    }
     std::printf("Gqhq_list of %d stored quotes (%d rows answered), %d runs\n", rows, answered, runs);
     std::printf("  Gqhq_list (in the store)     min %8.1f ms  median %8.1f ms\n", list.min(), list.median());
-    std::printf("  sqlite3 -json, %d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   Gqhq_list/this %.2f (median %.2f), goal <= 1.2\n",
-                int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, list.min() / peer.min(),
-                list.median() / peer.median());
+    std::printf("  wssgq-host call Gqhq_list    min %8.1f ms  median %8.1f ms  (%.1f MB)\n", host.min(), host.median(),
+                hostBytes / 1e6);
+    std::printf("  sqlite3 -json, %d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   host/this %.2f (median %.2f), goal <= 1.2\n",
+                int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, host.min() / peer.min(),
+                host.median() / peer.median());
 
     if (argc > 3 && QByteArray(argv[3]) == "list")
         return 0;
@@ -147,6 +185,10 @@ int main(int argc, char **argv)
             frame->DBGridEh1->viewport()->repaint();
         }));
         shown = frame->DBGridEh1->dataModel()->rowCount();
+    }
+    if (shown < rows) {
+        std::printf("the grid shows %d rows of the %d stored: nothing measured\n", shown, rows);
+        return 1;
     }
     std::printf("list load to the grid ready, %d rows shown\n", shown);
     std::printf("  RefreshList and paint        min %8.1f ms  median %8.1f ms  (goal <= 1000 ms)\n", load.min(), load.median());
