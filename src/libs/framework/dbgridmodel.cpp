@@ -310,11 +310,18 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return QVariant();
         case Variant::Date: {
             const TDateTime d = v.toDate();
-            const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(d)));
-            const double frac = d - std::floor(d);
-            if (frac <= 0)
+            double days = std::floor(d);
+            qint64 msecs = std::llround((d - days) * 86400000.0);
+            // A time within half a millisecond of midnight is the next day's
+            // start, as dateText shows it.
+            if (msecs >= 86400000) {
+                days += 1;
+                msecs -= 86400000;
+            }
+            const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+            if (msecs <= 0)
                 return date;
-            return QDateTime(date, QTime(0, 0).addMSecs(qint64(std::llround(frac * 86400000.0))));
+            return QDateTime(date, QTime(0, 0).addMSecs(int(msecs)));
         }
         case Variant::String:
             return v.toString();

@@ -1,3 +1,4 @@
+#include <controls/gridroles.h>
 #include <controls/modalseam.h>
 #include <framework/Base_ListFrame.h>
 #include <framework/actionupdate.h>
@@ -339,6 +340,21 @@ private slots:
         QCOMPARE(frame.FindColumn("VC_ZQDM", false), c);
         QCOMPARE(c->TitleAlignment(), Qt::AlignCenter);
         QCOMPARE(frame.DBGridEh1->Columns()->Count(), 1);
+    }
+
+    // What export reads of a date cell: a time within half a millisecond of
+    // midnight is the next day, as the grid shows it, never the same day's
+    // 00:00.
+    void rawDateValueCarriesToTheNextDay()
+    {
+        Fixture f;
+        f.rows = {{1001, "GQ01", Variant::fromDate(double(QDate(1899, 12, 30).daysTo(QDate(2021, 6, 30))) + 1.0 - 1e-9),
+                   Variant::fromDecimal("1.2500"), 0, "7"}};
+        f.frame.RefreshList();
+        const DataSetModel *model = f.frame.DBGridEh1->dataModel();
+        const int date = columnOf(f.frame, "D_HQRQ");
+        QCOMPARE(model->displayText(0, date), QStringLiteral("2021-07-01"));
+        QCOMPARE(model->index(0, date).data(RawValueRole), QVariant(QDate(2021, 7, 1)));
     }
 
     void rowColoursAndPendingRows()
