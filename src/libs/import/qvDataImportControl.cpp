@@ -36,26 +36,83 @@ QString &fallbackFolderOverride()
     return folder;
 }
 
-// The error log is read with the host's Windows tools: UTF-8, CR LF after
-// every line.
-bool writeLog(const QString &folder, const QStringList &lines, QString &path)
+// The error lines of one run. Up to MaxListedErrors they stay in the
+// outcome for the summary; once there are more, every line goes to the log
+// as the rows fail, and the outcome keeps only the first ones, so a run
+// whose million rows fail holds ten lines, not a million. The log replaces
+// the last one only when the run ends (QSaveFile). When no folder can take
+// a log, the lines stay in the outcome for the message, as they always did.
+//
+// The log is read with the host's Windows tools: UTF-8, CR LF after every
+// line.
+class ErrorLog
 {
-    if (folder.isEmpty())
+public:
+    explicit ErrorLog(QStringList &lines) : m_lines(lines) {}
+
+    int count() const { return m_written + int(m_lines.size()) - m_kept; }
+    bool fallback() const { return m_fallback; }
+    const QString &path() const { return m_path; }
+
+    // After each row: what the row added.
+    void take()
+    {
+        if (m_failed || m_lines.size() <= MaxListedErrors)
+            return;
+        if (!m_file && !open())
+            return;
+        QByteArray text;
+        for (qsizetype i = m_kept; i < m_lines.size(); ++i)
+            text += m_lines.at(i).toUtf8() + "\r\n";
+        m_written += int(m_lines.size() - m_kept);
+        if (m_file->write(text) != text.size())
+            m_writeFailed = true;
+        m_lines.erase(m_lines.begin() + MaxListedErrors, m_lines.end());
+        m_kept = MaxListedErrors;
+    }
+
+    // At the run's end: whether the log holds every line.
+    bool commit()
+    {
+        take();
+        if (!m_file)
+            return false;
+        const bool ok = !m_writeFailed && m_file->commit();
+        m_file.reset();
+        return ok;
+    }
+
+private:
+    bool open()
+    {
+        for (const bool fallback : {false, true}) {
+            const QString folder = fallback ? ImportLogSeam::fallbackFolder() : ImportLogSeam::logFolder();
+            if (folder.isEmpty())
+                continue;
+            const QString logDir = QDir(folder).filePath(QStringLiteral("log"));
+            if (!QDir().mkpath(logDir))
+                continue;
+            auto file = std::make_unique<QSaveFile>(QDir(logDir).filePath(QStringLiteral("impLog.log")));
+            if (!file->open(QIODevice::WriteOnly))
+                continue;
+            m_file = std::move(file);
+            m_path = m_file->fileName();
+            m_fallback = fallback;
+            return true;
+        }
+        m_failed = true;
         return false;
-    const QString logDir = QDir(folder).filePath(QStringLiteral("log"));
-    if (!QDir().mkpath(logDir))
-        return false;
-    path = QDir(logDir).filePath(QStringLiteral("impLog.log"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray text;
-    for (const QString &line : lines)
-        text += line.toUtf8() + "\r\n";
-    if (file.write(text) != text.size())
-        return false;
-    return file.commit();
-}
+    }
+
+    QStringList &m_lines;
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_path;
+    int m_kept = 0;          // lines of m_lines already in the log (the first ones)
+    int m_written = 0;       // lines written to the log
+    bool m_fallback = false;
+    bool m_failed = false;   // no folder takes a log
+    bool m_writeFailed = false;
+};
 
 void reportError(const QString &text)
 {
@@ -155,11 +212,13 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     // The rows count when the host has made them durable; a commit that
     // fails is a failure of each of its rows.
     BusinessBatch batch;
+    ErrorLog log(outcome.errors);
     const auto counted = [&](bool force) {
         const BusinessBatch::Committed c = batch.commit(force);
         outcome.imported += c.rows;
         for (const int failed : c.failedRows)
             outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+        log.take();
     };
     try {
         target->SetImportMode(Verify);
@@ -195,37 +254,35 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     }
     // The rows accepted before an error ended the run are kept too.
     counted(true);
-    finish(outcome);
+    outcome.errorCount = log.count();
+    if (log.commit())
+        outcome.logPath = log.path();
+    finish(outcome, log.fallback());
     return outcome;
 }
 
-void TImportControl::finish(ImportOutcome &outcome)
+void TImportControl::finish(ImportOutcome &outcome, bool fallbackLog)
 {
     HideWait();
     QString Message = Format(QStringLiteral("文件中共有%d条记录，成功导入%d条"), {outcome.total, outcome.imported});
     const QStringList &Errors = outcome.errors;
-    if (Errors.isEmpty()) {
+    const int count = std::max(outcome.errorCount, int(Errors.size()));
+    outcome.errorCount = count;
+    if (count == 0) {
         outcome.message = Message;
         return;
     }
-    const int count = int(Errors.size());
-    if (count > MaxListedErrors) {
-        QString path;
-        if (writeLog(ImportLogSeam::logFolder(), Errors, path)) {
-            outcome.logPath = path;
-            outcome.message = Message + Format(QStringLiteral("，导入失败%d条 \r\n   错误信息保存至log\\impLog.log"), {count});
-            return;
-        }
-        // The folder beside the program cannot be written: the log goes to
-        // the user's data folder and the message names it in full.
-        if (writeLog(ImportLogSeam::fallbackFolder(), Errors, path)) {
-            outcome.logPath = path;
-            outcome.message = Message + Format(QStringLiteral("，导入失败%d条 \r\n   错误信息保存至"), {count})
-                              + QDir::toNativeSeparators(path);
-            return;
-        }
-        // Neither can be written: the lines go into the message itself.
+    if (count > MaxListedErrors && !outcome.logPath.isEmpty()) {
+        // Beside the program the message names the log as the host's own
+        // users know it; in the user's data folder it names it in full.
+        outcome.message = Message + Format(QStringLiteral("，导入失败%d条 \r\n   错误信息保存至"), {count})
+                          + (fallbackLog ? QDir::toNativeSeparators(outcome.logPath) : QStringLiteral("log\\impLog.log"));
+        return;
     }
+    // Neither folder can be written: the lines go into the message itself
+    // (a log that failed while it was written leaves only the first ones).
     outcome.message = Message + Format(QStringLiteral("，导入失败%d条，信息如下：\r\n%s"),
                                        {count, Errors.join(QStringLiteral("\r\n"))});
+    if (count > Errors.size())
+        outcome.message += Format(QStringLiteral("\r\n另有%d条错误信息未能保存"), {count - int(Errors.size())});
 }

@@ -32,7 +32,8 @@ struct ImportOutcome
     int total = 0;             // rows handed to the dialog
     int imported = 0;          // rows ReadRow and ImportRow both accepted and the host committed
                                // (a failed commit adds one error line for each of its rows)
-    QStringList errors;        // one line per failed row
+    QStringList errors;        // one line per failed row; only the first ten once the log holds them all
+    int errorCount = 0;        // the rows that failed
     QString message;           // the summary exactly as the message box shows it ("" when !targetValid)
     QString errorText;         // why the run ended early: the reader's message, a row handler's
                                // exception, or the class refusal; "" when completed
@@ -66,7 +67,7 @@ public:
 
 private:
     static ImportOutcome run(IImportTarget *target, int Verify, const QString &path);
-    static void finish(ImportOutcome &outcome);
+    static void finish(ImportOutcome &outcome, bool fallbackLog);
 };
 
 // Where the error log of a run with more than ten failed rows goes: the

@@ -95,6 +95,7 @@ private slots:
     void summaryCountsAndListsTheFailedRows_data();
     void summaryCountsAndListsTheFailedRows();
     void moreThanTenErrorsGoToTheLogBesideTheProgram();
+    void manyFailingRowsAreStreamedToTheLogNotHeld();
     void logFallsBackWhenTheProgramFolderIsNotWritable_data();
     void logFallsBackWhenTheProgramFolderIsNotWritable();
     void askedFileAndWaitWindowNameTheBusiness();
@@ -252,6 +253,26 @@ void tst_ImportEngine::moreThanTenErrorsGoToTheLogBesideTheProgram()
             expected.append(QStringLiteral("读取数据第%1行出错：读取失败").arg(row));
     }
     QCOMPARE(QString::fromUtf8(log.readAll()), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// Every line of a run whose rows all fail is in the log, in row order, while
+// the outcome keeps only the first ten: memory does not grow with the rows.
+void tst_ImportEngine::manyFailingRowsAreStreamedToTheLogNotHeld()
+{
+    constexpr int Rows = 3000;
+    const ImportOutcome outcome = TImportControl::ImportFile(ImportDialogOf<TTestImportDlg>(), 1,
+                                                             writeBook(QStringList(Rows, QStringLiteral("READFAIL"))));
+    QCOMPARE(outcome.total, Rows);
+    QCOMPARE(outcome.errorCount, Rows);
+    QCOMPARE(outcome.errors.size(), 10);
+    QCOMPARE(outcome.errors.first(), QStringLiteral("读取数据第2行出错：读取失败"));
+    QCOMPARE(outcome.message, QStringLiteral("文件中共有3000条记录，成功导入0条，导入失败3000条 \r\n   错误信息保存至log\\impLog.log"));
+    QFile log(m_dir->filePath(QStringLiteral("program/log/impLog.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), Rows);
+    QCOMPARE(lines.first(), QStringLiteral("读取数据第2行出错：读取失败"));
+    QCOMPARE(lines.last(), QStringLiteral("读取数据第%1行出错：读取失败").arg(Rows + 1));
 }
 
 void tst_ImportEngine::logFallsBackWhenTheProgramFolderIsNotWritable_data()
