@@ -772,7 +772,12 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
            << QStringLiteral("读取数据第%1行出错：发行方不能超过60个字符").arg(next + 3);
     if (own)
         errors << "读取数据第25行出错：计提标志不能为空" << "导入第26行数据失败：债权代码已存在";
-    QCOMPARE(outcome.errors, errors);
+    // Beyond ten failed rows the log holds every line, the outcome the first ten.
+    QCOMPARE(outcome.errorCount, int(errors.size()));
+    QCOMPARE(outcome.errors, errors.mid(0, 10));
+    QFile log(outcome.logPath);
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(outcome.logPath));
+    QCOMPARE(QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), errors);
     QCOMPARE(outcome.imported, 1);
     // 不计提 sends no rate, whatever the rate cell holds.
     if (own)
