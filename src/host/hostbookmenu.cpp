@@ -1,4 +1,5 @@
 #include "hostcommands.h"
+#include "hostsettings.h"
 
 #include <contracts/moduleintf.h>
 #include <hostintf/dllinterface.h>
@@ -44,58 +45,6 @@ QList<Book> userBooks(QString *error)
         if (kind < 0 || rs->value(kind).isNull() || rs->value(kind).toString() == QLatin1String("1"))
             books.append({rs->value(QStringLiteral("l_id")).toString(), rs->value(QStringLiteral("vc_name")).toString()});
     return books;
-}
-
-// Sets key=value in [section] of a Windows-style settings file, keeping
-// every other line as it was; creates the file, the section or the key when
-// missing. Written through a temporary file, so a failure leaves the old one.
-bool writeIniValue(const QString &fileName, const QString &section, const QString &key, const QString &value)
-{
-    QStringList lines;
-    QFile in(fileName);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text))
-        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-    in.close();
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    const QString entry = key + QLatin1Char('=') + value;
-    int sectionLine = -1;
-    int insertAt = -1;
-    bool done = false;
-    for (int i = 0; i < lines.size() && !done; ++i) {
-        const QString t = lines.at(i).trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            if (sectionLine >= 0)
-                break;  // past our section
-            if (t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0) {
-                sectionLine = i;
-                insertAt = i + 1;
-            }
-            continue;
-        }
-        if (sectionLine < 0)
-            continue;
-        if (!t.isEmpty() && !t.startsWith(QLatin1Char(';')))
-            insertAt = i + 1;
-        const qsizetype eq = t.indexOf(QLatin1Char('='));
-        if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            lines[i] = entry;
-            done = true;
-        }
-    }
-    if (!done) {
-        if (sectionLine < 0) {
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        } else {
-            lines.insert(insertAt, entry);
-        }
-    }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return out.commit();
 }
 
 QString buttonText(const QString &code, const QList<Book> &books)

@@ -3,6 +3,7 @@
 
 #include "hostcommands.h"
 #include "hostsession.h"
+#include "hostsettings.h"
 #include "hoststartup.h"
 #include <contracts/moduleintf.h>
 #include <hostintf/dllinterface.h>
@@ -145,6 +146,7 @@ int runApp(const Options &o)
     if (window->metaObject()->indexOfMethod("InitializeTree()") >= 0)
         QMetaObject::invokeMethod(window, "InitializeTree", Qt::DirectConnection);
     installBookMenu(window);
+    placeModuleWindow(window, CurrentUserID());
     window->show();
     // The current account book of the settings file (message 1594, 9999).
     QCoreApplication::postEvent(window, new TWssgqMessageEvent(WSSGQ_FUNDID_CHANGED));
@@ -175,6 +177,7 @@ int runApp(const Options &o)
         QTimer::singleShot(quitAfterMs, qApp, &QCoreApplication::quit);
 
     const int rc = QApplication::exec();
+    keepModuleWindowPlace(window, CurrentUserID());
     delete window;
     return rc;
 }
