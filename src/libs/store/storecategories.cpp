@@ -12,12 +12,14 @@
 namespace {
 
 // An instrument's name for a quote: among the verified instruments of the
-// quote's book selection (the book, a group's members, or any book for 0).
+// quote's own book, or of its book selection (a group's members, any book
+// for 0) that the reader may see: a name never tells of a book he may not.
 const char *quotedName(const AssetClass &cls)
 {
     return declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.vc_zqdm = t.vc_zqdm"
-                                       " AND (e.l_ztbh = t.l_ztbh OR t.l_ztbh = 0"
-                                       " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh)))")
+                                       " AND (e.l_ztbh = t.l_ztbh OR ((t.l_ztbh = 0"
+                                       " OR e.l_ztbh IN (SELECT m.l_book FROM book_group_members m WHERE m.l_group = t.l_ztbh))"
+                                       " AND e.l_ztbh IN (SELECT r.l_book FROM user_rights r WHERE r.l_user = {user}))))")
                             .arg(QLatin1String(cls.instruments)));
 }
 
@@ -32,7 +34,8 @@ CategoryColumn quoteCode(const AssetClass &cls)
 {
     const QString name = QString::fromUtf8(cls.name);
     return {.column = "vc_zqdm", .attribute = "zqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
-            .fieldType = ftVarWChar, .size = 20, .key = 3, .emptyText = declaredText(name + QStringLiteral("代码不能为空"))};
+            .fieldType = ftVarWChar, .size = 20, .key = 3, .code = true,
+            .emptyText = declaredText(name + QStringLiteral("代码不能为空"))};
 }
 
 CategoryColumn quoteName(const AssetClass &cls)
@@ -47,10 +50,11 @@ CategoryColumn quoteDate()
 
 CategoryColumn quotePrice()
 {
-    // A price box sends "" for 0.
+    // A price box sends "" for 0, and takes no price below it.
     return {.column = "en_hqjg", .attribute = "hqjg", .field = "EN_HQJG", .caption = "行情价格", .fieldType = ftNumeric,
             .size = 24, .scale = 8, .emptyText = "行情价格不能为0",
-            .rules = {{.kind = ValueRule::NotZero, .message = "行情价格不能为0"}}};
+            .rules = {{.kind = ValueRule::NotZero, .message = "行情价格不能为0"},
+                      {.kind = ValueRule::AtLeast, .message = "行情价格不能小于0", .limit = "0"}}};
 }
 
 // Book, code, name, date and price: what every quote answers first.
@@ -94,9 +98,11 @@ const ValueRule kBusinessCodeRules[] = {
 
 CategoryColumn businessCode(const char *onlyWhen, const char *field = "VC_KMXFBM")
 {
+    // An instrument made while its contracts carried the codes has none.
     return {.column = "vc_kmxfbm", .attribute = "vc_kmxfbm", .field = field, .caption = "业务代码",
-            .fieldType = ftVarWChar, .size = 6, .fixedAfterAdd = true, .emptyText = "业务代码必须是六位字母或数字",
-            .rules = {kBusinessCodeRules[0], kBusinessCodeRules[1]}, .onlyWhen = onlyWhen};
+            .fieldType = ftVarWChar, .size = 6, .fixedAfterAdd = true, .fillableOnce = true, .code = true,
+            .emptyText = "业务代码必须是六位字母或数字", .rules = {kBusinessCodeRules[0], kBusinessCodeRules[1]},
+            .onlyWhen = onlyWhen};
 }
 
 // An instrument's own accrual (onlyWhen its parameter says the instrument
@@ -111,10 +117,12 @@ CategoryColumn accrualFlag(const char *attribute, const char *field, const char 
 
 // The dialogs send the rate as a fraction and load what they read into the
 // percent box unchanged: the fraction is kept, answers give it in percent.
+// The box keeps two decimals of the percent, four of the fraction sent.
 CategoryColumn accrualRate(const char *attribute, const char *field, const char *onlyWhen = nullptr)
 {
     return {.column = "en_jtbl", .attribute = attribute, .field = field, .caption = "计提比例", .fieldType = ftNumeric,
-            .size = 24, .scale = 8, .optional = true, .answer = "ROUND(t.en_jtbl * 100, 6)", .onlyWhen = onlyWhen};
+            .size = 24, .scale = 8, .decimals = 4, .optional = true, .answer = "ROUND(t.en_jtbl * 100, 6)",
+            .onlyWhen = onlyWhen};
 }
 
 CategoryColumn handlingFlag()
@@ -165,7 +173,7 @@ QVector<CategoryColumn> instrumentColumns(const AssetClass &cls, const Instrumen
         {.column = "l_ztbh", .attribute = "ztbh", .field = own.bookField, .caption = "账套", .fieldType = ftInteger,
          .fixedAfterAdd = true, .emptyText = "账套不能为空"},
         {.column = "vc_zqdm", .attribute = "Gqdm", .field = "vc_zqdm", .caption = declaredText(name + QStringLiteral("代码")),
-         .fieldType = ftVarWChar, .size = 20, .fixedAfterAdd = true,
+         .fieldType = ftVarWChar, .size = 20, .fixedAfterAdd = true, .code = true,
          .emptyText = declaredText(name + QStringLiteral("代码不能为空"))},
         {.column = "vc_zqjc", .attribute = "Gqmc", .field = "vc_zqjc", .caption = declaredText(name + QStringLiteral("名称")),
          .fieldType = ftVarWChar, .size = 100, .emptyText = declaredText(name + QStringLiteral("名称不能为空"))},
@@ -175,7 +183,7 @@ QVector<CategoryColumn> instrumentColumns(const AssetClass &cls, const Instrumen
     };
     columns << own.afterCurrency;
     columns << CategoryColumn{.column = "en_mgmz", .attribute = "Mz", .field = "EN_MGMZ", .caption = "每份面值",
-                              .fieldType = ftNumeric, .size = 24, .scale = 8, .emptyText = "每份面值必须大于0",
+                              .fieldType = ftNumeric, .size = 24, .scale = 8, .decimals = 2, .emptyText = "每份面值必须大于0",
                               .rules = {{.kind = ValueRule::Positive, .message = "每份面值必须大于0"}}}
             << CategoryColumn{.column = "vc_fxjg", .attribute = "Fxf", .field = "VC_FXJG", .caption = "发行方",
                               .fieldType = ftVarWChar, .size = 60, .optional = true}
@@ -242,7 +250,7 @@ CategoryDef contracts(const AssetClass &cls)
         .recordName = "合约",
         .columns = {recordNumber(),
                     {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .fieldType = ftVarWChar,
-                     .size = 20, .emptyText = "合约代码不能为空"},
+                     .size = 20, .code = true, .emptyText = "合约代码不能为空"},
                     {.column = "vc_hymc", .attribute = "hymc", .field = "VC_HYMC", .caption = "合约名称", .fieldType = ftVarWChar,
                      .size = 100, .emptyText = "合约名称不能为空"},
                     businessCode(nullptr),
@@ -259,7 +267,7 @@ CategoryDef contracts(const AssetClass &cls)
         .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
         .parent = {.category = cls.instrumentPrefix, .column = "l_glbh", .countMethod = cls.countMethod},
-        .unique = {{.column = "vc_hydm", .ignoreCase = true, .text = "合约代码%1在该账套中已存在"},
+        .unique = {{.column = "vc_hydm", .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
         .usedByNumber = itemReferences(cls),
     };
@@ -361,9 +369,11 @@ TradeNames tradeNames(const AssetClass &cls)
 CategoryDef tradeCategory(const AssetClass &cls, bool interest)
 {
     const TradeNames names = tradeNames(cls);
-    const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale) {
+    // decimals: the box's (a price of two, a quantity of none) where fewer than the column keeps.
+    const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale,
+                           int decimals = -1) {
         return CategoryColumn{.column = column, .attribute = attribute, .field = field, .caption = caption,
-                              .fieldType = ftNumeric, .size = 24, .scale = scale};
+                              .fieldType = ftNumeric, .size = 24, .scale = scale, .decimals = decimals};
     };
     const auto byDirection = [](const char *field, int buy, const char *expression) {
         return CategoryColumn{.field = field, .fieldType = ftNumeric, .size = 24, .scale = buy, .expression = expression};
@@ -374,15 +384,15 @@ CategoryDef tradeCategory(const AssetClass &cls, bool interest)
          .emptyText = "账套不能为空"},
         {.column = "l_zqnm", .attribute = "zqnm", .field = "l_zqnm", .caption = "合约", .fieldType = ftInteger,
          .emptyText = "合约代码不能为空"},
-        {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20,
+        {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
         {.field = "vc_zqjc", .size = 100, .expression = names.market},
-        {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .size = 20,
+        {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
         {.field = "VC_HYMC", .size = 100, .expression = names.contract},
         {.column = "d_rq", .attribute = "rq", .field = "D_RQ", .caption = "日期", .fieldType = ftDate},
-        figure("en_jg", "jg", "EN_JG", "价格", 8),
-        figure("l_sl", "sl", "L_SL", "数量", 4),
+        figure("en_jg", "jg", "EN_JG", "价格", 8, 2),
+        figure("l_sl", "sl", "L_SL", "数量", 4, 0),
         figure("en_je", "je", "EN_JE", "金额", 2),
         figure("en_fy", "fy", "EN_FY", "费用", 2),
     };

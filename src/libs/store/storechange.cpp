@@ -32,15 +32,19 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     const bool entry = op == CategoryOp::Add || op == CategoryOp::Edit;
     if (!locate(op, p, kr, key, before, error) || !changedValues(op, p, key, before, values, error)
         || (!keyBook.isValid() && !checkValueBook(op, key, values, before.current(), error))
-        || !checkChanges(op, values, before, error) || (entry && !checkRecord(key, values, error))
-        || !stillAsShown(op, workflow, p, key, before, error) || !apply(op, workflow, key, values, before, error))
+        || !checkNamedParent(op, p, key, before, error) || !checkChanges(op, values, before, error)
+        || (entry && !checkRecord(key, values, error)) || !stillAsShown(op, workflow, p, key, before, error)
+        || !apply(op, workflow, key, values, before, error))
         return -1;
     // The book code lists a batch read of this table are stale now.
     if (StoreContext::BatchReads *reads = m_ctx.batchReads())
         for (auto it = reads->codes.begin(); it != reads->codes.end();)
             it = it.key().first == table() ? reads->codes.erase(it) : std::next(it);
-    if (!audit(auditKey(key), rowsJson(before), rowsJson(written(op, workflow, values, before)), error)
-        || !tx.commit(&error))
+    // Whoever writes a pending change is one of its authors; a change
+    // verified or undone has none left.
+    const Record after = written(op, workflow, values, before);
+    if ((after.pending ? !noteAuthor(key, error) : before.pending && !clearAuthors(key, error))
+        || !audit(auditKey(key), rowsJson(before), rowsJson(after), error) || !tx.commit(&error))
         return -1;
     if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {
         result = key.first().toString();
@@ -131,12 +135,14 @@ bool Engine::run(const QString &sql, const QVariantList &values, int expectedRow
 {
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, sql, values, &error)) {
+        // Named by its key: the failed statement leaves PostgreSQL's
+        // transaction unable to read the record's code.
         if (q.lastError().nativeErrorCode() == QLatin1String("23505"))
             error = recordText(key) + QStringLiteral("已存在");
         return false;
     }
     if (expectedRows >= 0 && q.numRowsAffected() != expectedRows) {
-        error = recordText(key) + (otherCount ? lit(otherCount) : QStringLiteral("已被其他用户处理，请刷新后重试"));
+        error = namedRecordText(key) + (otherCount ? lit(otherCount) : QStringLiteral("已被其他用户处理，请刷新后重试"));
         return false;
     }
     return true;
@@ -165,12 +171,13 @@ private:
     {
         return {version, xgbz, user, QVariant(QMetaType(QMetaType::QString))};
     }
+    // The record in a refusal, read only for one.
+    QString named() const { return e.namedRecordText(key); }
 
     Engine &e;
     const QVariantList &key;
     QString &error;
     const QString user;
-    const QString what; // the record in messages
     QStringList cols;   // key, fixed and value columns, then l_version, l_xgbz, vc_maker, vc_fhr
     QVariantList fixedValues;
     QString setValues;  // "column = ?, " for each value column
@@ -179,8 +186,8 @@ private:
 };
 
 Engine::Writes::Writes(Engine &engine, const QVariantList &key, QString &error)
-    : e(engine), key(key), error(error), user(QString::number(engine.m_ctx.userId)), what(engine.recordText(key)),
-      where(engine.keyWhere()), bound(engine.bindKey(key))
+    : e(engine), key(key), error(error), user(QString::number(engine.m_ctx.userId)), where(engine.keyWhere()),
+      bound(engine.bindKey(key))
 {
     QStringList sets;
     for (const CategoryColumn *c : e.m_keys)
@@ -225,11 +232,11 @@ bool Engine::Writes::edit(bool workflow, const QVariantList &values, const Recor
 {
     if (before.pending) {
         if (before.pending->xgbz == 3) {
-            error = what + QStringLiteral("已提交删除，不能修改");
+            error = named() + QStringLiteral("已提交删除，不能修改");
             return false;
         }
         if (!workflow) {
-            error = what + QStringLiteral("有未复核的修改，请先复核或撤销");
+            error = named() + QStringLiteral("有未复核的修改，请先复核或撤销");
             return false;
         }
         // A pending add stays an add, a pending edit an edit.
@@ -245,7 +252,7 @@ bool Engine::Writes::edit(bool workflow, const QVariantList &values, const Recor
 bool Engine::Writes::remove(bool workflow, const Record &before)
 {
     if (before.pending) {
-        error = what + QStringLiteral("有未复核的修改，不能删除");
+        error = named() + QStringLiteral("有未复核的修改，不能删除");
         return false;
     }
     if (!e.checkNotReferenced(key, error))
@@ -259,11 +266,16 @@ bool Engine::Writes::remove(bool workflow, const Record &before)
 bool Engine::Writes::verify(const Record &before)
 {
     if (!before.pending) {
-        error = what + QStringLiteral("没有待复核的修改");
+        error = named() + QStringLiteral("没有待复核的修改");
         return false;
     }
-    if (before.pending->maker == user) {
-        error = QStringLiteral("不能复核自己提交的修改：") + what;
+    // Its maker as the row says (a change made before authors were kept
+    // has only him), and whoever else wrote part of it.
+    bool author = before.pending->maker == user;
+    if (!author && !e.isAuthor(key, author, error))
+        return false;
+    if (author) {
+        error = QStringLiteral("不能复核自己提交的修改：") + named();
         return false;
     }
     const QString promote = update() + QStringLiteral("l_version = 0, l_xgbz = 0, vc_fhr = ?");
@@ -281,7 +293,7 @@ bool Engine::Writes::verify(const Record &before)
             && guarded(deleteRow(), {}, QStringLiteral(" AND l_version = 0"))
             && e.cascadeSchedules(CategoryOp::Verify, 3, false, key, error);
     default:
-        error = what + QStringLiteral("的复核状态无效：%1").arg(before.pending->xgbz);
+        error = named() + QStringLiteral("的复核状态无效：%1").arg(before.pending->xgbz);
         return false;
     }
 }
@@ -289,7 +301,7 @@ bool Engine::Writes::verify(const Record &before)
 bool Engine::Writes::undo(const Record &before)
 {
     if (!before.pending) {
-        error = what + QStringLiteral("没有可撤销的修改");
+        error = named() + QStringLiteral("没有可撤销的修改");
         return false;
     }
     return guarded(deleteRow(), {}, QStringLiteral(" AND l_version = 1 AND l_xgbz = ?"), {before.pending->xgbz})
@@ -447,6 +459,51 @@ QString Engine::rowsJson(const Record &r) const
     }
     out += ']';
     return QString::fromUtf8(out);
+}
+
+// Kept apart from the audit trail, whose rows a batch writes only at its
+// commit and which names a record by the key of the category that wrote it
+// (a feed's automatic quote, verified as a debt quote) or of its schedule.
+QString Engine::authorKey(const QVariantList &key) const
+{
+    std::map<QString, QString> parts;
+    for (int i = 0; i < m_keys.size(); ++i)
+        parts[QString::fromLatin1(m_keys[i]->column)] = key.value(i).toString();
+    for (const FixedValue &f : m_def.fixed)
+        parts[QString::fromLatin1(f.column)] = QString::number(f.value);
+    QStringList text;
+    for (const auto &[column, value] : parts)
+        text << column + QLatin1Char('=') + value;
+    // A request's value holds no control character (ParamDoc), so none
+    // splits one part in two.
+    return text.join(QLatin1Char('\x1f'));
+}
+
+bool Engine::noteAuthor(const QVariantList &key, QString &error)
+{
+    const QVariantList row{table(), authorKey(key), m_ctx.userId};
+    QSqlQuery q(m_ctx.db);
+    return m_ctx.exec(q, QStringLiteral("INSERT INTO t_change_authors (vc_table, vc_record, l_user) SELECT ?, ?, ?"
+                                        " WHERE NOT EXISTS (SELECT 1 FROM t_change_authors"
+                                        " WHERE vc_table = ? AND vc_record = ? AND l_user = ?)"),
+                      row + row, &error);
+}
+
+bool Engine::clearAuthors(const QVariantList &key, QString &error)
+{
+    QSqlQuery q(m_ctx.db);
+    return m_ctx.exec(q, QStringLiteral("DELETE FROM t_change_authors WHERE vc_table = ? AND vc_record = ?"),
+                      {table(), authorKey(key)}, &error);
+}
+
+bool Engine::isAuthor(const QVariantList &key, bool &author, QString &error) const
+{
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM t_change_authors WHERE vc_table = ? AND vc_record = ? AND l_user = ?"),
+                    {table(), authorKey(key), m_ctx.userId}, &error))
+        return false;
+    author = q.next();
+    return true;
 }
 
 bool Engine::audit(const QString &key, const QString &before, const QString &after, QString &error)

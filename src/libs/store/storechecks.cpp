@@ -116,13 +116,42 @@ bool Engine::checkFixedColumns(const QVariantList &key, const QVariantList &valu
             int children = 0;
             if (m_values[i]->fixedWithChildren && !countChildren(key, children, error))
                 return false;
-            if (m_values[i]->fixedAfterAdd || children > 0) {
+            const bool filled = m_values[i]->fillableOnce && current.values[i].toString().isEmpty();
+            if ((m_values[i]->fixedAfterAdd && !filled) || children > 0) {
                 error = children > 0 ? namedRecordText(key) + QStringLiteral("已有%1条下属记录，").arg(children)
                                            + QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改")
                                      : QString::fromUtf8(m_values[i]->caption) + QStringLiteral("不能修改");
                 return false;
             }
         }
+    return true;
+}
+
+// A request naming a child record beside its parent (a contract's delete
+// from its equity's list, with glbh) names the record's own parent, else
+// it is refused: it would change a record of another parent than shown.
+// An add and an edit read the link as a value (fixedAfterAdd guards it).
+bool Engine::checkNamedParent(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record,
+                              QString &error)
+{
+    if (!m_def.parent.category || op == CategoryOp::Add || op == CategoryOp::Edit || !record.exists())
+        return true;
+    for (const CategoryColumn *c : m_values) {
+        if (qstrcmp(c->column, m_def.parent.column) != 0 || !c->attribute)
+            continue;
+        const QString attribute = QString::fromLatin1(c->attribute);
+        if (p.text(attribute).trimmed().isEmpty())
+            return true;
+        QVariant named;
+        if (!parseColumnValue(*c, attribute, p.text(attribute), named, error))
+            return false;
+        if (sameColumnValue(*c, named, valueOf(c->column, key, record.current()->values)))
+            return true;
+        const CategoryDef *parentDef = findCategory(m_ctx, m_def.parent.category);
+        error = namedRecordText(key) + QStringLiteral("不属于")
+            + (parentDef ? Engine(m_ctx, *parentDef).namedRecordText({named}) : named.toString());
+        return false;
+    }
     return true;
 }
 
@@ -254,7 +283,9 @@ bool Engine::checkKnown(const QVariantList &key, const QVariantList &values, QSt
     return true;
 }
 
-// Every row of another record counts, pending or verified.
+// Every row of another record counts, pending or verified. Codes compare
+// as they read (codeKey), which no index does: the book's codes are read
+// and compared here.
 bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QString &error)
 {
     const QVariant book = valueOf(m_def.bookColumn, key, values);
@@ -263,22 +294,24 @@ bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QS
         if (v.isNull() || v.toString().isEmpty())
             continue;
         const QString col = QString::fromLatin1(u.column);
-        const QString match = u.ignoreCase ? QStringLiteral("LOWER(t.%1) = LOWER(?)").arg(col)
-                                           : QStringLiteral("t.%1 = ?").arg(col);
-        QStringList sources{QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.%2 = ? AND %3 AND t.l_bh <> ?")
-                                .arg(table(), QLatin1String(m_def.bookColumn), match)};
-        QVariantList bound{book, v, key.first()};
+        QStringList sources{QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.%3 = ? AND t.%2 IS NOT NULL AND t.l_bh <> ?")
+                                .arg(table(), col, QLatin1String(m_def.bookColumn))};
+        QVariantList bound{book, key.first()};
         for (const char *other : u.alsoIn) {
             if (qstrcmp(other, m_def.table) == 0)
                 continue;
-            sources << QStringLiteral("SELECT t.l_bh FROM %1 t WHERE t.l_ztbh = ? AND %2").arg(QLatin1String(other), match);
-            bound << book << v;
+            sources << QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.l_ztbh = ? AND t.%2 IS NOT NULL").arg(QLatin1String(other), col);
+            bound << book;
         }
         QSqlQuery q(m_ctx.db);
-        if (!m_ctx.exec(q, QStringLiteral("SELECT COUNT(*) FROM (%1) u").arg(sources.join(QStringLiteral(" UNION ALL "))),
-                        bound, &error))
+        if (!m_ctx.exec(q, sources.join(QStringLiteral(" UNION ALL ")), bound, &error))
             return false;
-        if (q.next() && q.value(0).toInt() > 0) {
+        const QString sent = codeKey(v.toString());
+        bool taken = false;
+        while (!taken && q.next())
+            taken = codeKey(q.value(0).toString()) == sent;
+        q.finish();
+        if (taken) {
             error = QString::fromUtf8(u.text).arg(shortValue(v.toString()));
             return false;
         }
@@ -370,34 +403,42 @@ bool Engine::checkNotReferenced(const QVariantList &key, QString &error)
 
 // An edit or a verify sent from a dialog says what it showed of the record:
 // its state (xgbz: 0 verified, 1 add, 2 edit, 3 delete pending) and the
-// stamp of its rows as its view answered them (xgxh, see recordStamp).
+// stamp of its rows as its view answered them (xgxh, see recordStamp); an
+// undo, and a schedule's change (scheduleUpdate), its stamp alone.
 // When the record is no longer what was shown (a checker approving an edit
 // the maker has since turned into a delete or changed again, a second
-// editor writing over a change they never saw), the request is refused
-// rather than applied to something nobody looked at. The state guards only
-// with the workflow on and something pending now: a verify then finds
-// nothing to verify, and an edit becomes a new pending change for the
-// checker. The stamp guards always.
+// editor writing over a change they never saw, a maker undoing a change
+// another made since), the request is refused rather than applied to
+// something nobody looked at. The state guards only with the workflow on
+// and something pending now: a verify then finds nothing to verify, and an
+// edit becomes a new pending change for the checker. The stamp guards always.
 bool Engine::stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key,
                           const Record &record, QString &error) const
 {
-    if (op != CategoryOp::Edit && op != CategoryOp::Verify)
+    if (op != CategoryOp::Edit && op != CategoryOp::Verify && op != CategoryOp::Undo)
         return true;
     bool moved = false;
-    if (workflow && p.has(QStringLiteral("xgbz"))) {
+    if (op != CategoryOp::Undo && workflow && p.has(QStringLiteral("xgbz"))) {
         bool readable = false;
         const int shown = p.text(QStringLiteral("xgbz")).trimmed().toInt(&readable);
         const int now = record.pending ? record.pending->xgbz : 0;
         moved = readable && now != 0 && shown != now;
     }
-    if (!moved && p.has(QStringLiteral("xgxh"))) {
-        QString stamp;
-        if (!recordStamp(key, stamp, error))
-            return false;
-        moved = p.text(QStringLiteral("xgxh")).trimmed() != stamp;
-    }
-    if (!moved)
+    return moved ? refuseMoved(key, error) : stampHolds(p, key, error);
+}
+
+bool Engine::stampHolds(const ParamDoc &p, const QVariantList &key, QString &error) const
+{
+    if (!p.has(QStringLiteral("xgxh")))
         return true;
+    QString stamp;
+    if (!recordStamp(key, stamp, error))
+        return false;
+    return p.text(QStringLiteral("xgxh")).trimmed() == stamp || refuseMoved(key, error);
+}
+
+bool Engine::refuseMoved(const QVariantList &key, QString &error) const
+{
     error = namedRecordText(key) + QStringLiteral("已被其他用户处理，请刷新后重试");
     return false;
 }

@@ -35,11 +35,23 @@ struct ValueRule
         OneOf,    // one of the comma-separated values of limit ("0,1")
         Length,   // a text of exactly limit characters
         AsciiAlnum, // a text of ASCII letters and digits only
+        NotBefore,  // a date not before limit ('yyyy-MM-dd')
     };
     Kind kind;
     const char *message;
-    const char *limit = nullptr; // AtMost, AtLeast: the bound, as decimal text
+    const char *limit = nullptr; // AtMost, AtLeast: the bound, as decimal text; NotBefore: the first date
 };
+
+// The first day the dialogs' date pickers show: a date before it is one no
+// user could have seen, nor a checker check.
+inline constexpr char kFirstShownDate[] = "1752-09-15";
+
+// A date column's rule that it is one the pickers show, in the words the
+// dialogs' import uses for it ("除权日期格式不正确").
+inline ValueRule shownDate(const char *message)
+{
+    return {.kind = ValueRule::NotBefore, .message = message, .limit = kFirstShownDate};
+}
 
 struct CategoryColumn
 {
@@ -50,6 +62,10 @@ struct CategoryColumn
     int fieldType = ftVarWChar;      // FieldType of the answer's field and of the request value
     int size = 0;                    // text length, or decimal precision
     int scale = 0;                   // decimal scale
+    // The decimals the dialog's box allows, when fewer than scale (a face
+    // value of two, a bonus share count of none): more are refused, never
+    // stored for a checker to approve a figure his box rounds. -1: scale.
+    int decimals = -1;
     // Position in the key (1, 2, …), 0 for a value. Requests name a record
     // by its key attributes; the order is that of the primary key.
     int key = 0;
@@ -58,6 +74,14 @@ struct CategoryColumn
     // Set on add, refused as a change on edit (a book, a market code, a
     // business code, a trade direction, a parent link).
     bool fixedAfterAdd = false;
+    // With fixedAfterAdd: a record holding none (NULL, as an instrument made
+    // while its layout left the business code to its contracts) takes one
+    // on an edit, once.
+    bool fillableOnce = false;
+    // A code (a market, contract or business code): a text holding an
+    // invisible or a direction character (U+200B–U+200F, U+202A–U+202E,
+    // U+2060–U+2064, U+FEFF) is refused. Every column a UniqueRule names is one.
+    bool code = false;
     // Refused as a change on edit while records of a child category belong
     // to the record (the currency of an equity with contracts).
     bool fixedWithChildren = false;
@@ -70,7 +94,9 @@ struct CategoryColumn
     bool namesOnly = false;
     const char *emptyText = nullptr; // the dialog's text for an empty value ("账套不能为空")
     QVector<ValueRule> rules{};
-    const char *expression = nullptr; // a derived field: our own SQL over the table aliased t
+    // A derived field: our own SQL over the table aliased t; {user} stands
+    // for the signed-in user's number (the books he may see).
+    const char *expression = nullptr;
     // The expression depends only on the row's book and market code
     // (bookColumn, instrument.column), as an instrument's name: a list
     // computes it once for each pair among its rows, not once a row.
@@ -91,11 +117,12 @@ struct CategoryColumn
 
 // Values a book may hold once: the column of the category's records (and
 // of alsoIn tables, which hold the same column and l_ztbh) in the record's
-// book. Every row counts, a pending one too.
+// book. Every row counts, a pending one too. Codes are the same when they
+// read the same: compared after compatibility normalisation (NFKC: a
+// full-width "ＧＱ０００１" is GQ0001) and case folding.
 struct UniqueRule
 {
     const char *column = nullptr;
-    bool ignoreCase = false;
     const char *text = nullptr; // "%1" the value ("股权代码%1在该账套中已存在")
     QVector<const char *> alsoIn{};
 };
@@ -152,7 +179,7 @@ struct ListFilter
     };
     Kind kind;
     const char *attribute;
-    const char *expression; // our SQL over t
+    const char *expression; // our SQL over t, {user} as in a derived field's
     int fieldType = ftInteger; // Equals: the type of the value
     bool required = false;  // Equals: a request without the attribute is refused
 };

@@ -116,9 +116,12 @@ public:
     // Checks (storechecks.cpp).
 
     // false (with the refusal) when an edit or a verify names a state of
-    // the record (xgbz) or a stamp of it (xgxh) that it no longer has.
+    // the record (xgbz), or one of them or an undo a stamp of it (xgxh),
+    // that it no longer has.
     bool stillAsShown(CategoryOp op, bool workflow, const ParamDoc &p, const QVariantList &key, const Record &record,
                       QString &error) const;
+    // false (with the refusal) when the request names a stamp (xgxh) the record no longer has.
+    bool stampHolds(const ParamDoc &p, const QVariantList &key, QString &error) const;
     bool workflowOn(bool &on, QString &error);
     // The user's mask on a book: 1 add/edit/undo, 2 delete, 4 verify.
     bool checkBook(const QVariant &book, int right, const QString &what, QString &error);
@@ -127,6 +130,12 @@ public:
 
     // The audit trail (storechange.cpp).
     bool audit(const QString &auditKey, const QString &before, const QString &after, QString &error);
+
+    // The authors of a record's pending change: every user who wrote part of
+    // it (its edits, its schedules), none of whom may verify it (storechange.cpp).
+    bool noteAuthor(const QVariantList &key, QString &error);
+    bool clearAuthors(const QVariantList &key, QString &error);
+    bool isAuthor(const QVariantList &key, bool &author, QString &error) const;
 
 private:
     // Records and keys (storerecords.cpp).
@@ -143,6 +152,9 @@ private:
     QVariant givenBook(const KeyRequest &kr) const;
     bool allocateNumber(const ParamDoc &p, QVariant &number, QString &error);
     QString auditKey(const QVariantList &key) const;
+    // The record as every category reading its table names it: its table's
+    // key and fixed columns by name, whichever category wrote it.
+    QString authorKey(const QVariantList &key) const;
 
     // Checks (storechecks.cpp).
     bool takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error);
@@ -152,6 +164,10 @@ private:
     // The book a value (not a key part) names: the right on it, and on an edit's stored one.
     bool checkValueBook(CategoryOp op, const QVariantList &key, const QVariantList &values, const StoredRow *current,
                         QString &error);
+    // A delete, verify or undo that names a parent (glbh) other than the record's own.
+    bool checkNamedParent(CategoryOp op, const ParamDoc &p, const QVariantList &key, const Record &record,
+                          QString &error);
+    bool refuseMoved(const QVariantList &key, QString &error) const;
     // An edit that changes nothing (unless it edits a pending delete).
     bool checkChanges(CategoryOp op, const QVariantList &values, const Record &before, QString &error) const;
     // The declared checks of an added or edited record's values, then the category's own.
@@ -206,6 +222,9 @@ private:
 const CategoryDef *findCategory(const StoreContext &ctx, const char *methodPrefix);
 // The answer field of a declared column (storelists.cpp).
 FieldDef answerField(const char *name, int type, int size, int scale);
+// A declaration's SQL (a derived field's, a filter's) for the signed-in
+// user: {user} his number, a number and never a request's text (storelists.cpp).
+QString declaredSql(const char *sql, int userId);
 // The verified instruments of table in the books a selection stands for:
 // vc_zqjc, vc_zqdm, vc_zqjc; with zqdm not null, only that code (storelists.cpp).
 bool instrumentsOf(StoreContext &ctx, const char *table, const QList<int> &codes, const QString &zqdm, QSqlQuery &q,

@@ -41,6 +41,7 @@ struct FlowFigure
     int scale = 2;
     const char *zeroText = nullptr;
     QVector<ValueRule> more{};
+    int decimals = -1; // the box's, where fewer than scale (送股: whole shares)
 };
 
 // A flow as its dialog sends it; its asset class names it by its code.
@@ -49,6 +50,7 @@ struct FlowMember
     int ywlb;
     const char *prefix;
     const char *dateAttribute; // "cqrq"
+    const char *dateTitle;     // "除权日期", the date's name in the dialog and its import
     QVector<FlowFigure> figures;
     bool currency = true;      // 送股 has none
     QVector<CategoryMethod> methods{};
@@ -91,16 +93,18 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
          .emptyText = "账套不能为空"},
         {.column = "l_gqhybh", .attribute = "gqhybh", .field = "gqhybh", .caption = "合约", .fieldType = ftInteger,
          .emptyText = "合约代码不能为空"},
-        {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20,
+        {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
         {.field = "vc_zqjc", .size = 100, .expression = names.market},
         {.field = "vc_hydm", .size = 20, .expression = names.contractCode},
         {.field = "vc_hymc", .size = 100, .expression = names.contractName},
-        {.column = "d_rq", .attribute = m.dateAttribute, .field = "d_rq", .caption = "日期", .fieldType = ftDate},
+        {.column = "d_rq", .attribute = m.dateAttribute, .field = "d_rq", .caption = m.dateTitle, .fieldType = ftDate,
+         .rules = {shownDate(declaredText(QString::fromUtf8(m.dateTitle) + QStringLiteral("格式不正确")))}},
     };
     for (const FlowFigure &f : m.figures) {
         CategoryColumn c{.column = f.column, .attribute = f.attribute, .field = f.field, .caption = f.caption,
-                         .fieldType = ftNumeric, .size = 24, .scale = f.scale, .optional = !f.required};
+                         .fieldType = ftNumeric, .size = 24, .scale = f.scale, .decimals = f.decimals,
+                         .optional = !f.required};
         if (f.required) {
             c.emptyText = f.zeroText;
             c.rules << ValueRule{.kind = ValueRule::NotZero, .message = f.zeroText};
@@ -144,7 +148,7 @@ const QVector<FlowMember> &flowMembers()
         const FlowFigure cqje{"en_jg", "cqje", "en_jg", "除权金额", true, 2, "除权金额不能为0"};
         const FlowFigure dzjeEquity{"en_jg", "dzje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
         const FlowFigure dzje{"en_jg", "cqje", "en_jg", "到账金额", true, 2, "到账金额不能为0"};
-        const FlowFigure sgsl{"l_ghsl", "sgsl", "l_ghsl", "送股数量", true, 2, "送股数量不能为0"};
+        const FlowFigure sgsl{"l_ghsl", "sgsl", "l_ghsl", "送股数量", true, 2, "送股数量不能为0", {}, 0};
         const FlowFigure lxOptional{"en_zclx", "lx", "en_zclx", "转出利息", false};
         const FlowFigure zcje{"en_jg", "cqje", "en_jg", "转出金额", false};
         const FlowFigure bj{"en_zcbj", "bj", "en_zcbj", "转出本金", true, 2, "转出本金不能为0"};
@@ -154,13 +158,13 @@ const QVector<FlowMember> &flowMembers()
                              {.kind = ValueRule::AtMost, .message = "转出数量不能大于999999999999.99",
                               .limit = "999999999999.99"}}};
         return QVector<FlowMember>{
-            {2312, "Gqhlcq", "cqrq", {cqje}, true, {{"getGqhybh", contractNumber}}},
-            {2313, "Gqhldz", "dzrq", {dzjeEquity}},
-            {2314, "Gqsg", "fhrq", {sgsl}, false},
-            {2322, "Zqsyzc", "cqrq", {cqje, lxOptional}},
-            {2323, "Zqsydz", "cqrq", {dzje}},
-            {2324, "Zqdqzc", "cqrq", {zcje, bj, lx, sl}},
-            {2325, "Zqdq", "cqrq", {dzje}},
+            {2312, "Gqhlcq", "cqrq", "除权日期", {cqje}, true, {{"getGqhybh", contractNumber}}},
+            {2313, "Gqhldz", "dzrq", "到账日期", {dzjeEquity}},
+            {2314, "Gqsg", "fhrq", "分红日期", {sgsl}, false},
+            {2322, "Zqsyzc", "cqrq", "除权日期", {cqje, lxOptional}},
+            {2323, "Zqsydz", "cqrq", "到账日期", {dzje}},
+            {2324, "Zqdqzc", "cqrq", "除权日期", {zcje, bj, lx, sl}},
+            {2325, "Zqdq", "cqrq", "到账日期", {dzje}},
         };
     }();
     return members;

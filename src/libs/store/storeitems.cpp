@@ -82,11 +82,13 @@ int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p
 bool checkItem(StoreContext &ctx, const AssetClass &cls, const ItemUse &use, const ItemNaming &naming,
                const QHash<QString, QVariant> &record, QString &error)
 {
+    // Numbers start at 1: 0 or below names no item (contractItems would
+    // take it for "every item" and the book's first would pass).
+    const int number = record.value(QLatin1String(naming.numberColumn)).toInt();
     QSqlQuery item(ctx.db);
-    if (!contractItems(ctx, cls, record.value(QStringLiteral("l_ztbh")).toInt(),
-                       record.value(QLatin1String(naming.numberColumn)).toInt(), item, error))
+    if (number > 0 && !contractItems(ctx, cls, record.value(QStringLiteral("l_ztbh")).toInt(), number, item, error))
         return false;
-    if (!item.next()) {
+    if (number <= 0 || !item.next()) {
         error = QString::fromUtf8(use.missingText);
         return false;
     }

@@ -153,7 +153,7 @@ void showsFilter(const FilterInput &in, const ParamDoc &p, ListWhere &w)
 bool addFilter(const ListFilter &f, const ParamDoc &p, int userId, ListWhere &w, QString &error)
 {
     const QString attribute = QString::fromLatin1(f.attribute);
-    const FilterInput in{f, attribute, QString::fromUtf8(f.expression), p.text(attribute).trimmed()};
+    const FilterInput in{f, attribute, declaredSql(f.expression, userId), p.text(attribute).trimmed()};
     switch (f.kind) {
     case ListFilter::Books:
         return booksFilter(in, userId, w, error);
@@ -175,6 +175,11 @@ bool addFilter(const ListFilter &f, const ParamDoc &p, int userId, ListWhere &w,
 }
 
 } // namespace
+
+QString declaredSql(const char *sql, int userId)
+{
+    return QString::fromUtf8(sql).replace(QLatin1String("{user}"), QString::number(userId));
+}
 
 FieldDef answerField(const char *name, int type, int size, int scale)
 {
@@ -201,7 +206,7 @@ QString Engine::selectAnswer(QVector<FieldDef> &fields, bool mapped) const
         if (mapped && c.byInstrument)
             exprs << QStringLiteral("NULL");
         else
-            exprs << (c.expression ? QString::fromUtf8(c.expression)
+            exprs << (c.expression ? declaredSql(c.expression, m_ctx.userId)
                       : c.answer   ? QString::fromUtf8(c.answer)
                                    : QStringLiteral("t.") + QString::fromLatin1(c.column));
         fields << answerField(c.field, c.fieldType, c.size, c.scale);
@@ -256,7 +261,7 @@ bool Engine::mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBo
         QString where = pairsWhere.isEmpty() ? QStringLiteral("1 = 1") : pairsWhere.join(QStringLiteral(" AND "));
         where += fixedWhere(QStringLiteral("t."), bound);
         const QString sql = QStringLiteral("SELECT t.%1, t.%2, %3 FROM (SELECT DISTINCT t.%1, t.%2 FROM %4 t WHERE %5) t")
-                                .arg(book, code, QString::fromUtf8(c.expression), table(), where);
+                                .arg(book, code, declaredSql(c.expression, m_ctx.userId), table(), where);
         QSqlQuery q(m_ctx.db);
         if (!m_ctx.exec(q, sql, bound, &error))
             return false;

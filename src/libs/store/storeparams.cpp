@@ -23,6 +23,19 @@ bool holdsControl(const std::string &utf8)
     return false;
 }
 
+// A byte order mark the value begins with, which a transport adds and a
+// UTF-8 decoder drops unasked, or a noncharacter (U+FDD0–U+FDEF, U+xFFFE,
+// U+xFFFF), which no text means: the value would not be stored as sent.
+bool holdsStray(const std::string &utf8, const QString &value)
+{
+    if (utf8.starts_with("\xEF\xBB\xBF"))
+        return true;
+    for (const char32_t u : value.toUcs4())
+        if (QChar::isNonCharacter(u))
+            return true;
+    return false;
+}
+
 bool refuse(QString *error, const QString &why)
 {
     if (error)
@@ -61,8 +74,10 @@ bool ParamDoc::parse(const QString &text, QString *error)
     std::string value;
     for (const pugi::xml_attribute &a : root.attributes()) {
         const QString name = QString::fromUtf8(a.name());
-        // A '&' that starts no reference, "&#0;", or a control character.
-        if (!DecodeXmlText(a.value(), value) || holdsControl(value)) {
+        // A '&' that starts no reference, "&#0;", a control character, a noncharacter or a leading BOM.
+        const bool decoded = DecodeXmlText(a.value(), value) && !holdsControl(value);
+        const QString text = decoded ? QString::fromStdString(value) : QString();
+        if (!decoded || holdsStray(value, text)) {
             m_values.clear();
             return refuse(error, QStringLiteral("参数%1的值含有不允许的字符").arg(name));
         }
@@ -71,7 +86,7 @@ bool ParamDoc::parse(const QString &text, QString *error)
             m_values.clear();
             return refuse(error, QStringLiteral("参数%1重复").arg(name));
         }
-        m_values.insert(key, QString::fromStdString(value));
+        m_values.insert(key, text);
     }
     return true;
 }

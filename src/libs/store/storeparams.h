@@ -10,8 +10,9 @@
 // text is a document without attributes. A document is refused when it is
 // not one element (a second element or text beside it), when it names an
 // attribute twice, or when a value holds a control character other than
-// tab, CR and LF (also as a reference such as "&#0;"), so that what the
-// store acts on is exactly what was sent.
+// tab, CR and LF (also as a reference such as "&#0;"), a noncharacter
+// ("&#xFFFF;") or begins with a byte order mark, so that what the store acts
+// on is exactly what was sent.
 class ParamDoc
 {
 public:

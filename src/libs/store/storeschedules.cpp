@@ -14,12 +14,76 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 using Rows = QVector<QVariantList>; // each in the order of ScheduleDef::columns
+
+const char *localName(const char *name)
+{
+    const char *colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isLocal(const pugi::xml_node &n, const char *local)
+{
+    return std::strcmp(localName(n.name()), local) == 0;
+}
+
+// The rows of a recordset document as written: each row's cells by field
+// name (a row attribute, or the field its schema's rs:name gives it), in
+// the order of the document's rows. Empty when the text is no document.
+QVector<QHash<QString, QString>> writtenRows(const QString &xml)
+{
+    QVector<QHash<QString, QString>> rows;
+    const QByteArray utf8 = xml.toUtf8();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8))
+        return rows;
+    const pugi::xml_node root = doc.document_element();
+    QHash<QString, QString> fieldOf; // row attribute -> field
+    for (const pugi::xml_node &schema : root.children())
+        if (isLocal(schema, "Schema"))
+            for (const pugi::xml_node &type : schema.children())
+                for (const pugi::xml_node &a : type.children())
+                    if (isLocal(a, "AttributeType"))
+                        if (const pugi::xml_attribute realName = a.attribute("rs:name"))
+                            fieldOf.insert(QString::fromUtf8(a.attribute("name").value()), QString::fromUtf8(realName.value()));
+    const auto read = [&](const pugi::xml_node &row) {
+        QHash<QString, QString> cells;
+        for (const pugi::xml_attribute &a : row.attributes()) {
+            const QString name = QString::fromUtf8(a.name());
+            cells.insert(fieldOf.value(name, name), QString::fromUtf8(a.value()));
+        }
+        rows << cells;
+    };
+    for (const pugi::xml_node &data : root.children()) {
+        if (!isLocal(data, "data"))
+            continue;
+        for (const pugi::xml_node &n : data.children()) {
+            if (isLocal(n, "row"))
+                read(n);
+            else if (isLocal(n, "insert"))
+                for (const pugi::xml_node &r : n.children())
+                    if (isLocal(r, "row"))
+                        read(r);
+        }
+    }
+    return rows;
+}
+
+// Digits with a sign and a point, nothing else (no exponent, no separator).
+bool isPlainDecimal(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    return plain.match(text).hasMatch();
+}
 
 class Schedule
 {
@@ -105,11 +169,15 @@ public:
             && setPending(parent, false, error);
     }
 
-    // The rows of a recordset document, checked as the columns declare.
-    bool parse(const RecordsetPtr &rs, int parent, const QString &owner, Rows &rows, QString &error)
+    // The rows of a recordset document, checked as the columns declare; a
+    // decimal as written (the document's own row, when written holds it),
+    // never as the reader rounded it to the scale the document declares.
+    bool parse(const RecordsetPtr &rs, const QVector<QHash<QString, QString>> &written, int parent, const QString &owner,
+               Rows &rows, QString &error)
     {
         rows.clear();
         const int parentField = rs->fieldIndex(parentColumn());
+        const bool asWritten = written.size() == rs->recordCount();
         QStringList seen;
         int n = 0;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
@@ -122,9 +190,14 @@ public:
             }
             QVariantList row;
             for (const CategoryColumn &c : m_def.columns) {
-                const int f = rs->fieldIndex(QString::fromLatin1(c.field));
+                const QString field = QString::fromLatin1(c.field);
+                const int f = rs->fieldIndex(field);
+                QString text = f < 0 ? QString() : rs->value(f).toString();
+                const QString cell = asWritten ? written[n - 1].value(field) : QString();
+                if ((c.fieldType == ftNumeric || c.fieldType == ftDecimal) && isPlainDecimal(cell))
+                    text = cell;
                 QVariant v;
-                if (!parseColumnValue(c, QString::fromLatin1(c.field), f < 0 ? QString() : rs->value(f).toString(), v, error)) {
+                if (!parseColumnValue(c, field, text, v, error)) {
                     error = rowText + QStringLiteral("：") + error;
                     return false;
                 }
@@ -331,17 +404,20 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
     Record r;
     if (!readRecord(key, true, r, error))
         return -1;
-    const QString owner = recordText(key);
     if (!r.exists()) {
-        error = owner + QStringLiteral("不存在");
+        error = recordText(key) + QStringLiteral("不存在");
         return -1;
     }
     if (!checkBook(valueOf(m_def.bookColumn, key, r.current()->values), 1, QStringLiteral("修改"), error))
         return -1;
+    const QString owner = namedRecordText(key);
     if (r.pending && r.pending->xgbz == 3) {
         error = owner + QStringLiteral("已提交删除，不能修改");
         return -1;
     }
+    // The rate window's document names the record as the debt's view showed it.
+    if (!stampHolds(p, key, error))
+        return -1;
     // The schedule goes with the record's pending change. Without one it is
     // a change of its own: written at once with the workflow off; with it
     // on, it makes the record pending (pendsRecord) or is refused.
@@ -354,7 +430,7 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
     Schedule s(m_ctx, def);
     Rows rows, before;
     bool pending = false;
-    if (!s.parse(rs, parent, owner, rows, error) || !s.hasPending(parent, pending, error)
+    if (!s.parse(rs, writtenRows(p.rawText()), parent, owner, rows, error) || !s.hasPending(parent, pending, error)
         || !s.read(parent, pending ? 1 : 0, before, error))
         return -1;
     result = QStringLiteral("0");
@@ -366,8 +442,8 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
             || !audit(auditKey(key), rowsJson(r), rowsJson(written(CategoryOp::Edit, true, values, r)), error))
             return -1;
     } else if (version == 1) {
-        // Whoever changed the pending schedule made the pending change: he
-        // may not verify it either.
+        // Whoever changed the pending schedule made the pending change (he
+        // is its maker now), as did whoever made it before him.
         QSqlQuery q(m_ctx.db);
         QVariantList bound{QString::number(m_ctx.userId)};
         bound << bindKey(key);
@@ -375,7 +451,8 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
                         bound, &error))
             return -1;
     }
-    if (!s.write(parent, version, rows, error) || (version == 1 && !s.setPending(parent, true, error))
+    if ((version == 1 && !noteAuthor(key, error)) || !s.write(parent, version, rows, error)
+        || (version == 1 && !s.setPending(parent, true, error))
         || !audit(QString::fromLatin1(def.parentAttribute) + QLatin1Char('=') + QString::number(parent), s.json(before),
                   s.json(rows), error)
         || !tx.commit(&error))

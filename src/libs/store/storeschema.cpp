@@ -225,6 +225,15 @@ const QVector<Migration> &migrations()
             " d_txrq VARCHAR(10) NOT NULL, en_jxll {DECIMAL(24,8)} NOT NULL,"
             " PRIMARY KEY (l_mainbh, d_txrq, l_version))",
         }},
+        {11, {
+            // Who wrote a record's pending change, each once: its edits'
+            // makers and whoever changed its schedule, none of whom may
+            // verify it. vc_record names the record by its table's key and
+            // fixed columns (see Engine::authorKey); the rows go when the
+            // change is verified or undone.
+            "CREATE TABLE t_change_authors (vc_table VARCHAR(64) NOT NULL, vc_record TEXT NOT NULL,"
+            " l_user INTEGER NOT NULL, PRIMARY KEY (vc_table, vc_record, l_user))",
+        }},
     };
     return list;
 }

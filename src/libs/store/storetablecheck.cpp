@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 struct TableColumn
@@ -166,6 +168,14 @@ QStringList declarationProblems(const StoreContext &ctx, const CategoryDef &def)
         problems << table + QStringLiteral("：由系统编号的类别的第一个字段应为编号");
     if (!hasBook)
         problems << table + QStringLiteral("：没有账套列");
+    for (const UniqueRule &u : def.unique) {
+        const auto c = std::find_if(def.columns.begin(), def.columns.end(),
+                                    [&u](const CategoryColumn &d) { return d.column && qstrcmp(d.column, u.column) == 0; });
+        if (c == def.columns.end())
+            problems << table + QLatin1Char('.') + QString::fromLatin1(u.column) + QStringLiteral("：声明为唯一，却不是类别的列");
+        else if (!c->code)
+            problems << table + QLatin1Char('.') + QString::fromLatin1(u.column) + QStringLiteral("：声明为唯一，却没有声明为代码");
+    }
     if (def.parent.category && !findCategory(ctx, def.parent.category))
         problems << table + QStringLiteral("：上级类别%1不存在").arg(QString::fromLatin1(def.parent.category));
     // The tables whose rows keep a record from being deleted.

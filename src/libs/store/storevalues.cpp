@@ -145,6 +145,30 @@ QVariant nullValue(const CategoryColumn &c)
     }
 }
 
+// A character that shows nothing or turns the text around it (zero-width
+// spaces and joiners, direction marks, embeddings and overrides, word
+// joiners, invisible operators, the byte order mark).
+static bool isInvisible(char16_t u)
+{
+    return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2064) || u == 0xFEFF;
+}
+
+static bool checkCode(const CategoryColumn &c, const QString &attribute, const QString &text, QString &error)
+{
+    for (const QChar ch : text)
+        if (isInvisible(ch.unicode())) {
+            error = (c.caption ? QString::fromUtf8(c.caption) : attribute) + QStringLiteral("含有不可见的字符或文字方向控制符U+")
+                + QString::number(ch.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            return false;
+        }
+    return true;
+}
+
+QString codeKey(const QString &code)
+{
+    return code.normalized(QString::NormalizationForm_KC).toCaseFolded();
+}
+
 static bool checkRules(const CategoryColumn &c, const QString &canonical, QString &error)
 {
     for (const ValueRule &r : c.rules) {
@@ -171,6 +195,9 @@ static bool checkRules(const CategoryColumn &c, const QString &canonical, QStrin
         case ValueRule::AsciiAlnum:
             for (const QChar ch : canonical)
                 broken = broken || !(ch.unicode() < 128 && ch.isLetterOrNumber());
+            break;
+        case ValueRule::NotBefore: // 'yyyy-MM-dd' texts compare as the days they name
+            broken = canonical < QLatin1String(r.limit);
             break;
         }
         if (broken) {
@@ -217,7 +244,7 @@ bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const Q
             return false;
         }
         out = iso;
-        return true;
+        return checkRules(c, iso, error);
     }
     case ftNumeric:
     case ftDecimal: {
@@ -230,10 +257,14 @@ bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const Q
                     error = QString::fromUtf8(r.message);
                     return false;
                 }
+        // Held to the box's decimals, stored with the column's scale.
+        const int decimals = c.decimals >= 0 && c.decimals < c.scale ? c.decimals : c.scale;
         QString canonical;
-        if (!parseDecimal(t, c.size, c.scale, canonical)) {
-            error = QStringLiteral("参数%1不是有效的数值（最多%2位整数、%3位小数）：%4")
-                        .arg(attribute).arg(c.size - c.scale).arg(c.scale).arg(shortValue(t));
+        if (!(decimals == c.scale || parseDecimal(t, c.size - c.scale + decimals, decimals, canonical))
+            || !parseDecimal(t, c.size, c.scale, canonical)) {
+            error = decimals == 0 ? QStringLiteral("参数%1不是有效的整数：%2").arg(attribute, shortValue(t))
+                                  : QStringLiteral("参数%1不是有效的数值（最多%2位整数、%3位小数）：%4")
+                                        .arg(attribute).arg(c.size - c.scale).arg(decimals).arg(shortValue(t));
             return false;
         }
         out = canonical;
@@ -244,6 +275,8 @@ bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const Q
             error = QStringLiteral("参数%1超过%2个字符：%3").arg(attribute).arg(c.size).arg(shortValue(t));
             return false;
         }
+        if (c.code && !checkCode(c, attribute, t, error))
+            return false;
         out = t;
         return checkRules(c, t, error);
     }

@@ -32,6 +32,10 @@ bool requestInt(const ParamDoc &p, const QString &name, int &value, QString &err
 bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const QString &text, QVariant &out,
                       QString &error);
 
+// What a code is compared by for uniqueness: its compatibility
+// normalisation (NFKC), case folded, so look-alikes are one code.
+QString codeKey(const QString &code);
+
 // Whether two values of a column are the same (decimals by value, NULL only
 // equal to NULL).
 bool sameColumnValue(const CategoryColumn &c, const QVariant &a, const QVariant &b);

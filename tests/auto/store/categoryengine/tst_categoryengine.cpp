@@ -37,6 +37,8 @@ private slots:
     void concurrentVerifiesSucceedOnce();
     void connectionsSeeEachOthersCommits_data() { StoreTestEnv::addBackendRows(); }
     void connectionsSeeEachOthersCommits();
+    void aQuoteIsNamedOnlyFromBooksTheUserMaySee_data();
+    void aQuoteIsNamedOnlyFromBooksTheUserMaySee() { runStepRow(m_env); }
 
 private:
     StoreTestEnv m_env;
@@ -273,6 +275,8 @@ void TestCategoryEngine::refusedChangesChangeNothing_data()
         {"noCodeSelected", 1, "Gqhq_Add", addParams("1000", "", "20191231", "1"), "股权代码不能为空"},
         {"priceZero", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", ""), "行情价格不能为0"},
         {"editToPriceZero", 1, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "0.00"), "行情价格不能为0"},
+        {"priceBelowZero", 1, "Gqhq_Add", addParams("1000", "GQ0001", "20191231", "-2"), "行情价格不能小于0"},
+        {"editToPriceBelowZero", 1, "Gqhq_Edit", addParams("1000", "GQ0001", "20191227", "-0.00000001"), "行情价格不能小于0"},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
@@ -447,7 +451,8 @@ void TestCategoryEngine::pricesAndDatesAreKeptExactly_data()
         // The table keeps 24 digits, 8 of them decimals.
         {"tenToTheTenth", "20191231", "10000000000", "2019-12-31/10000000000.00000000"},
         {"largestValue", "20191231", "9999999999999999.99999999", "2019-12-31/9999999999999999.99999999"},
-        {"negativeAndTrailingZeros", "20191231", "-12.50000000000", "2019-12-31/-12.50000000"},
+        {"trailingZeros", "20191231", "12.50000000000", "2019-12-31/12.50000000"},
+        {"negativeIsRefused", "20191231", "-12.50000000000", "行情价格不能小于0"},
         {"dashedDate", "2019-12-31", "1.5", "2019-12-31/1.50000000"},
         // The dialog's own check, with its text; its box sends "" for 0.
         {"zeroIsRefusedAsTheDialogRefusesIt", "20191231", "0", "行情价格不能为0"},
@@ -589,6 +594,30 @@ void TestCategoryEngine::concurrentVerifiesSucceedOnce()
         expected << QStringLiteral("%1/0/2").arg(i % 2 ? "2.00000000" : "1.00000000");
     QCOMPARE(fieldsText(r, {QStringLiteral("EN_HQJG"), QStringLiteral("l_xgbz"), QStringLiteral("VC_FHR")}),
              expected.join(QLatin1Char(';')));
+}
+
+// A quote of the public entry 0 names its code's equity among the books
+// its reader may use (user 1 holds no rights row on 1002, user 2 one with
+// mask 0 after the setup), never from a book he may not see.
+void TestCategoryEngine::aQuoteIsNamedOnlyFromBooksTheUserMaySee_data()
+{
+    const QString list = QStringLiteral(" Gqhq_list ") + listParams(QStringLiteral("0")) + QStringLiteral(" | vc_zqdm,vc_zqjc");
+    const QString byName = QStringLiteral(" Gqhq_list ")
+        + listParams(QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("专有")) + QStringLiteral(" | vc_zqdm");
+    const QString view = QStringLiteral(" Gqhq_View ") + viewParams(QStringLiteral("0"), QStringLiteral("20191227"),
+                                                                    QStringLiteral("E1002"), QStringLiteral("View"))
+        + QStringLiteral(" | vc_zqdm,vc_zqjc");
+    addStepRows({
+        {"publicEntry",
+         {"1" + list, "1" + byName, "1" + view, "2" + list, "2" + byName, "2" + view},
+         {"0 fields: E1002/", "0 fields: ", "0 fields: E1002/", "0 fields: E1002/三号专有股权", "0 fields: E1002",
+          "0 fields: E1002/三号专有股权"},
+         {"INSERT INTO t_gqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, l_clbz, l_xgbz) VALUES (60, 0, 1002, 'E1002',"
+          " '三号专有股权', 1, 0)",
+          "INSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz) VALUES (0, '2019-12-27', 'E1002', 0,"
+          " '1.00000000', 0)",
+          "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (2, 1002, 0)"}},
+    });
 }
 
 QTEST_GUILESS_MAIN(TestCategoryEngine)

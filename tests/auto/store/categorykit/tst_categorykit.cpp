@@ -99,7 +99,7 @@ const CategoryDef kChild{
     .parent = {.category = "Tstp", .column = "l_glbh", .countMethod = "getTstcCount"},
 };
 
-// Codes a book holds once (the code ignoring case, the business code also
+// Codes a book holds once (as they read, case folded, the business code also
 // against t_tstu_other), a known currency, a column read only while a store
 // parameter says so, a rate answered in percent, a record kept while a row
 // of another table names its code or (of kinds 1 and 2) its number, and a
@@ -112,11 +112,12 @@ const CategoryDef kCoded{
     .recordName = "编码记录",
     .columns = {{.column = "l_bh", .attribute = "bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
                 {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger},
-                {.column = "vc_dm", .attribute = "dm", .field = "vc_dm", .caption = "代码", .fieldType = ftVarWChar, .size = 20},
+                {.column = "vc_dm", .attribute = "dm", .field = "vc_dm", .caption = "代码", .fieldType = ftVarWChar, .size = 20,
+                 .code = true},
                 {.column = "vc_jsbz", .attribute = "bz", .field = "vc_jsbz", .caption = "币种", .fieldType = ftVarWChar,
                  .size = 10, .optional = true, .knownIn = "currencies", .knownText = "币种%1不存在"},
                 {.column = "vc_kmxfbm", .attribute = "ywdm", .field = "vc_kmxfbm", .caption = "业务代码", .fieldType = ftVarWChar,
-                 .size = 6, .optional = true, .rules = {{.kind = ValueRule::Length, .message = "六位", .limit = "6"},
+                 .size = 6, .optional = true, .code = true, .rules = {{.kind = ValueRule::Length, .message = "六位", .limit = "6"},
                                                         {.kind = ValueRule::AsciiAlnum, .message = "字母或数字"}},
                  .onlyWhen = "TST_CODES=0"},
                 {.column = "l_bz", .attribute = "flag", .field = "l_bz", .caption = "标志", .fieldType = ftInteger,
@@ -128,7 +129,7 @@ const CategoryDef kCoded{
     .codeColumn = "vc_dm",
     .viewStyle = ViewStyle::Always,
     .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"}},
-    .unique = {{.column = "vc_dm", .ignoreCase = true, .text = "代码%1已存在"},
+    .unique = {{.column = "vc_dm", .text = "代码%1已存在"},
                {.column = "vc_kmxfbm", .text = "业务代码%1已存在", .alsoIn = {"t_tstu_other"}}},
     .usedBy = {{.column = "vc_dm", .table = "t_tstu_use", .tableColumn = "vc_dm", .what = "使用记录"}},
     .usedByNumber = {{.table = "t_tstu_ref", .column = "l_item", .kindColumn = "l_kind", .kinds = {1, 2}, .what = "引用记录"}},
@@ -498,6 +499,11 @@ void TestCategoryKit::aScheduleChangeAloneMakesAVerifiedRecordPending()
     pends.schedules[0].copyMethod = nullptr;
     pends.schedules[0].pendsRecord = true;
     store->addCategory(&pends);
+    // A second checker, who writes none of the change.
+    QVERIFY2(m_env.execSql(backend, {"INSERT INTO users (l_id, vc_name) VALUES (4, '复核员二')",
+                                     "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (4, 1000, 7)"},
+                           &error),
+             qPrintable(error));
     const QString update = QStringLiteral("Tstq_RateUpdate ");
     const QString rateList = QStringLiteral("1 Tstq_RateList <Param mainbh=\"6\" verify=\"1\"/> | d_txrq,en_jxll,l_xgbz");
     const QString view = QStringLiteral("1 Tstq_View <Param bh=\"6\"/> | EN_MZ,l_xgbz,VC_MAKER");
@@ -507,14 +513,16 @@ void TestCategoryKit::aScheduleChangeAloneMakesAVerifiedRecordPending()
               // unchanged: nothing is pending
               "1 " + update + scheduleDocument(6, "2020-01-01=3"), view,
               "1 " + update + scheduleDocument(6, "2020-01-01=4"), view, rateList,
-              // the last to change the pending schedule is its maker
+              // whoever changes the pending schedule is one of its makers
               "2 " + update + scheduleDocument(6, "2020-01-01=5"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>",
-              "1 " + update + scheduleDocument(6, "2020-01-01=6"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>", view,
-              rateList, "1 " + update + scheduleDocument(6, "2020-01-01=7"), "1 Tstq_Undo <Params bh=\"6\" Verify=\"1\"/>",
+              "1 " + update + scheduleDocument(6, "2020-01-01=6"), "2 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>",
+              "4 Tstq_Verify <Params bh=\"6\" xgbz=\"2\"/>", view, rateList,
+              "1 " + update + scheduleDocument(6, "2020-01-01=7"), "1 Tstq_Undo <Params bh=\"6\" Verify=\"1\"/>",
               view, rateList},
              {"6 6", "6 6", "0 0", "0 0", "0 0", "0 fields: 1.00000000/0/1", "0 0",
               "0 fields: 1.00000000/2/1;1.00000000/0/1", "0 fields: 2020-01-01/3.00000000/0;2020-01-01/4.00000000/1",
-              "0 0", "-1 不能复核自己提交的修改：编号6的主记录", "0 0", "0 0", "0 fields: 1.00000000/0/1",
+              "0 0", "-1 不能复核自己提交的修改：编号6的主记录", "0 0", "-1 不能复核自己提交的修改：编号6的主记录", "0 0",
+              "0 fields: 1.00000000/0/1",
               "0 fields: 2020-01-01/6.00000000/0", "0 0", "0 0", "0 fields: 1.00000000/0/1",
               "0 fields: 2020-01-01/6.00000000/0"});
     // Each schedule change (user, key, rows of the after-image holding l_xgbz),

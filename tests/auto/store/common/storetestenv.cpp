@@ -291,9 +291,10 @@ void addStepRows(const QVector<StepCase> &cases)
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("setup");
     for (const char *backend : {"sqlite", "postgres"})
         for (const StepCase &c : cases)
-            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected;
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << c.steps << c.expected << c.setup;
 }
 
 void runStepRow(StoreTestEnv &env)
@@ -301,8 +302,10 @@ void runStepRow(StoreTestEnv &env)
     QFETCH(QString, backend);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, setup);
     QString error;
     auto store = env.freshStore(backend, true, &error);
     QVERIFY2(store, qPrintable(error));
+    QVERIFY2(setup.isEmpty() || env.execSql(backend, setup, &error), qPrintable(error));
     runSteps(*store, steps, expected);
 }

@@ -84,16 +84,19 @@ QString scheduleDocument(int mainbh, const QString &rows);
 void runSteps(BusinessStore &store, const QStringList &steps, const QStringList &expected);
 
 // One case of a step table: its name and its steps with their answers as
-// runSteps reads them.
+// runSteps reads them; setup, statements (portable schema text) run on the
+// fresh store before the steps (another user, a book's rights, a row the
+// methods cannot make).
 struct StepCase
 {
     const char *name;
     QStringList steps;
     QStringList expected;
+    QStringList setup{};
 };
 
-// The columns backend, steps and expected, and one row "backend_name" for
-// each case on each backend (SQLite first).
+// The columns backend, steps, expected and setup, and one row
+// "backend_name" for each case on each backend (SQLite first).
 void addStepRows(const QVector<StepCase> &cases);
 // The current row of addStepRows run on a fresh store of env with the demo data.
 void runStepRow(StoreTestEnv &env);

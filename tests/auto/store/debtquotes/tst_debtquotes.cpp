@@ -211,6 +211,22 @@ void TestDebtQuotes::stepsGiveTheirAnswers_data()
           "-1 待偿期不能小于0",
           "-1 没有债权代码ZQ9999对应的债权信息",
           "0 fields: ZQ0001/100.50000000/1//中/1;ZQ0001/100.50000000/1/1.5000/高/1"}},
+        // A price below zero is none the quote dialog takes, hand-entered or fed.
+        {"aPriceBelowZeroIsRefused",
+         {entry("Zqhq_Add", "ZQ0002", day, "-2"), entry("Zqhq_Edit", "ZQ0001", day, "-0.5"),
+          feed("ZQ0002", "20191230", "-1", "1", "高"), list},
+         {"-1 行情价格不能小于0", "-1 行情价格不能小于0", "-1 行情价格不能小于0", "0 fields: " + kManual1 + ";" + kAuto1 + ";" + kAuto2}},
+        // A quote of the public entry 0 is named from the books its reader
+        // may use: user 1 holds no rights row on 1002, user 2 one after the setup.
+        {"aQuoteOfThePublicEntryIsNamedOnlyFromBooksTheReaderMaySee",
+         {"1 Zqhq_list " + listParams("1", "1").replace("ztbh=\"1000\"", "ztbh=\"0\"") + " | vc_zqdm,vc_zqjc",
+          "2 Zqhq_list " + listParams("1", "1").replace("ztbh=\"1000\"", "ztbh=\"0\"") + " | vc_zqdm,vc_zqjc"},
+         {"0 fields: Z1002/", "0 fields: Z1002/三号专有债权"},
+         {"INSERT INTO t_zqjbxx (l_bh, l_version, l_ztbh, vc_zqdm, vc_zqjc, l_clbz, l_xgbz) VALUES (60, 0, 1002, 'Z1002',"
+          " '三号专有债权', 1, 0)",
+          "INSERT INTO t_zqhq (l_ztbh, d_hqrq, vc_zqdm, l_hqly, vc_kxd, l_version, en_hqjg, l_xgbz) VALUES (0, '2019-12-27',"
+          " 'Z1002', 0, '', 0, '1.00000000', 0)",
+          "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (2, 1002, 0)"}},
         {"viewerCannotTouchAutomaticQuotes",
          {key(3, "Gqhq_Verify", "ZQ0001"), key(3, "Zqhq_Undo", "ZQ0001"), feed("ZQ0001", "20191230", "1", "1", "高", 3)},
          {"-1 没有账套1000的复核权限", "-1 没有账套1000的撤销权限", "-1 没有账套1000的新增权限"}},

@@ -26,6 +26,8 @@ private slots:
     void answersCarryTheDataModelsFields();
     void aListedScheduleSentBackUnchangedChangesNothing_data() { StoreTestEnv::addBackendRows(); }
     void aListedScheduleSentBackUnchangedChangesNothing();
+    void aRateIsKeptToTheDecimalsItIsWrittenIn_data() { StoreTestEnv::addBackendRows(); }
+    void aRateIsKeptToTheDecimalsItIsWrittenIn();
     void debtsWrittenBeforeTheirColumnsStillServe_data() { StoreTestEnv::addBackendRows(); }
     void debtsWrittenBeforeTheirColumnsStillServe();
 
@@ -116,6 +118,12 @@ QString stamped(QString request, int n)
     return request.insert(int(request.lastIndexOf(QStringLiteral("/>"))), QStringLiteral(" xgxh=\"@%1\"").arg(n));
 }
 
+// A rate window's update naming the debt as the view of step n showed it.
+QString stampedRates(QString update, int n)
+{
+    return update.replace(QStringLiteral("<xml "), QStringLiteral("<xml xgxh=\"@%1\" ").arg(n));
+}
+
 QString rateCopy(const QString &mainbh, int copyfrom, int user = 1)
 {
     return QStringLiteral("%1 TGQLL_List_Copy <Param mainbh=\"%2\" copyfrom=\"%3\" /> | l_mainbh,d_txrq,en_jxll,l_xgbz")
@@ -134,6 +142,19 @@ QString contract(const QString &op, int glbh, const QString &code, const QString
 }
 
 const QString kFloating = QStringLiteral("L_JXFS=2;EN_NLL=0.00000000;Gqdm=ZQ0102;L_FXPL=4");
+// The demo's ZQ0002 (number 5) as the dialog sends it back, renamed.
+const QString kZq0002 = QStringLiteral("bh=5;Gqdm=ZQ0002;Fxsj=20190901;Fxf=远景置业集团有限公司;C_QJJJ=1;EN_NLL=0;L_JXFS=2;"
+                                       "D_QXR=20190901;D_DQR=20240901;D_SCFXR=20191201;L_FXPL=4;L_SFDK=1;Gqmc=");
+// The demo's ZQ0001 (number 4) as the dialog sends it back.
+const QString kZq0001 = QStringLiteral("bh=4;Gqdm=ZQ0001;Gqmc=滨江城投应收账款债权;Fxsj=20190630;Fxf=滨江城市建设投资有限公司;"
+                                       "EN_NLL=5.8;D_QXR=20190630;D_DQR=20220630;D_SCFXR=20200630");
+// User 1 may verify in book 1000 as well, and user 4 is a second checker:
+// a refused verify is then the four eyes', not the rights'.
+const QStringList kTwoCheckers{
+    "UPDATE user_rights SET l_grant = 7 WHERE l_user = 1 AND l_book = 1000",
+    "INSERT INTO users (l_id, vc_name) VALUES (4, '复核员二')",
+    "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (4, 1000, 7)",
+};
 const QString kDemoRates = QStringLiteral("2019-09-01/4.35000000/0;2020-03-01/4.15000000/0;2020-09-01/4.05000000/0");
 
 } // namespace
@@ -163,6 +184,7 @@ void TestDebts::anAddIsCheckedAsTheDialogChecks_data()
         {"priceConventionNotACode", "C_QJJJ=2", "-1 全价净价只能是0（净价）或1（全价）"},
         {"interestMethodNotACode", "L_JXFS=3", "-1 计息方式只能是0（固息）、1（贴现）或2（浮息）"},
         {"negativeRate", "EN_NLL=-0.01", "-1 年利率不能小于0"},
+        {"faceValueKeptToTheBoxsTwoDecimals", "Mz=100.005", "-1 参数Mz不是有效的数值（最多16位整数、2位小数）：100.005"},
         {"rateKeptToEightDecimals", "EN_NLL=3.123456789", "-1 参数EN_NLL不是有效的数值（最多16位整数、8位小数）：3.123456789"},
         {"floatingWithARate", "L_JXFS=2;EN_NLL=3.6", "-1 浮息债权的年利率只能为0"},
         {"floatingWithoutARate", "L_JXFS=2;EN_NLL=0.00", "12 12"},
@@ -225,7 +247,7 @@ void TestDebts::stepsGiveTheirAnswers_data()
           edit("Gqdm=ZQ0199;xgbz=2"), edit("ztbh=2001;xgbz=2"), verify(12, 2), list("l_bh,vc_zqdm,EN_NLL,l_xgbz")},
          {"12 12", "12 12",
           "0 fields: 12/1000/ZQ0101/100.00000000/2020-01-01/0/0/3.65500000/2020-01-01/2023-01-01/2021-01-01/2/20/1/0/1",
-          "0 0", "-1 编号12的债权信息没有待复核的修改", "0 0",
+          "0 0", "-1 债权代码ZQ0101的债权信息没有待复核的修改", "0 0",
           "0 fields: 3.70000000/3/10/1/2;3.65500000/2/20/0/0", "-1 债权代码不能修改", "-1 账套不能修改", "0 0",
           "0 fields: 4/ZQ0001/5.80000000/0;5/ZQ0002/0.00000000/0;12/ZQ0101/3.70000000/0"}},
         {"anEditIsUndoneAndADeleteVerified",
@@ -266,6 +288,39 @@ void TestDebts::stepsGiveTheirAnswers_data()
           view(12, "vc_zqjc")},
          {"0 ", "12 12", "12 12", "0 fields: 测试债权", "0 0", "-1 债权代码ZQ0101的债权信息已被其他用户处理，请刷新后重试",
           "0 fields: 改名", "0 0", "0 fields: 别名"}},
+        // The rates the checker did not write make him no less the maker of
+        // the rename they joined: whoever wrote any of it never verifies it.
+        {"whoeverWroteAPendingChangeNeverVerifiesIt",
+         {edit(kZq0002 + "改名"), rateUpdate(5, "2019-09-01=4.35,2020-03-01=4.15,2020-09-01=4.05,2021-03-01=3.95", 2),
+          verify(5, 2, 1), verify(5, 2, 2), verify(5, 2, 4), edit(kZq0002 + "再改名", 2), verify(5, 2, 1),
+          view(5, "vc_zqjc,l_xgbz,VC_MAKER,VC_FHR"), rateList(5)},
+         {"0 0", "0 0", "-1 不能复核自己提交的修改：债权代码ZQ0002的债权信息",
+          "-1 不能复核自己提交的修改：债权代码ZQ0002的债权信息", "0 0", "0 0", "0 0", "0 fields: 再改名/0/2/1",
+          "0 fields: " + kDemoRates + ";2021-03-01/3.95000000/0"},
+         kTwoCheckers},
+        // An undo and a rate change name what their dialog showed (xgxh) as
+        // an edit and a verify do; one without it is checked as before.
+        {"anUndoOrARateChangeOverAChangeItsDialogNeverShowedIsRefused",
+         {"1 Data_Tgqxx_Get_NewID", add(kFloating), verify(12, 1), edit("Gqmc=改名;" + kFloating),
+          view(12, "vc_zqjc,l_xgbz"), edit("Gqmc=别名;xgbz=2;" + kFloating), stamped(undo(12), 4),
+          stampedRates(rateUpdate(12, "2020-01-01=3.6"), 4), view(12, "vc_zqjc"),
+          stampedRates(rateUpdate(12, "2020-01-01=3.6"), 8), stamped(undo(12), 8), view(12, "vc_zqjc"),
+          stamped(undo(12), 11), view(12, "vc_zqjc,l_xgbz"), rateList(12)},
+         {"12 12", "12 12", "0 0", "0 0", "0 fields: 改名/2;测试债权/0", "0 0",
+          "-1 债权代码ZQ0102的债权信息已被其他用户处理，请刷新后重试", "-1 债权代码ZQ0102的债权信息已被其他用户处理，请刷新后重试",
+          "0 fields: 别名;测试债权", "0 0", "-1 债权代码ZQ0102的债权信息已被其他用户处理，请刷新后重试", "0 fields: 别名;测试债权",
+          "0 0", "0 fields: 测试债权/0", "0 fields: "}},
+        // A debt made while its contracts carried the business codes takes
+        // one, valid and free, on its first edit in the other layout.
+        {"aDebtWithoutABusinessCodeTakesOneOnce",
+         {"0 SetSysParam FBZQZQDMQFHY 0", edit(kZq0001 + ";switch=0"), edit(kZq0001 + ";switch=0;vc_kmxfbm=ZHY001"),
+          edit(kZq0001 + ";switch=0;vc_kmxfbm=ZQ0001"), verify(4, 2), edit(kZq0001 + ";switch=0;vc_kmxfbm=ZQ0009"),
+          view(4, "vc_kmxfbm,l_xgbz")},
+         {"0 ", "-1 业务代码必须是六位字母或数字", "-1 业务代码ZHY001在该账套中已存在", "0 0", "0 0", "-1 业务代码不能修改",
+          "0 fields: ZQ0001/0"}},
+        {"aContractIsDeletedOnlyUnderItsOwnDebt",
+         {"1 Zqhy_Del <Params bh=\"905\" Verify=\"1\" glbh=\"5\"/>", "1 Zqhy_Del <Params bh=\"906\" Verify=\"1\" glbh=\"5\"/>"},
+         {"-1 合约代码ZHY0001的合约不属于债权代码ZQ0002的债权信息", "-1 合约代码ZHY0002的合约仍被1条买卖记录引用，不能删除"}},
         {"anAddTakesTheNumberIssuedToItsUserOnce",
          {"1 Data_Tgqxx_Get_NewID", add(), add("Gqdm=ZQ0102"), add("BH=0;Gqdm=ZQ0102"), "2 Data_Tgqxx_Get_NewID",
           add("BH=$4;Gqdm=ZQ0103"), add("BH=99;Gqdm=ZQ0103"), add("BH=-1;Gqdm=ZQ0103"), add("BH=5;Gqdm=ZQ0103")},
@@ -408,6 +463,27 @@ void TestDebts::aListedScheduleSentBackUnchangedChangesNothing()
     rows.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"5\" verify=\"1\" "));
     runSteps(*store, {"1 TGQLL_Update " + rows, view(5, "l_xgbz"), rateList(5)},
              {"0 0", "0 fields: 0", "0 fields: " + kDemoRates});
+}
+
+// The rate window sends its rows in the list's own rowset, whose rate field
+// is declared with eight decimals: a ninth is refused, not rounded away.
+void TestDebts::aRateIsKeptToTheDecimalsItIsWrittenIn()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    QString rows;
+    QCOMPARE(store->call(1, "TGQLL_List", "<Param mainbh=\"5\" verify=\"1\"/>", rows, error), 0);
+    rows.replace(QStringLiteral("<xml "), QStringLiteral("<xml mainbh=\"5\" verify=\"1\" "));
+    QString ninth = rows;
+    ninth.replace(QStringLiteral("en_jxll='4.35000000'"), QStringLiteral("en_jxll='4.123456789'"));
+    QVERIFY(ninth != rows);
+    QString eighth = rows;
+    eighth.replace(QStringLiteral("en_jxll='4.35000000'"), QStringLiteral("en_jxll='4.12345678000'"));
+    runSteps(*store, {"1 TGQLL_Update " + ninth, rateList(5), "1 TGQLL_Update " + eighth, rateList(5)},
+             {"-1 第1行：参数en_jxll不是有效的数值（最多16位整数、8位小数）：4.123456789", "0 fields: " + kDemoRates, "0 0",
+              "0 fields: " + kDemoRates + ";2019-09-01/4.12345678/1;2020-03-01/4.15000000/1;2020-09-01/4.05000000/1"});
 }
 
 // A debt an older store or another test wrote with its first columns only

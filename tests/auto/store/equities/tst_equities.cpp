@@ -43,6 +43,31 @@ QString contract(const QString &op, int bh, int glbh, const QString &code, const
         .arg(op, code, rate).arg(glbh).arg(bh).arg(businessCode);
 }
 
+// The dialog's edit of the demo's GQ0002 (number 2, book 1000, no contracts)
+// with its name and business code as given.
+QString editGq0002(int user, const QString &name, const QString &layoutSwitch = QStringLiteral("1"),
+                   const QString &businessCode = QString())
+{
+    return QStringLiteral("%1 Gqjbxx_Edit <param  bh=\"2\" ztbh = \"1000\" Gqdm=\"GQ0002\" Gqmc=\"%2\" bz=\"CNY\""
+                          " Fxsj=\"20190315\" Fxf=\"恒远新能源材料股份有限公司\" Fxfhy = \"A04\" Mz=\"1\" Verify = \"1\""
+                          " xgbz = \"0\" FBZQGQDMQFHY=\"%3\" vc_kmxfbm=\"%4\" l_jtbz=\"0\" en_jtbl=\"0\" />")
+        .arg(user)
+        .arg(name, layoutSwitch, businessCode);
+}
+
+QString equityVerify(int user, int bh, int xgbz)
+{
+    return QStringLiteral("%1 Gqjbxx_Verify <Params bh=\"%2\" xgbz=\"%3\" FBZQGQDMQFHY=\"1\"/>").arg(user).arg(bh).arg(xgbz);
+}
+
+// User 1 may verify in book 1000 as well, and user 4 is a second checker:
+// a refused verify is then the four eyes', not the rights'.
+const QStringList kTwoCheckers{
+    "UPDATE user_rights SET l_grant = 7 WHERE l_user = 1 AND l_book = 1000",
+    "INSERT INTO users (l_id, vc_name) VALUES (4, '复核员二')",
+    "INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (4, 1000, 7)",
+};
+
 } // namespace
 
 void TestEquities::stepsGiveTheirAnswers_data()
@@ -51,6 +76,7 @@ void TestEquities::stepsGiveTheirAnswers_data()
     QTest::addColumn<QString>("contractSwitch");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("setup");
 
     struct Case
     {
@@ -58,6 +84,7 @@ void TestEquities::stepsGiveTheirAnswers_data()
         const char *contractSwitch;
         QStringList steps;
         QStringList expected;
+        QStringList setup{}; // statements run before the steps
     };
     // The demo: equities 1, 2 (1000), 3, 6 (2001), 7 pending (1000);
     // contracts 8, 9 under 1 (business codes 000001, 000002), 10 and 11
@@ -130,14 +157,81 @@ void TestEquities::stepsGiveTheirAnswers_data()
           "2 Gqjbxx_Del <Params bh=\"2\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>",
           "2 Gqhy_Del <Params bh=\"11\" Verify=\"1\" glbh=\"6\"/>", "2 Gqhy_Verify <Params bh=\"11\"/>",
           "2 Gqjbxx_Del <Params bh=\"6\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>"},
-         {"-1 股权代码GQ0004的股权信息仍被1条合约引用，不能删除", "-1 股权代码GQ0002的股权信息仍被1条股权行情引用，不能删除", "0 0", "-1 不能复核自己提交的修改：编号11的合约",
+         {"-1 股权代码GQ0004的股权信息仍被1条合约引用，不能删除", "-1 股权代码GQ0002的股权信息仍被1条股权行情引用，不能删除", "0 0", "-1 不能复核自己提交的修改：合约代码HT0002的合约",
           // a contract pending its delete still refers to the equity
           "-1 股权代码GQ0004的股权信息仍被1条合约引用，不能删除"}},
+        // What the equity's box allows: a face value of two decimals, an
+        // accrual of two decimals in percent (four as the fraction sent).
+        {"aFigureKeepsTheDecimalsOfItsBox", "0",
+         {"1 " + equity("1000", "GQ0009", "CNY", "", "1.005", "000003"),
+          "1 " + equity("1000", "GQ0009", "CNY", "", "1", "000003", "1", "0.12345"),
+          "1 " + contract("Add", 0, 1, "HT0003", "000004", "0.00005"),
+          "1 " + equity("1000", "GQ0009", "CNY", "", "1.50", "000003", "1", "0.1234"),
+          "1 Gqjbxx_View <Param bh=\"$3\" FBZQGQDMQFHY=\"0\"/> | EN_MGMZ,en_jtbl"},
+         {"-1 参数Mz不是有效的数值（最多16位整数、2位小数）：1.005",
+          "-1 参数en_jtbl不是有效的数值（最多16位整数、4位小数）：0.12345",
+          "-1 参数JTBL不是有效的数值（最多16位整数、4位小数）：0.00005", "12 12", "0 fields: 1.50000000/12.34000000"}},
+        // Whoever wrote any part of a pending change is its maker: a second
+        // editor verifies it no more than the first; an undo ends the change.
+        {"everyEditorOfAPendingChangeIsItsMaker", "1",
+         {editGq0002(1, "改名"), editGq0002(2, "又改名").replace("xgbz = \"0\"", "xgbz = \"2\""), equityVerify(1, 2, 2),
+          equityVerify(2, 2, 2), "1 Gqjbxx_Undo <Params bh=\"2\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>", editGq0002(2, "三改"),
+          equityVerify(1, 2, 2), editGq0002(1, "四改"), editGq0002(2, "五改").replace("xgbz = \"0\"", "xgbz = \"2\""),
+          equityVerify(4, 2, 2), "1 Gqjbxx_View <Param bh=\"2\" FBZQGQDMQFHY=\"1\"/> | vc_zqjc,l_xgbz,VC_MAKER,VC_FHR"},
+         {"0 0", "0 0", "-1 不能复核自己提交的修改：股权代码GQ0002的股权信息",
+          "-1 不能复核自己提交的修改：股权代码GQ0002的股权信息", "0 0", "0 0", "0 0", "0 0", "0 0", "0 0",
+          "0 fields: 五改/0/2/4"},
+         kTwoCheckers},
+        // An equity made while the contracts carried the business codes
+        // takes one, valid and free, on its first edit in the other layout.
+        {"anEquityWithoutABusinessCodeTakesOneOnce", "0",
+         {editGq0002(1, "恒远新能源材料股权", "0"), editGq0002(1, "恒远新能源材料股权", "0", "AB-123"),
+          editGq0002(1, "恒远新能源材料股权", "0", "000001"), editGq0002(1, "恒远新能源材料股权", "0", "000009"),
+          equityVerify(2, 2, 2), editGq0002(1, "恒远新能源材料股权", "0", "000010"),
+          "1 Gqjbxx_View <Param bh=\"2\" FBZQGQDMQFHY=\"0\"/> | vc_kmxfbm,l_xgbz"},
+         {"-1 业务代码必须是六位字母或数字", "-1 业务代码只能输入字母或数字", "-1 业务代码000001在该账套中已存在", "0 0", "0 0",
+          "-1 业务代码不能修改", "0 fields: 000009/0"}},
+        // A delete (or an undo) that names an equity names the contract's own, or is refused.
+        {"aContractIsDeletedOnlyUnderItsOwnEquity", "1",
+         {"1 " + contract("Add", 0, 2, "HT0009", "000009"), "2 Gqhy_Verify <Params bh=\"12\"/>",
+          "2 Gqhy_Del <Params bh=\"12\" Verify=\"1\" glbh=\"1\"/>", "2 Gqhy_Del <Params bh=\"12\" Verify=\"1\" glbh=\"99\"/>",
+          "1 Gqhy_list <Param glbh=\"2\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,l_xgbz",
+          "2 Gqhy_Del <Params bh=\"12\" Verify=\"1\" glbh=\"2\"/>",
+          "1 Gqhy_list <Param glbh=\"2\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,l_xgbz",
+          "2 Gqhy_Undo <Params bh=\"12\" Verify=\"1\" glbh=\"1\"/>", "2 Gqhy_Undo <Params bh=\"12\" Verify=\"1\"/>"},
+         {"12 12", "0 0", "-1 合约代码HT0009的合约不属于股权代码GQ0001的股权信息",
+          "-1 合约代码HT0009的合约不属于编号99的股权信息", "0 fields: 12/0", "0 0", "0 fields: 12/3",
+          "-1 合约代码HT0009的合约不属于股权代码GQ0001的股权信息", "0 0"}},
+        // A refusal about a record names it by its code, never by its number.
+        {"refusalsNameTheRecordByItsCode", "1",
+         {"1 " + contract("Edit", 8, 1, "HT0001", "000001", "0.05"), "1 Gqhy_Del <Params bh=\"8\" Verify=\"1\" glbh=\"1\"/>",
+          "2 Gqhy_Verify <Params bh=\"8\"/>", "2 Gqhy_Verify <Params bh=\"8\"/>", "1 Gqhy_Undo <Params bh=\"8\"/>",
+          "2 Gqhy_Del <Params bh=\"11\" Verify=\"1\" glbh=\"6\"/>",
+          "1 " + contract("Edit", 11, 6, "HT0002", "000002").replace("xgbz=\"2\"", "xgbz=\"3\""),
+          "1 Gqjbxx_Del <Params bh=\"7\" Verify=\"1\" FBZQGQDMQFHY=\"1\"/>", "0 SetSysParam JCSZ_WSSGQSFFH 0",
+          "1 Gqjbxx_Edit <param  bh=\"7\" ztbh = \"1000\" Gqdm=\"GQ0005\" Gqmc=\"改名\" bz=\"CNY\" Fxsj=\"20210801\""
+          " Fxf=\"\" Fxfhy = \"A04\" Mz=\"1\" Verify = \"1\" xgbz = \"1\" FBZQGQDMQFHY=\"1\" vc_kmxfbm=\"\" l_jtbz=\"0\""
+          " en_jtbl=\"0\" />"},
+         {"0 0", "-1 合约代码HT0001的合约有未复核的修改，不能删除", "0 0", "-1 合约代码HT0001的合约没有待复核的修改",
+          "-1 合约代码HT0001的合约没有可撤销的修改", "0 0", "-1 合约代码HT0002的合约已提交删除，不能修改",
+          "-1 股权代码GQ0005的股权信息有未复核的修改，不能删除", "0 ",
+          "-1 股权代码GQ0005的股权信息有未复核的修改，请先复核或撤销"}},
+        // Codes hold no invisible or direction characters, and one that
+        // reads as a code of the book (full width, other case) is that code.
+        {"codesHoldNoInvisibleCharactersAndNoLookAlikes", "1",
+         {"1 " + equity("1000", "GQ&#x200B;09", "CNY", "", "1", ""), "1 " + equity("1000", "&#x202E;GQ09", "CNY", "", "1", ""),
+          "1 " + equity("1000", "ＧＱ０００１", "CNY", "", "1", ""), "1 " + equity("1000", "gq0001", "CNY", "", "1", ""),
+          "1 " + contract("Add", 0, 1, "ＨＴ０００１", "000009"), "1 " + contract("Add", 0, 1, "HT&#xFEFF;0003", "000009"),
+          "1 Gqhq_Add <param  ztbh = \"1000\" zqdm=\"GQ0001&#x2060;\" hqrq=\"20191231\" hqjg=\"1\" Verify=\"1\"/>",
+          "1 " + equity("1000", "GQ0009", "CNY", "", "1", "")},
+         {"-1 股权代码含有不可见的字符或文字方向控制符U+200B", "-1 股权代码含有不可见的字符或文字方向控制符U+202E",
+          "-1 股权代码ＧＱ０００１在该账套中已存在", "-1 股权代码gq0001在该账套中已存在", "-1 合约代码ＨＴ０００１在该账套中已存在",
+          "-1 合约代码含有不可见的字符或文字方向控制符U+FEFF", "-1 股权代码含有不可见的字符或文字方向控制符U+2060", "12 12"}},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
             QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << QString::fromLatin1(c.contractSwitch)
-                                                   << c.steps << c.expected;
+                                                   << c.steps << c.expected << c.setup;
 }
 
 void TestEquities::stepsGiveTheirAnswers()
@@ -146,11 +240,13 @@ void TestEquities::stepsGiveTheirAnswers()
     QFETCH(QString, contractSwitch);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, setup);
     QString error;
     auto store = m_env.freshStore(backend, true, &error);
     QVERIFY2(store, qPrintable(error));
-    QVERIFY2(m_env.execSql(backend, {"UPDATE sys_params SET vc_value = '" + contractSwitch
-                                         + "' WHERE l_fund = 0 AND vc_name = 'FBZQGQDMQFHY'"},
+    QVERIFY2(m_env.execSql(backend, QStringList{"UPDATE sys_params SET vc_value = '" + contractSwitch
+                                                    + "' WHERE l_fund = 0 AND vc_name = 'FBZQGQDMQFHY'"}
+                                        + setup,
                            &error),
              qPrintable(error));
     runSteps(*store, steps, expected);

@@ -95,6 +95,47 @@ void TestFlows::stepsGiveTheirAnswers_data()
           "1 Gqhlcq_View <Params l_bh=\"$1\" Verify=\"1\" Action=\"View\"/> | l_bh,gqhybh,vc_jsbz"},
          {"-1 结算币种USD与所选合约不一致", "12 12", "-1 结算币种HKD与所选合约不一致", "13 13",
           "-1 股权市场代码GQ0002与所选合约不一致", "0 fields: 12/9/"}},
+        // 送股 is a whole number of shares in its box, the amounts two decimals.
+        {"aFigureKeepsTheDecimalsOfItsBox",
+         {"1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"20200110\" sgsl=\"2.5\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"20200110\" sgsl=\"3.00\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Gqsg_Edit <param l_bh=\"$1\" ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"20200110\" sgsl=\"3.01\""
+          " tzlx=\"2\" Verify=\"1\"/>",
+          equityAdd("9", "GQ0001", "1.005"), "1 Gqsg_View <Params l_bh=\"$1\" Verify=\"1\" Action=\"View\"/> | l_ghsl"},
+         {"-1 参数sgsl不是有效的整数：2.5", "12 12", "-1 参数sgsl不是有效的整数：3.01",
+          "-1 参数cqje不是有效的数值（最多22位整数、2位小数）：1.005", "0 fields: 3.00"}},
+        // The date pickers show nothing before 1752-09-15.
+        {"aDateThePickersCannotShowIsRefused",
+         {QString(equityAdd("9", "GQ0001", "1")).replace("20200110", "17000101"),
+          QString(equityAdd("9", "GQ0001", "1")).replace("20200110", "00010101"),
+          "1 Gqhldz_Add <param ztbh=\"1000\" gqhybh=\"9\" jsbz=\"CNY\" gqdm=\"GQ0001\" dzrq=\"17520914\" dzje=\"3\""
+          " tzlx=\"2\" Verify=\"1\"/>",
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"1752-09-14\" sgsl=\"3\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          QString(maturityAdd("2324", "", "10", "90", "1")).replace("20200110", "16000101"),
+          "1 Zqdq_Add <param ztbh=\"1000\" gqhybh=\"906\" jsbz=\"CNY\" gqdm=\"ZQ0002\" ywlb=\"2325\" cqrq=\"00010101\""
+          " cqje=\"3\" tzlx=\"4\" Verify=\"1\"/>",
+          "1 Gqhlcq_Edit <param l_bh=\"931\" ztbh=\"1000\" gqhybh=\"8\" jsbz=\"CNY\" gqdm=\"GQ0001\" cqrq=\"17520914\""
+          " cqje=\"12000\" tzlx=\"2\" Verify=\"1\"/>",
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"9\" gqdm=\"GQ0001\" fhrq=\"17520915\" sgsl=\"3\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Gqsg_View <Params l_bh=\"$7\" Verify=\"1\" Action=\"View\"/> | d_rq"},
+         {"-1 除权日期格式不正确", "-1 除权日期格式不正确", "-1 到账日期格式不正确", "-1 分红日期格式不正确",
+          "-1 除权日期格式不正确", "-1 到账日期格式不正确", "-1 除权日期格式不正确", "12 12", "0 fields: 1752-09-15"}},
+        // A number that is no item of the book names none, not its first.
+        {"theItemIsOneOfTheBooksItems",
+         {equityAdd("0", "GQ0001", "1"), equityAdd("-99999", "GQ0001", "1"),
+          "1 Gqsg_Add <param ztbh=\"1000\" gqhybh=\"-1\" gqdm=\"GQ0001\" fhrq=\"20200110\" sgsl=\"3\" tzlx=\"2\""
+          " Verify=\"1\"/>",
+          "1 Zqsydz_Add <param ztbh=\"1000\" gqhybh=\"0\" jsbz=\"CNY\" gqdm=\"ZQ0001\" ywlb=\"2323\" cqrq=\"20200110\""
+          " cqje=\"3\" tzlx=\"1\" Verify=\"1\"/>",
+          "1 Gqhlcq_Edit <param l_bh=\"931\" ztbh=\"1000\" gqhybh=\"0\" jsbz=\"CNY\" gqdm=\"GQ0001\" cqrq=\"20191227\""
+          " cqje=\"12000\" tzlx=\"3\" Verify=\"1\"/>",
+          list("Gqhlcq_list", 2312, "l_bh,gqhybh")},
+         {"-1 合约代码对应的合约信息不存在", "-1 合约代码对应的合约信息不存在", "-1 合约代码对应的合约信息不存在",
+          "-1 没有对应合约代码的债权信息", "-1 合约代码对应的合约信息不存在", "0 fields: 931/8"}},
         {"getGqhybhSearchesTheBooksItemsIgnoringCase",
          {"1 getGqhybh <Params ztbh=\"1000\" hydm=\"ht0002\"/>", "1 getGqhybh <Params ztbh=\"2001\" hydm=\"HT0002\"/>",
           "1 getGqhybh <Params ztbh=\"1000\" hydm=\"\"/>", "1 getGqhybh <Params ztbh=\"1000,2001\" hydm=\"HT0001\"/>",

@@ -53,6 +53,14 @@ void tst_StoreParams::refusesDocuments_data()
     QTest::newRow("raw control character") << QStringLiteral("<param zqdm='GQ\x1b[0m'/>") << notXml + "参数zqdm的值含有不允许的字符";
     QTest::newRow("DEL") << "<param zqdm='GQ&#127;'/>" << notXml + "参数zqdm的值含有不允许的字符";
     QTest::newRow("C1 control") << "<param gqmc='a&#x85;b'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("noncharacter reference") << "<param gqmc='A&#xFFFF;'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("noncharacter of the Arabic block") << "<param gqmc='&#xFDD0;A'/>" << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("noncharacter beyond the first plane") << "<param gqmc='A&#x10FFFE;'/>"
+                                                         << notXml + "参数gqmc的值含有不允许的字符";
+    QTest::newRow("leading byte order mark as a reference") << "<param zqdm='&#xFEFF;GQ0001'/>"
+                                                            << notXml + "参数zqdm的值含有不允许的字符";
+    QTest::newRow("leading byte order mark") << QStringLiteral("<param zqdm='\uFEFFGQ0001'/>")
+                                             << notXml + "参数zqdm的值含有不允许的字符";
     QTest::newRow("two root elements") << "<param zqdm='GQ0001'/><param zqdm='GQ0002'/>" << notXml + "有多个根元素";
     QTest::newRow("text after the element") << "<param zqdm='GQ0001'/>junk" << notXml + "根元素之外有文本";
     QTest::newRow("attribute twice, other case") << "<param zqdm='GQ0001' ZQDM='GQ0002'/>" << notXml + "参数ZQDM重复";
