@@ -294,19 +294,26 @@ bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QS
         if (v.isNull() || v.toString().isEmpty())
             continue;
         const QString col = QString::fromLatin1(u.column);
-        QStringList sources{QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.%3 = ? AND t.%2 IS NOT NULL AND t.l_bh <> ?")
-                                .arg(table(), col, QLatin1String(m_def.bookColumn))};
-        QVariantList bound{book, key.first()};
+        const QString sent = codeKey(v.toString());
+        // Only the candidates leave the database: a code of plain ASCII has
+        // its ASCII lower case as its key, so it is compared there; a code
+        // holding anything else (rare) is folded here. The book's other
+        // codes are never read, so a check does not grow with the book.
+        const QString candidates = m_ctx.postgres ? QStringLiteral("(LOWER(t.%1) = ? OR t.%1 ~ '[^ -~]')")
+                                                  : QStringLiteral("(LOWER(t.%1) = ? OR t.%1 GLOB '*[^ -~]*')");
+        QStringList sources{QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.%3 = ? AND t.%2 IS NOT NULL AND t.l_bh <> ? AND %4")
+                                .arg(table(), col, QLatin1String(m_def.bookColumn), candidates.arg(col))};
+        QVariantList bound{book, key.first(), sent};
         for (const char *other : u.alsoIn) {
             if (qstrcmp(other, m_def.table) == 0)
                 continue;
-            sources << QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.l_ztbh = ? AND t.%2 IS NOT NULL").arg(QLatin1String(other), col);
-            bound << book;
+            sources << QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.l_ztbh = ? AND t.%2 IS NOT NULL AND %3")
+                           .arg(QLatin1String(other), col, candidates.arg(col));
+            bound << book << sent;
         }
         QSqlQuery q(m_ctx.db);
         if (!m_ctx.exec(q, sources.join(QStringLiteral(" UNION ALL ")), bound, &error))
             return false;
-        const QString sent = codeKey(v.toString());
         bool taken = false;
         while (!taken && q.next())
             taken = codeKey(q.value(0).toString()) == sent;
