@@ -487,7 +487,7 @@ void TBaseDialogForm::readOnlyWalk(QWidget *parent)
     }
 }
 
-bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, Variant &value)
+bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, const QWidget *control, Variant &value)
 {
     Recordset::Field *field = rs ? rs->field(name) : nullptr;
     if (!field) {
@@ -495,6 +495,10 @@ bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, Variant &v
         return false;
     }
     TpsADOData::GetFieldValue(field, value);
+    // The numeric box takes a decimal field's own digits, not the double
+    // that reading gives for it.
+    if (qobject_cast<const TCurrencyEdit *>(control) && field->value().type() == Variant::Decimal)
+        value = field->value();
     return true;
 }
 
@@ -506,7 +510,7 @@ void TBaseDialogForm::ShowRecord(Recordset *rs, const QList<QWidget *> &Controls
         if (!control || !isWindowedControl(control))
             continue;
         Variant value;
-        if (lookUpField(rs, FieldNames.at(i), value))
+        if (lookUpField(rs, FieldNames.at(i), control, value))
             FieldBinding::setValue(control, value);
     }
 }
@@ -519,7 +523,7 @@ void TBaseDialogForm::MarkChanges(Recordset *rs, const QList<QWidget *> &Control
         if (!control || !isWindowedControl(control))
             continue;
         Variant value;
-        if (!lookUpField(rs, FieldNames.at(i), value))
+        if (!lookUpField(rs, FieldNames.at(i), control, value))
             continue;
         if (FieldBinding::showsValue(control, value))
             continue;

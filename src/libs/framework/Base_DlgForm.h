@@ -99,7 +99,7 @@ public:
     // The current row's values into the controls, pair by pair; the lists
     // are paired by position and the shorter one decides how many pairs. A
     // field the recordset lacks is reported ("未找到字段『name』") and its
-    // control left as it was.
+    // control left as it was. A numeric box gets a decimal field exactly.
     void ShowRecord(Recordset *rs, const QList<QWidget *> &Controls, const QStringList &FieldNames);
     void ShowRecord(const std::shared_ptr<Recordset> &rs, const QList<QWidget *> &Controls, const QStringList &FieldNames)
     {
@@ -163,7 +163,7 @@ private:
     void layoutFrame();
     void focusNextControl();
     void readOnlyWalk(QWidget *parent);
-    bool lookUpField(Recordset *rs, const QString &name, Variant &value);
+    bool lookUpField(Recordset *rs, const QString &name, const QWidget *control, Variant &value);
 
     void okClicked();
 

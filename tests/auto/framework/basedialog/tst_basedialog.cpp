@@ -202,7 +202,7 @@ QString shown(QWidget *w)
     if (auto *b = qobject_cast<TqvComboBook *>(w))
         return b->GetCodes();
     if (auto *e = qobject_cast<TCurrencyEdit *>(w))
-        return QString::number(e->Value(), 'g', 15);
+        return e->Number();
     if (auto *l = qobject_cast<QLineEdit *>(w))
         return l->text();
     if (auto *m = qobject_cast<TMemo *>(w))
@@ -328,6 +328,9 @@ void tst_BaseDialog::showRecordPutsTheValueByKind_data()
     QTest::newRow("code list with a code not offered selects nothing") << "cbbGqdm" << int(ftVarWChar) << Variant("GQ999") << "";
     QTest::newRow("book selector selects the book of an integer code") << "cmbZT" << int(ftInteger) << Variant(2001) << "2001";
     QTest::newRow("numeric edit takes a decimal") << "edtHqjg" << int(ftNumeric) << Variant::fromDecimal("12.34567891") << "12.34567891";
+    QTest::newRow("numeric edit takes a decimal's every digit") << "edtHqjg" << int(ftNumeric)
+                                                                << Variant::fromDecimal("1234567890.12345678")
+                                                                << "1234567890.12345678";
     QTest::newRow("numeric edit takes Null as 0") << "edtHqjg" << int(ftNumeric) << Variant::null() << "0";
     QTest::newRow("numeric edit takes text as 0") << "edtHqjg" << int(ftVarWChar) << Variant("12.5") << "0";
     QTest::newRow("edit shows the text") << "edtGqmc" << int(ftVarWChar) << Variant("股权甲") << "股权甲";
