@@ -73,6 +73,17 @@ bool TCurrencyEdit::HasRange() const
     return !isZero(m_min.value) || !isZero(m_max.value);
 }
 
+// The bounds in order, whichever way they were set.
+const TCurrencyEdit::Bound &TCurrencyEdit::low() const
+{
+    return VarCompareValue(m_min.value, m_max.value) <= 0 ? m_min : m_max;
+}
+
+const TCurrencyEdit::Bound &TCurrencyEdit::high() const
+{
+    return VarCompareValue(m_min.value, m_max.value) <= 0 ? m_max : m_min;
+}
+
 Variant TCurrencyEdit::capacity() const
 {
     QString nines(Capacity, QLatin1Char('9'));
@@ -91,13 +102,10 @@ Variant TCurrencyEdit::normalized(const Variant &value) const
     if (v.type() != Variant::Decimal && v.type() != Variant::Currency && v.type() != Variant::Int)
         return zeroAt(m_decimals);
     if (HasRange()) {
-        const bool ordered = VarCompareValue(m_min.value, m_max.value) <= 0;
-        const Variant &low = ordered ? m_min.value : m_max.value;
-        const Variant &high = ordered ? m_max.value : m_min.value;
-        if (VarCompareValue(v, high) > 0)
-            v = high;
-        else if (VarCompareValue(v, low) < 0)
-            v = low;
+        if (VarCompareValue(v, high().value) > 0)
+            v = high().value;
+        else if (VarCompareValue(v, low().value) < 0)
+            v = low().value;
     }
     const Variant rounded = Variant::fromDecimal(v.toString(), m_decimals);
     return rounded.isNull() ? zeroAt(m_decimals) : rounded;
@@ -106,13 +114,10 @@ Variant TCurrencyEdit::normalized(const Variant &value) const
 QString TCurrencyEdit::OutOfRange(const Variant &value) const
 {
     if (HasRange()) {
-        const bool ordered = VarCompareValue(m_min.value, m_max.value) <= 0;
-        const Bound &low = ordered ? m_min : m_max;
-        const Bound &high = ordered ? m_max : m_min;
-        if (VarCompareValue(value, high.value) > 0)
-            return QStringLiteral("不能大于") + high.written;
-        if (VarCompareValue(value, low.value) < 0)
-            return QStringLiteral("不能小于") + low.written;
+        if (VarCompareValue(value, high().value) > 0)
+            return QStringLiteral("不能大于") + high().written;
+        if (VarCompareValue(value, low().value) < 0)
+            return QStringLiteral("不能小于") + low().written;
     }
     const Variant largest = capacity();
     if (VarCompareValue(value, largest) > 0)

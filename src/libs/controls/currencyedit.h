@@ -144,7 +144,9 @@ private:
     void boundsChanged();
     void refreshText();                       // shows the text for the focus state
     QString editText() const;
-    Variant capacity() const;
+    const Bound &low() const;
+    const Bound &high() const;
+    Variant capacity() const;                 // the largest value: 16 nines, DecimalPlaces after the point
 
     Variant m_exact;            // Decimal, scale m_decimals
     double m_value = 0.0;       // m_exact's double

@@ -426,6 +426,7 @@ void TBaseDialogForm::FormKeyPress(QObject *Sender, QChar &Key)
     static const QString filtered = QStringLiteral("\"&'<>");
     if (filtered.contains(Key) && isPlainEdit(Sender)) {
         m_lastRefusal = QStringLiteral("不能输入 ") + Key;
+        QApplication::beep();
         if (w)
             RefusalMark::ShowTip(w, m_lastRefusal);
         Key = QChar();

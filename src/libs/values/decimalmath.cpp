@@ -79,6 +79,37 @@ bool rescale(__int128 &mantissa, int from, int to)
     return !__builtin_mul_overflow(mantissa, pow10(to - from), &mantissa);
 }
 
+// The value of the digits (no leading zero) with the point `point` places
+// from their start, written out plainly and read as a Decimal.
+bool plainValue(bool negative, const std::string &digits, long point, Variant &value)
+{
+    if (digits.empty()) {
+        value = Variant::fromDecimalScaled(0, 0);
+        return true;
+    }
+    if (point > MaxDigits)
+        return false;
+    if (point < -(MaxScale + 1)) {
+        // Below half the last place of the largest scale.
+        value = Variant::fromDecimalScaled(0, MaxScale);
+        return true;
+    }
+    std::string plain;
+    if (point <= 0)
+        plain = "0." + std::string(std::size_t(-point), '0') + digits;
+    else if (point >= long(digits.size()))
+        plain = digits + std::string(std::size_t(point) - digits.size(), '0');
+    else
+        plain = digits.substr(0, std::size_t(point)) + '.' + digits.substr(std::size_t(point));
+    if (negative)
+        plain.insert(plain.begin(), '-');
+    const Variant exact = Variant::fromDecimal(QString::fromLatin1(plain.data(), qsizetype(plain.size())));
+    if (exact.isNull())
+        return false;
+    value = exact;
+    return true;
+}
+
 } // namespace
 
 bool TryStrToDecimal(const QString &text, Variant &value)
@@ -115,35 +146,9 @@ bool TryStrToDecimal(const QString &text, Variant &value)
     if (k != n)
         return false;
 
-    // The digits with the point `point` places from their start.
     const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
     digits.erase(0, lead);
-    const long point = long(intDigits) - long(lead) + exponent;
-    if (digits.empty()) {
-        value = Variant::fromDecimalScaled(0, 0);
-        return true;
-    }
-    if (point > MaxDigits)
-        return false;
-    if (point < -(MaxScale + 1)) {
-        // Below half the last place of the largest scale.
-        value = Variant::fromDecimalScaled(0, MaxScale);
-        return true;
-    }
-    std::string plain;
-    if (point <= 0)
-        plain = "0." + std::string(std::size_t(-point), '0') + digits;
-    else if (point >= long(digits.size()))
-        plain = digits + std::string(std::size_t(point) - digits.size(), '0');
-    else
-        plain = digits.substr(0, std::size_t(point)) + '.' + digits.substr(std::size_t(point));
-    if (negative)
-        plain.insert(plain.begin(), '-');
-    const Variant exact = Variant::fromDecimal(QString::fromLatin1(plain.data(), qsizetype(plain.size())));
-    if (exact.isNull())
-        return false;
-    value = exact;
-    return true;
+    return plainValue(negative, digits, long(intDigits) - long(lead) + exponent, value);
 }
 
 Variant DecimalProduct(const Variant &a, const Variant &b, int scale)
