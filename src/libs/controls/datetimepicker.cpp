@@ -49,16 +49,38 @@ TDateTime variantToDateTime(const Variant &value)
     return 0;
 }
 
+// The date typed: eight digits ("20191227") or the parts with separators
+// ("2019-12-5", "2019/12/5", "2019.12.5"); invalid for anything else.
+QDate typedDate(const QString &typed)
+{
+    QString digits = typed;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digits.size() == 8 && digits == typed)
+        return QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+    return QDate::fromString(QString(typed).replace(QRegularExpression(QStringLiteral("[/.]")), QStringLiteral("-")),
+                             QStringLiteral("yyyy-M-d"));
+}
+
 } // namespace
 
 TDateBox::TDateBox(QWidget *parent)
-    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false)
+    : QDateTimeEdit(parent), LookProperties(this, QPalette::Base, clWhite, false), m_mark(this, m_look)
 {
     lineEdit()->installEventFilter(this);
+    // A date set by code replaces a refused text.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        m_typed.clear();
+        m_mark.clear();
+    });
 }
 
 bool TDateBox::focusNextPrevChild(bool next)
 {
+    endTyping(true);
+    if (m_mark.refusing()) {
+        m_mark.showTip();
+        return true;
+    }
     // Tab leaves the box: it never steps through the date's sections.
     return QWidget::focusNextPrevChild(next);
 }
@@ -80,21 +102,18 @@ void TDateBox::showTyped()
 
 void TDateBox::endTyping(bool take)
 {
-    if (m_typed.isEmpty())
+    // A refused text stays refused until it is typed on.
+    if (m_typed.isEmpty() || (take && m_mark.refusing()))
         return;
-    const QString typed = m_typed;
-    m_typed.clear();
-    QDate date;
-    if (take) {
-        QString digits = typed;
-        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digits.size() == 8 && digits == typed)
-            date = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
-        else
-            date = QDate::fromString(QString(typed).replace(QRegularExpression(QStringLiteral("[/.]")), QStringLiteral("-")),
-                                     QStringLiteral("yyyy-M-d"));
+    const QDate date = take ? typedDate(m_typed) : QDate();
+    if (take && !(date.isValid() && date >= minimumDate() && date <= maximumDate())) {
+        m_mark.refuse(QStringLiteral("日期格式不正确"));
+        showTyped();
+        return;
     }
-    if (date.isValid() && date >= minimumDate() && date <= maximumDate())
+    m_typed.clear();
+    m_mark.clear();
+    if (date.isValid())
         takeTypedDate(date);
     showValue();
 }
@@ -119,11 +138,17 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
     const QChar ch = text.size() == 1 ? text.at(0) : QChar();
     const bool digit = ch.isDigit() && ch.unicode() < 128;
     const bool separator = !ch.isNull() && QStringLiteral("-/.").contains(ch);
+    // A digit over a refused text selected whole starts again.
+    if (digit && m_mark.refusing() && lineEdit()->selectedText() == lineEdit()->text())
+        m_typed.clear();
     const bool typing = !m_typed.isEmpty();
     if ((digit || (separator && typing)) && (typing || wholeTextSelected())
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (m_typed.size() < 10)   // "2019-12-27" at the longest
+        // Past "2019-12-27" a key is kept too, so that the text is refused
+        // rather than cut to a date.
+        if (m_typed.size() < 20)
             m_typed += ch;
+        m_mark.clear();
         showTyped();
         QString digits = m_typed;
         digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -136,6 +161,7 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
         switch (event->key()) {
         case Qt::Key_Backspace:
             m_typed.chop(1);
+            m_mark.clear();
             if (m_typed.isEmpty())
                 showValue();
             else
@@ -151,6 +177,11 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             endTyping(true);
+            // The spin box would show its value again.
+            if (m_mark.refusing()) {
+                event->accept();
+                return;
+            }
             break;
         default:
             event->accept();    // nothing else is typed into a date
@@ -163,6 +194,8 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
 void TDateBox::focusInEvent(QFocusEvent *event)
 {
     QDateTimeEdit::focusInEvent(event);
+    if (m_mark.refusing())
+        showTyped();
     if (typesDates())
         lineEdit()->selectAll();
 }
@@ -171,6 +204,11 @@ void TDateBox::focusOutEvent(QFocusEvent *event)
 {
     endTyping(true);
     QDateTimeEdit::focusOutEvent(event);
+    // The spin box shows its value again on the way out.
+    if (m_mark.refusing()) {
+        showTyped();
+        m_mark.focusLost(event);
+    }
 }
 
 bool TDateBox::eventFilter(QObject *watched, QEvent *event)

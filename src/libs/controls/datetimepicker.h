@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controlstyle.h"
+#include "refusalmark.h"
 
 #include <values/variant.h>
 
@@ -23,10 +24,15 @@ public:
 // paper. A click into the text (or a Tab into the box) selects it whole;
 // typed digits then replace it and, at the eighth ("20191227"), set the date
 // (separators "-", "/", "." may be typed between the parts, "2019-12-27";
-// Enter, Tab or leaving the box takes such a date too). A date that does
-// not exist leaves the box as it was. The box is one Tab stop (Tab never
-// steps through its year, month and day); the calendar button still opens
-// the calendar. Time boxes keep the sections' own typing.
+// Enter, Tab or leaving the box takes such a date too). A day that does not
+// exist, or text that is no date ("2025-1-520"), is refused: it stays as
+// typed, in red, "日期格式不正确" in the tip under the box; the date stays
+// what it was, Tab and a click elsewhere leave the focus in the box, and
+// the dialog's OK names it. Typing on (Backspace, more digits, new digits
+// over the whole text selected) mends it; Esc drops it. The box is one Tab
+// stop (Tab never steps through its year, month and day); the calendar
+// button still opens the calendar. Time boxes keep the sections' own
+// typing.
 class TDateBox : public QDateTimeEdit, public LookProperties
 {
     Q_OBJECT
@@ -34,6 +40,10 @@ public:
     explicit TDateBox(QWidget *parent = nullptr);
     // The text being typed; "" when no date is being typed.
     QString TypedText() const { return m_typed; }
+    // "日期格式不正确" while the text typed is refused; empty otherwise.
+    QString Refusal() const { return m_mark.words(); }
+    // Takes or refuses what is being typed, as leaving the box does.
+    void FinishTyping() { endTyping(true); }
 
 protected:
     // Whether the box takes a date typed whole (not a time of day).
@@ -54,6 +64,7 @@ private:
     void showTyped();
     void endTyping(bool take);     // take: read what was typed first
     QString m_typed;
+    RefusalMark m_mark;
 };
 
 // The maker's date picker: a date (dtkDate, with the drop-down calendar) or

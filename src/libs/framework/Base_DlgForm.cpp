@@ -1,9 +1,12 @@
 #include "Base_DlgForm.h"
 
 #include <controls/controlstyle.h>
+#include <controls/currencyedit.h>
+#include <controls/datetimepicker.h>
 #include <controls/fieldbinding.h>
 #include <controls/modalseam.h>
 #include <controls/qvcontrols.h>
+#include <controls/refusalmark.h>
 
 #include <hostintf/msgbox.h>
 #include <recordset/psADODB.h>
@@ -94,6 +97,28 @@ bool isMemo(const QWidget *w)
     return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
 }
 
+// Why a box refuses the text it shows, a date being typed taken or refused
+// first; empty for a box that holds what it shows and any other control.
+QString refusalOf(QWidget *w)
+{
+    if (auto *date = qobject_cast<TDateBox *>(w)) {
+        date->FinishTyping();
+        return date->Refusal();
+    }
+    if (const auto *number = qobject_cast<const TCurrencyEdit *>(w))
+        return number->Refusal();
+    return QString();
+}
+
+// A box that refuses its text keeps the focus, saying why again.
+bool keepsFocus(QWidget *w)
+{
+    const QString words = refusalOf(w);
+    if (!words.isEmpty())
+        RefusalMark::ShowTip(w, words);
+    return !words.isEmpty();
+}
+
 void setFontColor(QWidget *w, int color)
 {
     if (hasProperty(w, "FontColor")) {
@@ -143,7 +168,7 @@ TBaseDialogForm::TBaseDialogForm(QWidget *parent)
     BBtnOK = new TBitBtn(QStringLiteral("确定"), PanelFoot);
     BBtnOK->setObjectName(QStringLiteral("BBtnOK"));
     BBtnOK->setGeometry(217, 8, 73, 25);
-    connect(BBtnOK, &QPushButton::clicked, this, [this] { BBtnOKClick(); });
+    connect(BBtnOK, &QPushButton::clicked, this, &TBaseDialogForm::okClicked);
 
     BBtnCancel = new TBitBtn(QStringLiteral("取消"), PanelFoot);
     BBtnCancel->setObjectName(QStringLiteral("BBtnCancel"));
@@ -275,6 +300,57 @@ void TBaseDialogForm::BBtnOKClick()
     done(1);
 }
 
+void TBaseDialogForm::okClicked()
+{
+    QString message;
+    if (QWidget *box = RefusedInput(message)) {
+        setResult(mrNone);
+        qvMsgBox(message, QString(), MB_ICONWARNING);
+        box->setFocus();
+        return;
+    }
+    BBtnOKClick();
+}
+
+QWidget *TBaseDialogForm::RefusedInput(QString &message)
+{
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        const QString words = refusalOf(w);
+        if (words.isEmpty() || !w->isVisibleTo(this))
+            continue;
+        const QLabel *label = LabelOf(w);
+        QString caption = label ? label->text() : QString();
+        caption.remove(QChar(u'＊')).remove(QLatin1Char('*'));
+        while (caption.endsWith(QChar(u'：')) || caption.endsWith(QLatin1Char(':')) || caption.endsWith(QLatin1Char(' ')))
+            caption.chop(1);
+        // A date's caption names it already: "行情日期格式不正确".
+        message = caption.isEmpty()              ? words
+                  : qobject_cast<TDateBox *>(w) ? caption + QStringLiteral("格式不正确")
+                                                : caption + words;
+        return w;
+    }
+    return nullptr;
+}
+
+QLabel *TBaseDialogForm::LabelOf(const QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    if (!parent)
+        return nullptr;
+    QLabel *best = nullptr;
+    const QRect cg = control->geometry();
+    for (QObject *o : parent->children()) {
+        auto *label = qobject_cast<QLabel *>(o);
+        if (!label || label == control)
+            continue;
+        const QRect lg = label->geometry();
+        if (lg.x() < cg.x() && lg.y() + lg.height() >= cg.y() && lg.y() < cg.y() + cg.height()
+            && (!best || lg.x() > best->x()))
+            best = label;
+    }
+    return best;
+}
+
 void TBaseDialogForm::FormCreate(QObject *)
 {
     if (!ImageTool->HasPicture()) {
@@ -343,12 +419,18 @@ void TBaseDialogForm::FormKeyPress(QObject *Sender, QChar &Key)
         if (qobject_cast<QPushButton *>(w))
             return;
         Key = QChar();
-        focusNextControl();
+        if (!keepsFocus(w))
+            focusNextControl();
         return;
     }
     static const QString filtered = QStringLiteral("\"&'<>");
-    if (filtered.contains(Key) && isPlainEdit(Sender))
+    if (filtered.contains(Key) && isPlainEdit(Sender)) {
+        m_lastRefusal = QStringLiteral("不能输入 ") + Key;
+        QApplication::beep();
+        if (w)
+            RefusalMark::ShowTip(w, m_lastRefusal);
         Key = QChar();
+    }
 }
 
 void TBaseDialogForm::focusNextControl()
@@ -406,7 +488,7 @@ void TBaseDialogForm::readOnlyWalk(QWidget *parent)
     }
 }
 
-bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, Variant &value)
+bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, const QWidget *control, Variant &value)
 {
     Recordset::Field *field = rs ? rs->field(name) : nullptr;
     if (!field) {
@@ -414,6 +496,10 @@ bool TBaseDialogForm::lookUpField(Recordset *rs, const QString &name, Variant &v
         return false;
     }
     TpsADOData::GetFieldValue(field, value);
+    // The numeric box takes a decimal field's own digits, not the double
+    // that reading gives for it.
+    if (qobject_cast<const TCurrencyEdit *>(control) && field->value().type() == Variant::Decimal)
+        value = field->value();
     return true;
 }
 
@@ -425,7 +511,7 @@ void TBaseDialogForm::ShowRecord(Recordset *rs, const QList<QWidget *> &Controls
         if (!control || !isWindowedControl(control))
             continue;
         Variant value;
-        if (lookUpField(rs, FieldNames.at(i), value))
+        if (lookUpField(rs, FieldNames.at(i), control, value))
             FieldBinding::setValue(control, value);
     }
 }
@@ -438,30 +524,14 @@ void TBaseDialogForm::MarkChanges(Recordset *rs, const QList<QWidget *> &Control
         if (!control || !isWindowedControl(control))
             continue;
         Variant value;
-        if (!lookUpField(rs, FieldNames.at(i), value))
+        if (!lookUpField(rs, FieldNames.at(i), control, value))
             continue;
         if (FieldBinding::showsValue(control, value))
             continue;
 
         if (hasProperty(control, "Font"))
             setFontColor(control, ChangedColor);
-        // The label that names the control: left of it, overlapping it
-        // vertically, the nearest such (first found at equal left edges).
-        QWidget *parent = control->parentWidget();
-        if (!parent)
-            continue;
-        QLabel *best = nullptr;
-        const QRect cg = control->geometry();
-        for (QObject *o : parent->children()) {
-            auto *label = qobject_cast<QLabel *>(o);
-            if (!label || label == control)
-                continue;
-            const QRect lg = label->geometry();
-            if (lg.x() < cg.x() && lg.y() + lg.height() >= cg.y() && lg.y() < cg.y() + cg.height()
-                && (!best || lg.x() > best->x()))
-                best = label;
-        }
-        if (best)
-            setFontColor(best, ChangedColor);
+        if (QLabel *label = LabelOf(control))
+            setFontColor(label, ChangedColor);
     }
 }

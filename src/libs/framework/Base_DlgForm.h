@@ -21,8 +21,8 @@ class Variant;
 
 // The base of every edit dialog: a header (icon, bold title, description)
 // and a footer (OK, Cancel), Enter-to-next-field and character filtering,
-// tab order by position, and the generic binding of controls to recordset
-// fields.
+// tab order by position, OK's refusal of a number or a date typed wrongly,
+// and the generic binding of controls to recordset fields.
 //
 // How a descendant is built: its constructor sets the client size
 // (SetClientSize), creates its controls as direct children of the dialog at
@@ -64,9 +64,26 @@ public:
     // Called for every character typed into a control of the dialog before
     // the control sees it; setting Key to QChar() swallows it. Enter moves
     // to the next control in tab order (except in a memo that wants
-    // returns, and on push buttons, which Enter presses); the characters
-    // " & ' < > are swallowed in TEdit and its descendants.
+    // returns, on push buttons, which Enter presses, and from a box that
+    // refuses its text, which keeps the focus); the characters " & ' < >
+    // are swallowed in TEdit and its descendants, each with the tip
+    // "不能输入 &" under the edit.
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    // The tip the dialog last showed for a swallowed character ("不能输入 &");
+    // empty before any.
+    QString LastRefusal() const { return m_lastRefusal; }
+
+    // The first box in tab order whose text is no value of it (a number or a
+    // date typed wrongly) and OK's words for it: the caption of its label
+    // and the box's refusal ("送股数量只能输入整数", "行情日期格式不正确");
+    // nullptr when every box holds what it shows. A date being typed is
+    // taken or refused first. OK asks it before anything else and, given a
+    // box, says so and puts the focus there.
+    QWidget *RefusedInput(QString &message);
+    // The label that names a control: left of it, overlapping it
+    // vertically, the nearest such (the first found at equal left edges);
+    // nullptr when none.
+    static QLabel *LabelOf(const QWidget *control);
 
     void SetControlReadOnly(QWidget *Control, bool ReadOnly);
     // Null entries are skipped.
@@ -82,7 +99,7 @@ public:
     // The current row's values into the controls, pair by pair; the lists
     // are paired by position and the shorter one decides how many pairs. A
     // field the recordset lacks is reported ("未找到字段『name』") and its
-    // control left as it was.
+    // control left as it was. A numeric box gets a decimal field exactly.
     void ShowRecord(Recordset *rs, const QList<QWidget *> &Controls, const QStringList &FieldNames);
     void ShowRecord(const std::shared_ptr<Recordset> &rs, const QList<QWidget *> &Controls, const QStringList &FieldNames)
     {
@@ -146,8 +163,11 @@ private:
     void layoutFrame();
     void focusNextControl();
     void readOnlyWalk(QWidget *parent);
-    bool lookUpField(Recordset *rs, const QString &name, Variant &value);
+    bool lookUpField(Recordset *rs, const QString &name, const QWidget *control, Variant &value);
 
+    void okClicked();
+
+    QString m_lastRefusal;
     bool m_positioned = false;
     int m_footWidth = 0; // PanelFoot's width the button positions were last set for
 };

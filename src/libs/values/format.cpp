@@ -135,13 +135,11 @@ const ParsedMask &parsedMask(const QString &mask)
 
 } // namespace
 
-QString FormatFloat(const QString &mask, double value)
+namespace {
+
+// The digits t through the mask's sections; mask is not empty.
+QString maskedText(const QString &mask, const DecimalText &t)
 {
-    if (std::isnan(value) || std::isinf(value))
-        return FloatToStr(value);
-    const DecimalText t = decimalFromDouble(value);
-    if (mask.isEmpty())
-        return FloatToStr(value);
     const ParsedMask &parsed = parsedMask(mask);
     const MaskSection &positive = parsed.positive;
     const bool hasNegative = parsed.hasNegative;
@@ -162,6 +160,27 @@ QString FormatFloat(const QString &mask, double value)
     DecimalText magnitude = t;
     magnitude.neg = false;
     return applySection(sec, magnitude, t.neg && !hasNegative);
+}
+
+} // namespace
+
+QString FormatFloat(const QString &mask, double value)
+{
+    if (std::isnan(value) || std::isinf(value) || mask.isEmpty())
+        return FloatToStr(value);
+    return maskedText(mask, decimalFromDouble(value));
+}
+
+QString FormatFloat(const QString &mask, const Variant &value)
+{
+    const Variant::Type type = value.type();
+    if (type != Variant::Decimal && type != Variant::Currency)
+        return FormatFloat(mask, value.toDouble());
+    const DecimalText t =
+        decimalFromMantissa(type == Variant::Decimal ? value.decimalMantissa() : value.currencyScaled(), value.decimalScale());
+    if (!mask.isEmpty())
+        return maskedText(mask, t);
+    return fixedText(t, std::max(0, int(t.digits.size()) - t.point), false);
 }
 
 // ---- Format ---------------------------------------------------------------

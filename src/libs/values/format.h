@@ -31,3 +31,7 @@ QString Format(const QString &format, const QVector<Variant> &args);
 // section's decimals takes the zero section, never a lone minus. Halves
 // round away from zero on the decimal text (1.005 at "0.00" gives "1.01").
 QString FormatFloat(const QString &mask, double value);
+// The same for a value held exactly: a Decimal or Currency through its own
+// digits (9999999999999999.99999999 is not 1E16); any other value as its
+// double. An empty mask gives the exact digits without trailing zeros.
+QString FormatFloat(const QString &mask, const Variant &value);

@@ -127,7 +127,7 @@ const TFlowKind &Zqdqzc()
         quantity.ListWidth = 100;
         quantity.RightAligned = true;
         quantity.FormatOnEditing = false;
-        quantity.Max = 999999999999.99;
+        quantity.Max = "999999999999.99";
         k.Figures = {amount("转出金额", false, 156),
                      figure("Label6", "转出本金＊", 299, 156, "edtbj", 386, "edtJsbz3", "en_zcbj", "bj", "转出本金", 5),
                      figure("lblLX", "转出利息＊", 23, 188, "edtLX", 100, "edtJsbz2", "en_zclx", "lx", "转出利息", 6),

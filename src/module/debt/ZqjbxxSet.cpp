@@ -484,10 +484,10 @@ QString TZqjbxxSet::ViewParams() const
 QString TZqjbxxSet::EntryParams() const
 {
     const QVector<Variant> head{cmbZT->GetCodes(), edtGqdm->text(), edtGqmc->text(), cbbBz->GetValue(),
-                                qvDateToStr(dtpFxsj->GetDate()), edtFxf->text().trimmed(), FloatToStr(edtMz->Value()),
+                                qvDateToStr(dtpFxsj->GetDate()), edtFxf->text().trimmed(), edtMz->Number(),
                                 VerifyFlag};
     const QVector<Variant> tail{cbbQjjj->GetValue(),
-                                FloatToStr(edtNll->Value()),
+                                edtNll->Number(),
                                 qvDateToStr(dtpQXRQ->GetDate()),
                                 qvDateToStr(dtpDqrq->GetDate()),
                                 dtpSCFXR->Checked() ? qvDateToStr(dtpSCFXR->DateTime()) : QString(),
@@ -496,7 +496,7 @@ QString TZqjbxxSet::EntryParams() const
                                 ContractSwitch,
                                 edtywdm->text().trimmed(),
                                 cbbJsbz->GetValue(),
-                                FloatToStr(edtJsbl->Value() / 100),
+                                edtJsbl->PercentFraction(),
                                 cbsppics->GetValue(),
                                 cbbJxfs->GetValue(),
                                 cbbSfdk->GetValue()};

@@ -202,8 +202,9 @@ bool TqvGqRateForm::EditRate(const Variant &NodeID)
     if (!rows->FindKey(KeyValues(NodeID), true))
         return false;
     Recordset &rs = *rows->Recordset();
+    // The rate as the schedule holds it: a decimal keeps its digits.
     QVector<Variant> Row{MainBh, DebtCode, DebtName, TpsADOData::GetFieldValue(rs.field(kDateField)),
-                         TpsADOData::GetFieldValue(rs.field(kRateField))};
+                         rs.field(kRateField)->value()};
     if (!qvGqRateSetFrm::EditRateRow(Row))
         return false;
     Modified = true;

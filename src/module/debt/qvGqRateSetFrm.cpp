@@ -5,12 +5,23 @@
 #include <controls/modalseam.h>
 #include <controls/qvcontrols.h>
 #include <values/datetime.h>
+#include <values/decimalmath.h>
 
 #include <memory>
 
 namespace {
 
 enum RowIndex { RowMainBh = 0, RowCode = 1, RowName = 2, RowDate = 3, RowRate = 4, RowSize = 5 };
+
+// The row's rate exactly: the schedule's field, or the text a row dialog
+// wrote back; anything that is no number is 0.
+Variant exactRate(const Variant &rate)
+{
+    Variant exact;
+    if (rate.type() == Variant::String)
+        return TryStrToDecimal(rate.toString(), exact) ? exact : Variant(0);
+    return rate;
+}
 
 bool RunRateRow(int Mode, QVector<Variant> &Row)
 {
@@ -74,7 +85,7 @@ void TqvGqRateSetForm::FormCreate(QObject *Sender)
 
     edtZqdm->setText(m_row.at(RowCode).toString());
     edtZqjc->setText(m_row.at(RowName).toString());
-    edtLL->SetValue(m_row.at(RowRate).toDouble());
+    edtLL->SetDecimal(exactRate(m_row.at(RowRate)));
     // A new row starts at today's date, whatever was picked before.
     dtpTXRQ->SetDate(m_mode == rsmEdit ? m_row.at(RowDate).toDate() : Date());
 }

@@ -129,8 +129,8 @@ QString TGqjbxxSet::EntryParams() const
 {
     const QVector<Variant> shared{cmbZT->GetCodes(), edtGqdm->text(), edtGqmc->text(), cbbBz->GetValue(),
                                   qvDateToStr(dtpFxsj->GetDate()), edtFxf->text().trimmed(), cbbFxfhy->GetValue(),
-                                  FloatToStr(edtMz->Value()), VerifyFlag};
-    const QVector<Variant> tail{edtywdm->text().trimmed(), cbbJsbz->GetValue(), FloatToStr(edtJsbl->Value() / 100)};
+                                  edtMz->Number(), VerifyFlag};
+    const QVector<Variant> tail{edtywdm->text().trimmed(), cbbJsbz->GetValue(), edtJsbl->PercentFraction()};
     if (DialogMode == dmEdit)
         return FormatParam(kEditParams, QVector<Variant>{RecordNo} + shared + QVector<Variant>{RecordXgbz, ContractSwitch} + tail);
     return FormatParam(kAddParams, shared + QVector<Variant>{ContractSwitch} + tail);

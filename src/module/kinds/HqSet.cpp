@@ -8,6 +8,7 @@
 #include <hostintf/xmloperator.h>
 #include <services/pubutils.h>
 #include <values/datetime.h>
+#include <values/decimalmath.h>
 #include <values/format.h>
 #include <workbook/workbook.h>
 
@@ -125,6 +126,8 @@ TCategoryDialog::InputProblem THqSetFrm::CheckInput() const
         return {cbbGqdm, m_kind.Name + QStringLiteral("代码不能为空")};
     if (edtHqjg->Value() == 0.0)
         return {edtHqjg, QStringLiteral("行情价格不能为0")};
+    if (edtHqjg->Value() < 0.0)
+        return {edtHqjg, QStringLiteral("行情价格不能小于0")};
     return {};
 }
 
@@ -175,10 +178,11 @@ bool THqSetFrm::ReadRow(QStringList &Errors, const Workbook &Sheet, int Row)
     QString priceText = Sheet.cells(Row, 4);
     if (priceText.isEmpty())
         priceText = QStringLiteral("0");
-    double price = 0;
-    if (!TryStrToFloat(priceText, price))
+    Variant price;
+    if (!TryStrToDecimal(priceText, price))
         return RowProblem(Errors, Row, NotANumberMessage(priceText));
-    edtHqjg->SetValue(price);
+    if (!CellFigure(Errors, Row, price, QStringLiteral("行情价格"), edtHqjg))
+        return false;
 
     const InputProblem check = CheckInput();
     if (!check.message.isEmpty())

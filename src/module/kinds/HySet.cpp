@@ -243,7 +243,7 @@ QString THySet::EntryParams() const
     // A copy still sends the copied record's number and state; the store
     // gives the copy its own.
     QVector<Variant> values{edtHydm->text(), edtHymc->text(), cbbBz->GetValue(), cbbJsbz->GetValue(),
-                            FloatToStr(edtJsbl->Value() / 100), VerifyFlag, Glbh, RecordXgbz,
+                            edtJsbl->PercentFraction(), VerifyFlag, Glbh, RecordXgbz,
                             DialogMode == dmAdd ? 0 : RecordNo};
     if (DialogMode != dmEdit) {
         names << QStringLiteral("vc_kmxfbm");

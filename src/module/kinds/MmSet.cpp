@@ -7,6 +7,7 @@
 #include <controls/qvcontrols.h>
 #include <hostintf/xmloperator.h>
 #include <values/datetime.h>
+#include <values/decimalmath.h>
 #include <values/format.h>
 
 namespace {
@@ -110,10 +111,13 @@ void TMmSetFrm::edtSlChange(QObject *Sender)
         return;
     m_computing = true;
     const struct Release { bool &flag; ~Release() { flag = false; } } release{m_computing};
+    // A result past 38 digits is Null, which the box takes as 0: OK then
+    // refuses it ("…不能为0") rather than storing another figure.
     if (Sender == edtJe)
-        edtJg->SetValue(edtSl->Value() == 0.0 ? 0.0 : RoundHalfAway(edtJe->Value() / edtSl->Value(), 2));
+        edtJg->SetDecimal(edtSl->Value() == 0.0 ? Variant(0)
+                                                : DecimalQuotient(edtJe->Decimal(), edtSl->Decimal(), edtJg->DecimalPlaces()));
     else
-        edtJe->SetValue(RoundHalfAway(edtJg->Value() * edtSl->Value(), 2));
+        edtJe->SetDecimal(DecimalProduct(edtJg->Decimal(), edtSl->Decimal(), edtJe->DecimalPlaces()));
 }
 
 QString TMmSetFrm::ViewParams() const
@@ -137,7 +141,7 @@ QString TMmSetFrm::EntryParams() const
       << std::pair{QStringLiteral("gqdm"), Variant(edtGqdm->text())}
       << std::pair{QStringLiteral("hydm"), Variant(cbbHYDM->GetExtraValue(QStringLiteral("vc_hydm")))};
     for (int i = 0; i < ItemKind().Figures.size(); ++i)
-        a << std::pair{ItemKind().Figures[i].Attribute, Variant(FloatToStr(FigureBoxes[i]->Value()))};
+        a << std::pair{ItemKind().Figures[i].Attribute, Variant(FigureBoxes[i]->Number())};
     a << std::pair{QStringLiteral("tzlx"), Variant(cbbTzlx->GetValue())}
       << std::pair{QStringLiteral("Jsbz"), Variant(CurrencyBoxes.first()->text())}
       << std::pair{QStringLiteral("mmfx"), Variant(IsBuy ? 1 : 0)}

@@ -42,8 +42,9 @@ QList<TItemFigure> TradeFigures(const TItemKind &kind, int priceY, int amountY);
 //
 // Price, quantity and amount follow one rule (edtSlChange): a new price or
 // quantity gives amount = price × quantity, a new amount gives price =
-// amount ÷ quantity (0 for quantity 0), on the boxes' rounded values; the
-// fee and any further figure are free.
+// amount ÷ quantity (0 for quantity 0), on the boxes' exact values, rounded
+// halves away from zero at the target box's decimals; the fee and any
+// further figure are free.
 class TMmSetFrm : public TItemDialog
 {
     Q_OBJECT

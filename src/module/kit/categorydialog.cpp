@@ -12,6 +12,7 @@
 #include <hostintf/xmloperator.h>
 #include <services/pubutils.h>
 #include <values/datetime.h>
+#include <values/decimalmath.h>
 #include <values/format.h>
 
 #include <QLineEdit>
@@ -437,13 +438,23 @@ bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Ce
                                  TCurrencyEdit *Box) const
 {
     const QString text = Cell.trimmed();
-    double value = 0;
-    if (!text.isEmpty() && !TryStrToFloat(text, value))
+    Variant value(0);
+    if (!text.isEmpty() && !TryStrToDecimal(text, value))
         return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));
-    const QString range = Box->OutOfRange(value);
+    return CellFigure(Errors, Row, value, Title, Box);
+}
+
+bool TCategoryDialog::CellFigure(QStringList &Errors, int Row, const Variant &Value, const QString &Title,
+                                 TCurrencyEdit *Box) const
+{
+    const QString range = Box->OutOfRange(Value);
     if (!range.isEmpty())
         return RowProblem(Errors, Row, Title + range);
-    Box->SetValue(value);
+    const int decimals = Box->DecimalPlaces();
+    if (DecimalsNeeded(Value) > decimals)
+        return RowProblem(Errors, Row,
+                          Title + (decimals == 0 ? QStringLiteral("只能是整数") : QStringLiteral("最多%1位小数").arg(decimals)));
+    Box->SetDecimal(Value);
     return true;
 }
 

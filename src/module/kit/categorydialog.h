@@ -213,10 +213,14 @@ public:
     // A sheet cell's text read as a number into Box, or as a date. A blank
     // cell gives 0 or Default, or the problem Title + "不能为空" when the
     // column must be filled; text that is no number or no date is the
-    // problem Title + "格式不正确", a number outside the box's range
-    // Title + "不能大于…" / "不能小于…": never a silent 0, default or
-    // clamped value in the record.
+    // problem Title + "格式不正确". A number is read exactly (an exponent
+    // too: "1E15") and goes in as CellFigure puts it: never a silent 0,
+    // default, rounded or clamped value in the record.
     bool CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title, TCurrencyEdit *Box) const;
+    // An exact number into Box as written: outside the box's range or its
+    // capacity the problem Title + "不能大于…" / "不能小于…", with more
+    // decimals than the box Title + "只能是整数" / "最多N位小数".
+    bool CellFigure(QStringList &Errors, int Row, const Variant &Value, const QString &Title, TCurrencyEdit *Box) const;
     // A text cell into its box; longer than the box takes: the row's
     // problem Title + "不能超过N个字符", never a cut text in the record.
     bool CellText(QStringList &Errors, int Row, const QString &Cell, const QString &Title, QLineEdit *Box) const;

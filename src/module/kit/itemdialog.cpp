@@ -78,9 +78,9 @@ void TItemDialog::placeFigures()
         box->SetDecimalPlaces(f.Decimals);
         box->SetDisplayFormat(QString::fromLatin1(f.Display));
         box->setMaxLength(f.MaxLength);
-        if (f.Max > 0) {
+        if (f.Max) {
             box->SetMinValue(0);
-            box->SetMaxValue(f.Max);
+            box->SetMaxValueText(QString::fromLatin1(f.Max));
         }
         if (f.FormatOnEditing)
             box->SetFormatOnEditing(true);

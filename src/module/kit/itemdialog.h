@@ -42,7 +42,7 @@ struct TItemFigure
     bool RightAligned;
     const char *ListFormat;       // "#,##0.00"
     int SheetColumn;              // 0: not read (a trade's amount follows from price and quantity)
-    double Max = 0;               // above 0: the box takes 0 … Max
+    const char *Max = nullptr;    // "999999999999.99": the box takes 0 … Max, named as written
     bool FormatOnEditing = false;
     QString SellField = {};       // a trade's field when selling ("l_mcsl"); empty: Field
     int CurrencyGap = 2, CurrencyWidth = 38;

@@ -2,6 +2,7 @@
 
 #include <values/datetime.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -17,6 +18,7 @@ private slots:
     void monthCalendarStartsNull();
     void dateIsTypedAsOnPaper_data();
     void dateIsTypedAsOnPaper();
+    void aRefusedDateIsMendedByTyping();
     void dateBoxIsOneTabStopAndKeepsItsCalendar();
 };
 
@@ -67,12 +69,25 @@ void tst_Pickers::dateIsTypedAsOnPaper_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("endKey");      // 0: none
     QTest::addColumn<QString>("date");    // yyyy-MM-dd after typing
+    QTest::addColumn<QString>("shown");   // the box's text
+    QTest::addColumn<QString>("refusal");
     for (const char *kind : {"maker", "standard"}) {
         const QString k = QString::fromLatin1(kind);
-        QTest::addRow("%s: eight digits set the date", kind) << k << "20191227" << 0 << "2019-12-27";
-        QTest::addRow("%s: with separators and Enter", kind) << k << "2019-12-5" << int(Qt::Key_Return) << "2019-12-05";
-        QTest::addRow("%s: a day that does not exist changes nothing", kind) << k << "20190231" << 0 << "2021-06-30";
-        QTest::addRow("%s: Esc drops what was typed", kind) << k << "201912" << int(Qt::Key_Escape) << "2021-06-30";
+        QTest::addRow("%s: eight digits set the date", kind) << k << "20191227" << 0 << "2019-12-27" << "2019-12-27" << "";
+        QTest::addRow("%s: with separators and Enter", kind) << k << "2019-12-5" << int(Qt::Key_Return) << "2019-12-05"
+                                                             << "2019-12-05" << "";
+        // A date typed wrongly stays in the box, refused; the date is kept.
+        QTest::addRow("%s: a day that does not exist is refused", kind) << k << "20190231" << 0 << "2021-06-30"
+                                                                        << "20190231" << "日期格式不正确";
+        QTest::addRow("%s: 20250230 and Tab", kind) << k << "20250230" << int(Qt::Key_Tab) << "2021-06-30" << "20250230"
+                                                    << "日期格式不正确";
+        QTest::addRow("%s: a day of three digits", kind) << k << "2025-1-520" << int(Qt::Key_Tab) << "2021-06-30"
+                                                         << "2025-1-520" << "日期格式不正确";
+        QTest::addRow("%s: past ten characters is no date cut short", kind) << k << "2019-12-271" << int(Qt::Key_Return)
+                                                                            << "2021-06-30" << "2019-12-271"
+                                                                            << "日期格式不正确";
+        QTest::addRow("%s: Esc drops what was typed", kind) << k << "201912" << int(Qt::Key_Escape) << "2021-06-30"
+                                                            << "2021-06-30" << "";
     }
 }
 
@@ -82,6 +97,8 @@ void tst_Pickers::dateIsTypedAsOnPaper()
     QFETCH(QString, typed);
     QFETCH(int, endKey);
     QFETCH(QString, date);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
 
     DateForm form(makeBox(kind));
     QVERIFY(QTest::qWaitForWindowExposed(&form.window));
@@ -94,8 +111,40 @@ void tst_Pickers::dateIsTypedAsOnPaper()
         QTest::keyClick(form.box, Qt::Key(endKey));
     const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
     QCOMPARE(boxDate(form.box), EncodeDate(d.year(), d.month(), d.day()));
-    QCOMPARE(text->text(), date);
-    QCOMPARE(form.box->TypedText(), QString());
+    QCOMPARE(text->text(), shown);
+    QCOMPARE(form.box->Refusal(), refusal);
+    QCOMPARE(form.box->TypedText(), refusal.isEmpty() ? QString() : typed);
+    // Refused, it keeps the focus (Tab included), red.
+    QCOMPARE(form.box->hasFocus(), true);
+    QCOMPARE(text->palette().color(QPalette::Text), refusal.isEmpty() ? QColor(Qt::black) : TColorToQColor(clRed));
+}
+
+// A refused date is mended by typing on; leaving the box meanwhile is
+// refused again, a click elsewhere included.
+void tst_Pickers::aRefusedDateIsMendedByTyping()
+{
+    for (const QString &kind : {QStringLiteral("maker"), QStringLiteral("standard")}) {
+        DateForm form(makeBox(kind));
+        QApplication::setActiveWindow(&form.window);
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form.box, QStringLiteral("20250230"));
+        QCOMPARE(form.box->Refusal(), QStringLiteral("日期格式不正确"));
+
+        QTest::mouseClick(form.after, Qt::LeftButton);
+        QTRY_VERIFY2(form.box->hasFocus(), qPrintable(kind));
+        QLineEdit *text = form.box->findChild<QLineEdit *>();
+        QCOMPARE(text->text(), QStringLiteral("20250230"));
+
+        QTest::keyClick(form.box, Qt::Key_Backspace);
+        QTest::keyClick(form.box, Qt::Key_Backspace);
+        QCOMPARE(form.box->Refusal(), QString());
+        QTest::keyClicks(form.box, QStringLiteral("28"));
+        QCOMPARE(form.box->Refusal(), QString());
+        QCOMPARE(boxDate(form.box), EncodeDate(2025, 2, 28));
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QVERIFY2(form.after->hasFocus(), qPrintable(kind));
+    }
 }
 
 void tst_Pickers::dateBoxIsOneTabStopAndKeepsItsCalendar()

@@ -167,6 +167,7 @@ private slots:
 
     void debtRequestsInBothLayouts_data();
     void debtRequestsInBothLayouts();
+    void figuresGoAsTyped();
     void aCopyTakesANewNumberAndTheCopiedRates();
     void aFailedNewNumberOpensNoDialog_data();
     void aFailedNewNumberOpensNoDialog();
@@ -290,6 +291,29 @@ void tst_DebtBasicInfoTemplates::debtRequestsInBothLayouts()
     }));
     QCOMPARE(host.transport.lastParams("Zqjbxx_Verify"), "<Params bh=\"5\" xgbz=\"0\" FBZQZQDMQFHY=\"" + layout + "\"/>");
     QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+}
+
+// A face value past a double's digits goes as typed; the annual rate and
+// the accrual rate's fraction are exact too.
+void tst_DebtBasicInfoTemplates::figuresGoAsTyped()
+{
+    DebtHost host(QStringLiteral("0"));
+    Recording boxes;
+    const auto type = [](TCurrencyEdit *box, const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    QVERIFY(confirmDebt(addDebt, [&](TZqjbxxSet *d) {
+        typeDebt(d);
+        type(d->edtMz, QStringLiteral("12345678901234.56"));
+        type(d->edtNll, QStringLiteral("999999.12345678"));
+        d->cbbJsbz->SetValue(QStringLiteral("1"));
+        type(d->edtJsbl, QStringLiteral("12.5"));
+    }));
+    const QString sent = host.transport.lastParams("Zqjbxx_Add");
+    for (const char *figure : {" Mz=\"12345678901234.56\" ", " EN_NLL=\"999999.12345678\" ", " en_jtbl=\"0.125\" "})
+        QVERIFY2(sent.contains(QString::fromLatin1(figure)), qPrintable(sent));
 }
 
 void tst_DebtBasicInfoTemplates::aCopyTakesANewNumberAndTheCopiedRates()

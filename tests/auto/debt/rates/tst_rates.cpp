@@ -472,21 +472,29 @@ private slots:
     void theRateBoxKeepsToItsRange_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("100 accepted") << QStringLiteral("100") << QStringLiteral("100");
-        // The key that would pass 100 is refused: the box holds what it shows.
-        QTest::newRow("150: the last 0 refused") << QStringLiteral("150") << QStringLiteral("15");
-        QTest::newRow("0 accepted") << QStringLiteral("0") << QStringLiteral("0");
-        QTest::newRow("eight decimals") << QStringLiteral("3.12345678") << QStringLiteral("3.12345678");
+        QTest::addColumn<QString>("stored");    // "": OK refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("100 accepted") << QStringLiteral("100") << QStringLiteral("100") << QString();
+        // The key that would pass 100 is refused, and so is the row: never 15.
+        QTest::newRow("150 refused") << QStringLiteral("150") << QString() << QStringLiteral("税前百元利率不能大于100");
+        QTest::newRow("0 accepted") << QStringLiteral("0") << QStringLiteral("0") << QString();
+        QTest::newRow("eight decimals") << QStringLiteral("3.12345678") << QStringLiteral("3.12345678") << QString();
+        QTest::newRow("nine decimals refused") << QStringLiteral("3.123456789") << QString()
+                                               << QStringLiteral("税前百元利率最多8位小数");
     }
     void theRateBoxKeepsToItsRange()
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
+        QFETCH(QString, message);
+        MsgBoxSeam::ScopedRecording boxes;
         QVector<Variant> row{kMainBh, kCode, kName, Variant::null(), 0};
         const bool ok = DialogDriver::run<TqvGqRateSetForm>([&] { return qvGqRateSetFrm::AddRateRow(row); },
                                                             Enter(QDate(2024, 9, 1), typed));
-        QVERIFY(ok);
+        QCOMPARE(ok, message.isEmpty());
+        QCOMPARE(MsgBoxSeam::shown().isEmpty() ? QString() : MsgBoxSeam::last().text, message);
+        if (!ok)
+            return;
         QCOMPARE(row.at(4).toString(), stored);
         QCOMPARE(DateTimeToDate(row.at(3).toDate()), QDate(2024, 9, 1));
     }

@@ -298,6 +298,7 @@ private slots:
         QTest::newRow("no book") << "" << "ZQ0001" << 1.0 << "账套不能为空";
         QTest::newRow("no market code") << "1000" << "" << 1.0 << "债权代码不能为空";
         QTest::newRow("price 0") << "1000" << "ZQ0001" << 0.0 << "行情价格不能为0";
+        QTest::newRow("a price below 0") << "1000" << "ZQ0001" << -0.01 << "行情价格不能小于0";
     }
 
     void inputChecksNameTheDebt()
@@ -415,12 +416,14 @@ private slots:
         const QList<QStringList> rows = {{"账套编号", "债权代码", "行情日期", "行情价格", "待偿期"},
                                          {"1000", "ZQ0001", "20200110", "1.5", "3"},
                                          {"1000", "ZQ9999", "20200110", "1"},
-                                         {"", "ZQ0001", "20200110", "1"}};
+                                         {"", "ZQ0001", "20200110", "1"},
+                                         {"1000", "ZQ0001", "20200111", "-1.5"}};
         QVERIFY(WriteSheet(path, rows));
 
         const ImportOutcome outcome = TImportControl::ImportFile(ZqhqSet::ImportDialog(), 1, path);
         QCOMPARE(outcome.errors, (QStringList{"读取数据第3行出错：没有债权代码ZQ9999对应的债权信息",
-                                              "读取数据第4行出错：账套不能为空"}));
+                                              "读取数据第4行出错：账套不能为空",
+                                              "读取数据第5行出错：行情价格不能小于0"}));
         QCOMPARE(outcome.imported, 1);
         QCOMPARE(host.transport.lastParams("Zqhq_Add"),
                  QStringLiteral("<param  ztbh = \"1000\" zqdm=\"ZQ0001\" hqrq=\"20200110\" hqjg=\"1.5\" Verify=\"1\"/>"));

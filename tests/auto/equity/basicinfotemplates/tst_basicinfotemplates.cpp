@@ -106,6 +106,7 @@ private slots:
     void equityRequestsInBothLayouts_data();
     void equityRequestsInBothLayouts();
     void contractRequests();
+    void aFaceValueGoesAsTyped();
     void aFailedCodeCheckShowsTheHostsTextOnly();
     void theFramesRequestsAndTheEmptyEquityList();
     void withoutTheWorkflowAPendingContractLoadsNothing();
@@ -222,6 +223,23 @@ void tst_EquityBasicInfoTemplates::contractRequests()
     QVERIFY(confirm<TGqhySet>([] { return qvGqhySet::OpenRecord(1, Variant(9), 3, 5, QStringLiteral("9")); }, {}));
     QCOMPARE(host.transport.lastParams("Gqhy_Verify"), QStringLiteral("<Params bh=\"9\"/>"));
     QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
+}
+
+// Sixteen digits typed are sixteen digits sent, not a double's fifteen.
+void tst_EquityBasicInfoTemplates::aFaceValueGoesAsTyped()
+{
+    EquityHost host("1");
+    Recording boxes;
+    QVERIFY(confirm<TGqjbxxSet>([] { return GqjbxxSet::AddRecord(1); }, [&](TGqjbxxSet *d) {
+        d->edtGqdm->setText(QStringLiteral("GQ9"));
+        d->edtGqmc->setText(QStringLiteral("丙股权"));
+        d->cbbBz->SetValue(QStringLiteral("USD"));
+        d->edtMz->setFocus();
+        d->edtMz->selectAll();
+        QTest::keyClicks(d->edtMz, QStringLiteral("12345678901234.56"));
+    }));
+    const QString sent = host.transport.lastParams("Gqjbxx_Add");
+    QVERIFY2(sent.contains(QStringLiteral(" Mz=\"12345678901234.56\" ")), qPrintable(sent));
 }
 
 void tst_EquityBasicInfoTemplates::aFailedCodeCheckShowsTheHostsTextOnly()

@@ -16,6 +16,7 @@
 #include <controls/datetimepicker.h>
 #include <controls/filedialogseam.h>
 #include <controls/qvcontrols.h>
+#include <import/qvDataImportControl.h>
 #include <values/datetime.h>
 
 #include <support/dialogdriver.h>
@@ -25,6 +26,7 @@
 #include <support/storehost.h>
 #include <support/windowdriver.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -142,9 +144,8 @@ private slots:
                               << "edtJE=-8"
                               << R"(<param  ztbh = "1000"  gqhybh="8"    jsbz="CNY"      gqdm="GQ0001" dzrq="20191227"    dzje="-8"      tzlx = "2"    Verify = "1" />)"
                               << "第五字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产；不核算投资类型时填：金融资产)";
-        // A typed "." is discarded: "2.6" is 26 shares.
         QTest::newRow("2314") << 2314 << "状态|账套|分红日期|股权市场代码|股权市场名称|合约代码|合约名称|送股数量|投资类型|处理标志|编号|修改人|复核人"
-                              << "edtSGSL=2.6"
+                              << "edtSGSL=26"
                               << R"(<param  ztbh = "1000"  gqhybh="8"    gqdm="GQ0001" fhrq="20191227"    sgsl="26"      tzlx = "2"    Verify = "1" />)"
                               << "第五字段：投资类型，格式如：交易性金融资产(可填：交易性金融资产、可供出售金融资产；不核算投资类型时填：金融资产)";
         // The interest of 0 goes empty.
@@ -200,6 +201,57 @@ private slots:
         QCOMPARE(s.frame->DataSet()->RecordCount(), 2);
         QVERIFY(s.locate("l_xgbz", 1));
         QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HT0001") : QStringLiteral("ZHY0001"));
+    }
+
+    // A figure typed wrongly stays in its box, refused, and OK says so in
+    // the box's words under its caption: never another number saved.
+    void okRefusesAFigureTypedWrongly_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("held");      // the box's value, as a request would send it
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a share count typed with a point") << 2314 << "edtSGSL=1234.5" << "edtSGSL" << "1234.5" << "1234"
+                                                          << "送股数量只能输入整数";
+        QTest::newRow("an amount with three decimals") << 2312 << "edtJE=12.345" << "edtJE" << "12.345" << "12.34"
+                                                       << "除权金额最多2位小数";
+        QTest::newRow("a quantity past its bound") << 2324 << "edtbj=90 EdtSl=1000000000000" << "EdtSl" << "1000000000000"
+                                                   << "100000000000" << "转出数量不能大于999999999999.99";
+    }
+    void okRefusesAFigureTypedWrongly()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, figures);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        QFETCH(QString, held);
+        QFETCH(QString, message);
+        const TFlowKind &k = kindOf(ywlb);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, ywlb);
+        struct Look { QString shown, held, tip; bool focused = false; int result = -1; } look;
+        withDialog([&] { return s.frame->acAdd->Execute(); }, [&](TFlowSetFrm *d) {
+            d->show();
+            d->dtpDate->SetDate(EncodeDate(2019, 12, 27));
+            typeFigures(d, figures);
+            TCurrencyEdit *edit = d->Figure(box.toLatin1().constData());
+            look.shown = edit->QLineEdit::text();
+            look.held = edit->Text();
+            look.tip = edit->Refusal();
+            look.result = DialogDriver::pressOK(d);
+            look.focused = d->focusWidget() == edit;
+        });
+        QCOMPARE(look.shown, shown);
+        QCOMPARE(look.held, held);
+        QCOMPARE(message.endsWith(look.tip), true);
+        QCOMPARE(look.result, int(mrNone));
+        QCOMPARE(MsgBoxSeam::last().text, message);
+        QVERIFY(look.focused);
+        QCOMPARE(host.recorder.last(k.Methods + "_Add"), QStringLiteral("(not sent)"));
     }
 
     // The maker adds, the checker verifies; the maker edits, the checker
@@ -309,6 +361,7 @@ private slots:
         QTest::addColumn<int>("ywlb");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("log");   // past ten failures the lines go to the log
         const QString t = QStringLiteral("交易性金融资产");
         const QList<QStringList> equity{
             {"1000", "ht0002", "20191227", "2.6", t},
@@ -323,17 +376,23 @@ private slots:
             {"1000", "HY9999", "20191227", "1", t},
             {"1000", "ZHY0001", "20191227", "1", t},
         };
-        const auto equityReport = [](const QString &date, const QString &figure, const QString &missing) {
-            const QString p = QStringLiteral("读取失败：导入数据中第");
-            return "文件中共有11条记录，成功导入1条，导入失败10条，信息如下：\r\n"
-                   + p + "3行的账套编号不能为空\r\n" + p + "4行的账套编号不存在或没有权限\r\n"
+        const QString p = QStringLiteral("读取失败：导入数据中第");
+        const auto equityLines = [p](const QString &date, const QString &figure, const QString &missing) {
+            return p + "3行的账套编号不能为空\r\n" + p + "4行的账套编号不存在或没有权限\r\n"
                    + p + "5行的账套编号不存在或没有权限\r\n" + p + "6行的合约代码不能为空\r\n"
                    + p + "7行的" + date + "格式不正确\r\n" + p + "8行的" + date + "格式不正确\r\n"
                    + p + "9行的" + figure + "格式不正确\r\n" + p + "10行的投资类型格式不正确\r\n"
                    + p + "11行的" + missing + "\r\n" + p + "12行的" + missing;
         };
-        QTest::newRow("2312") << 2312 << equity << equityReport("除权日期", "除权金额", "合约代码对应的合约信息不存在");
-        QTest::newRow("2314") << 2314 << equity << equityReport("分红日期", "送股数量", "股合约代码对应的合约信息不存在");
+        QTest::newRow("2312") << 2312 << equity
+                              << "文件中共有11条记录，成功导入1条，导入失败10条，信息如下：\r\n"
+                                     + equityLines("除权日期", "除权金额", "合约代码对应的合约信息不存在")
+                              << "";
+        // A share count is whole: 2.6 is the row's problem, never 3.
+        QTest::newRow("2314") << 2314 << equity
+                              << "文件中共有11条记录，成功导入0条，导入失败11条 \r\n   错误信息保存至log\\impLog.log"
+                              << p + "2行的送股数量只能是整数\r\n"
+                                     + equityLines("分红日期", "送股数量", "股合约代码对应的合约信息不存在") + "\r\n";
         // The debt reader: a date or a figure its cell does not hold is refused.
         const QString d = QStringLiteral("贷款和应收款项");
         QTest::newRow("2324") << 2324
@@ -348,7 +407,8 @@ private slots:
                                  "读取数据第4行出错：没有对应合约代码的债权信息\r\n"
                                  "读取数据第5行出错：转出数量不能小于0\r\n"
                                  "读取数据第6行出错：投资类型其他不正确\r\n"
-                                 "读取数据第7行出错：投资类型不能为空";
+                                 "读取数据第7行出错：投资类型不能为空"
+                              << "";
         QTest::newRow("2322") << 2322
                               << QList<QStringList>{{"1000", "ZHY0002", "20191227", "3", "", d},
                                                     {"1000", "ZHY0002", "20191227", "", "1", d},
@@ -359,18 +419,21 @@ private slots:
                                  "读取数据第3行出错：除权金额不能为0\r\n"
                                  "读取数据第4行出错：除权日期格式不正确\r\n"
                                  "读取数据第5行出错：除权日期不能为空\r\n"
-                                 "读取数据第6行出错：转出利息格式不正确";
+                                 "读取数据第6行出错：转出利息格式不正确"
+                              << "";
     }
     void importReportsEachRow()
     {
         QFETCH(int, ywlb);
         QFETCH(QList<QStringList>, rows);
         QFETCH(QString, report);
+        QFETCH(QString, log);
         const TFlowKind &k = kindOf(ywlb);
         Host host;
         QVERIFY2(host.open(), qPrintable(host.store.error));
         MsgBoxSeam::ScopedRecording boxes;
         QTemporaryDir dir;
+        ImportLogSeam::setLogFolder(dir.path());
         const QString file = dir.filePath(QStringLiteral("flows.xlsx"));
         QList<QStringList> sheet{{"账套"}};
         sheet << rows;
@@ -379,16 +442,23 @@ private slots:
         FileDialogSeam::clear();
         FileDialogSeam::setNextFileName(file);
         s.window->acImport->Execute();
+        ImportLogSeam::setLogFolder(QString());
         QCOMPARE(MsgBoxSeam::last().text, report);
-        QVERIFY(s.locate("l_xgbz", 1));
-        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HT0002") : QStringLiteral("ZHY0002"));
         if (ywlb < 2320)
             QCOMPARE(host.recorder.last("getGqhybh"), QStringLiteral("<Params ztbh=\"1000\" hydm=\"ZHY0001\"/>"));
+        if (!log.isEmpty()) {
+            QFile written(dir.filePath(QStringLiteral("log/impLog.log")));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(written.readAll()), log);
+            QCOMPARE(host.recorder.last(k.Methods + "_Add"), QStringLiteral("(not sent)"));
+            return;
+        }
+        QVERIFY(s.locate("l_xgbz", 1));
+        QCOMPARE(s.field("vc_hydm"), ywlb < 2320 ? QStringLiteral("HT0002") : QStringLiteral("ZHY0002"));
         if (ywlb == 2324)
             QVERIFY(host.recorder.last(k.Methods + "_Add").contains(QStringLiteral(" cqje=\"\" ")));
-        // A share count is whole: 2.6 goes in as 3.
-        if (ywlb == 2312 || ywlb == 2314)
-            QVERIFY(host.recorder.last(k.Methods + "_Add").contains(ywlb == 2312 ? " cqje=\"2.6\" " : " sgsl=\"3\" "));
+        if (ywlb == 2312)
+            QVERIFY(host.recorder.last(k.Methods + "_Add").contains(" cqje=\"2.6\" "));
     }
 
     // A day before the pickers' first (0001-01-01, a "no date" of some

@@ -30,6 +30,8 @@ class tst_EquityImport : public QObject
 
 private slots:
     void validRowsAreAddedAndEachFailingRowExplainsItself();
+    void aPriceGoesInAsWrittenOrIsTheRowsProblem_data();
+    void aPriceGoesInAsWrittenOrIsTheRowsProblem();
 };
 
 void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
@@ -90,6 +92,52 @@ void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
                             rs->value("d_hqrq").toString(), QString::number(rs->value("EN_HQJG").toDouble()), rs->value("l_xgbz").toString()}
                     .join(' ');
     QCOMPARE(rows, QStringList({"1000 GQ0001 2020-01-10 1.5 1", "2001 GQ0003 2019-12-20 2.125 1"}));
+}
+
+// Never rounded, clamped or passed through a double: the store keeps the
+// digits of the cell, or the row says why not.
+void tst_EquityImport::aPriceGoesInAsWrittenOrIsTheRowsProblem_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("numberCell");
+    QTest::addColumn<QString>("outcome");   // the stored price, or the row's problem
+    QTest::newRow("nine digits as a number") << "98765432.1" << true << "98765432.10000000";
+    QTest::newRow("sixteen digits as text") << "12345678.12345678" << false << "12345678.12345678";
+    QTest::newRow("the largest price as text") << "9999999999999999.99999999" << false << "9999999999999999.99999999";
+    QTest::newRow("an exponent") << "1.5E3" << false << "1500.00000000";
+    QTest::newRow("below zero") << "-5" << false << "读取数据第2行出错：行情价格不能小于0";
+    QTest::newRow("nine decimals") << "1.123456789" << false << "读取数据第2行出错：行情价格最多8位小数";
+    QTest::newRow("past the capacity") << "1E20" << false << "读取数据第2行出错：行情价格不能大于9999999999999999.99999999";
+}
+
+void tst_EquityImport::aPriceGoesInAsWrittenOrIsTheRowsProblem()
+{
+    QFETCH(QString, cell);
+    QFETCH(bool, numberCell);
+    QFETCH(QString, outcome);
+    StoreHost host;
+    QVERIFY2(host.open(), qPrintable(host.error));
+    SetCurrentUserID(1);
+    MsgBoxSeam::setRecording(true);
+    const QString file = host.dir.filePath(QStringLiteral("quotes.xlsx"));
+    QVERIFY(WriteSheet(file, {{"账套编号", "股权代码", "行情日期", "行情价格"}, {"1000", "GQ0001", "20200110", cell}},
+                       {.numbers = numberCell, .textColumns = {0, 1, 2}}));
+    const ImportOutcome result = TImportControl::ImportFile(ImportDialogOf<TGqhqSetFrm>(), 1, file);
+    MsgBoxSeam::setRecording(false);
+    if (outcome.startsWith(QStringLiteral("读取"))) {
+        QCOMPARE(result.errors, QStringList{outcome});
+        return;
+    }
+    QCOMPARE(result.errors, QStringList());
+    QString xml, error;
+    QCOMPARE(host.store->call(1, QStringLiteral("Gqhq_View"),
+                              QStringLiteral("<Param ztbh=\"1000\" hqrq=\"20200110\" zqdm=\"GQ0001\" Action=\"View\" Verify=\"1\"/>"),
+                              xml, error),
+             0);
+    const RecordsetPtr rs = recordsetFromXml(xml);
+    QVERIFY(rs && rs->recordCount() == 1);
+    rs->moveFirst();
+    QCOMPARE(rs->value("en_hqjg").toString(), outcome);
 }
 
 QTEST_MAIN(tst_EquityImport)

@@ -110,6 +110,8 @@ private slots:
     void pendingEditShowsBothVersionsWithThePriceMarked();
     void hostFailuresAreReportedWithTheirTitleAndFlag_data();
     void hostFailuresAreReportedWithTheirTitleAndFlag();
+    void pricesAreSentAsWritten_data();
+    void pricesAreSentAsWritten();
     void inputChecksStopOkInOrder_data();
     void inputChecksStopOkInOrder();
     void failedViewOpensNoDialog();
@@ -344,6 +346,53 @@ void tst_EquityTemplates::hostFailuresAreReportedWithTheirTitleAndFlag()
     QCOMPARE(last.flags, flags);
 }
 
+// A price typed, or read from the record, goes out with its own digits.
+void tst_EquityTemplates::pricesAreSentAsWritten_data()
+{
+    QTest::addColumn<int>("mode");      // 0 add, 2 edit
+    QTest::addColumn<QString>("typed"); // "": the record's price is kept
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("nine digits typed") << 0 << "98765432.1" << "1.5" << "98765432.1";
+    QTest::newRow("sixteen digits typed") << 0 << "12345678.12345678" << "1.5" << "12345678.12345678";
+    QTest::newRow("eight nines typed") << 0 << "99999999.99999999" << "1.5" << "99999999.99999999";
+    QTest::newRow("typed with separators") << 0 << "98,765,432.1" << "1.5" << "98765432.1";
+    QTest::newRow("the record's sixteen digits") << 2 << "" << "12345678.12345678" << "12345678.12345678";
+    QTest::newRow("the record's largest price") << 2 << "" << "9999999999999999.99999999" << "9999999999999999.99999999";
+}
+
+void tst_EquityTemplates::pricesAreSentAsWritten()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, sent);
+
+    QuoteHost host;
+    const QByteArray price = stored.toLatin1();
+    host.transport.answer(QStringLiteral("Gqhq_View"), quoteRows({quote(price.constData(), 0)}));
+    Recording boxes;
+    SetCurrentAccountBook(QStringLiteral("1000"));
+    const auto fill = [&](TGqhqSetFrm *d) {
+        if (mode == 0) {
+            d->cbbGqdm->SetValue(QStringLiteral("GQ0001"));
+            d->dtpHqrq->SetDate(EncodeDate(2019, 12, 27));
+        }
+        if (!typed.isEmpty()) {
+            d->edtHqjg->setFocus();
+            d->edtHqjg->selectAll();
+            QTest::keyClicks(d->edtHqjg, typed);
+        } else {
+            // The box shows the stored digits, and OK sends them back.
+            d->edtGqmc->setFocus();
+        }
+        return pressOK(d);
+    };
+    QVERIFY(mode == 0 ? runAdd(fill) : runOpen(mode, fill));
+    QCOMPARE(host.transport.lastParams(mode == 0 ? QStringLiteral("Gqhq_Add") : QStringLiteral("Gqhq_Edit")),
+             QStringLiteral("<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191227\" hqjg=\"%1\" Verify=\"1\"/>").arg(sent));
+}
+
 void tst_EquityTemplates::inputChecksStopOkInOrder_data()
 {
     QTest::addColumn<QString>("book");
@@ -355,6 +404,7 @@ void tst_EquityTemplates::inputChecksStopOkInOrder_data()
     QTest::newRow("no book") << "" << "GQ0001" << 1.0 << "账套不能为空" << "cmbZT";
     QTest::newRow("no market code") << "1000" << "" << 1.0 << "股权代码不能为空" << "cbbGqdm";
     QTest::newRow("price 0") << "1000" << "GQ0001" << 0.0 << "行情价格不能为0" << "edtHqjg";
+    QTest::newRow("a price below 0") << "1000" << "GQ0001" << -5.0 << "行情价格不能小于0" << "edtHqjg";
 }
 
 void tst_EquityTemplates::inputChecksStopOkInOrder()

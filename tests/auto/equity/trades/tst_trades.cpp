@@ -314,7 +314,8 @@ private slots:
         QTest::newRow("the price found does not change the amount") << QStringList{"sl=3", "je=100"} << "33.33/3/100";
         QTest::newRow("rounded halves away from zero") << QStringList{"sl=8", "je=1"} << "0.13/8/1";
         QTest::newRow("a price keeps two decimals as typed") << QStringList{"jg=0.125", "sl=3"} << "0.12/3/0.36";
-        QTest::newRow("the quantity is whole") << QStringList{"jg=2", "sl=2.5"} << "2/25/50";
+        // The refused point leaves the quantity at 2, never 25.
+        QTest::newRow("the quantity is whole") << QStringList{"jg=2", "sl=2.5"} << "2/2/4";
     }
     void amountRuleFollowsTheBoxTyped()
     {
@@ -337,6 +338,136 @@ private slots:
                                                     .arg(d->edtJe->Value());
                                      }));
         QCOMPARE(seen, expected);
+    }
+
+    // The rule works on the decimals typed, not on doubles near them:
+    // "price/quantity/amount" as the requests send them.
+    void amountRuleIsExact_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a price of sixteen digits") << QStringList{"jg=12345678901234.56", "sl=1"}
+                                                   << "12345678901234.56/1/12345678901234.56";
+        QTest::newRow("a product past a double's digits") << QStringList{"jg=9999999.99", "sl=1000001"}
+                                                          << "9999999.99/1000001/10000009989999.99";
+        QTest::newRow("a quotient's half rounds away from zero") << QStringList{"sl=2", "je=24691357802469.13"}
+                                                                 << "12345678901234.57/2/24691357802469.13";
+        QTest::newRow("a quotient below half rounds down") << QStringList{"sl=3", "je=0.04"} << "0.01/3/0.04";
+        QTest::newRow("a negative price") << QStringList{"jg=-1.25", "sl=3"} << "-1.25/3/-3.75";
+    }
+    void amountRuleIsExact()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, expected);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        SetCurrentUserID(Maker);
+        SetCurrentAccountBook(QStringLiteral("1000"));
+        QString seen;
+        DialogDriver::run<TMmSetFrm>([&] { return qvGqmmSet::AddRecord(1, true); },
+                                     DialogDriver::inspect<TMmSetFrm>([&](TMmSetFrm *d) {
+                                         for (const QString &step : typed) {
+                                             const QString box = step.section(QLatin1Char('='), 0, 0);
+                                             TCurrencyEdit *edit = box == "jg" ? d->edtJg : box == "sl" ? d->edtSl : d->edtJe;
+                                             typeInto(edit, step.section(QLatin1Char('='), 1));
+                                         }
+                                         seen = d->edtJg->Text() + "/" + d->edtSl->Text() + "/" + d->edtJe->Text();
+                                     }));
+        QCOMPARE(seen, expected);
+    }
+
+    // A figure typed wrongly stays in its box, refused: the amount follows
+    // the quantity the box holds, and OK names the box in its own words.
+    void okRefusesAFigureTypedWrongly_data() { addTradeRows(); }
+    void okRefusesAFigureTypedWrongly()
+    {
+        const Trade t = fetchTrade();
+        struct Case { const char *box, *typed, *amount, *message; };
+        // 100.5 was 1005 (an amount of 2512.5); 21 digits of fee were sent as 1E20.
+        const Case cases[] = {{"edtSl", "100.5", "250", "数量只能输入整数"},
+                              {"edtFy", "100000000000000000000", "250", "费用不能大于9999999999999999.99"}};
+        for (const Case &c : cases) {
+            Host host;
+            QVERIFY2(host.open(), qPrintable(host.store.error));
+            MsgBoxSeam::ScopedRecording boxes;
+            SetCurrentUserID(Maker);
+            SetCurrentAccountBook(QStringLiteral("1000"));
+            struct Look { QString amount, shown; bool focused = false; int result = -1; } look;
+            DialogDriver::run<TMmSetFrm>(
+                [&] { return t.debt ? qvZqmmSet::AddRecord(1, t.isBuy) : qvGqmmSet::AddRecord(1, t.isBuy); },
+                [&](TMmSetFrm *d) {
+                    d->show();
+                    d->cbbHYDM->setCurrentIndex(0);
+                    typeInto(d->edtJg, QStringLiteral("2.5"));
+                    typeInto(d->edtSl, QStringLiteral("100"));
+                    TCurrencyEdit *box = d->findChild<TCurrencyEdit *>(QString::fromLatin1(c.box));
+                    typeInto(box, QString::fromLatin1(c.typed));
+                    look.amount = d->edtJe->Text();
+                    look.shown = box->QLineEdit::text();
+                    look.result = DialogDriver::pressOK(d);
+                    look.focused = d->focusWidget() == box;
+                    return int(mrCancel);
+                });
+            QCOMPARE(look.amount, QString::fromLatin1(c.amount));
+            QCOMPARE(look.shown, QString::fromLatin1(c.typed));
+            QCOMPARE(look.result, int(mrNone));
+            QCOMPARE(MsgBoxSeam::last().text, t.word() + QString::fromUtf8(c.message));
+            QVERIFY2(look.focused, c.box);
+            QCOMPARE(host.recorder.last(t.prefix() + "_Add"), QStringLiteral("(not sent)"));
+        }
+    }
+
+    // A sheet's figure goes in as written or is the row's problem: never
+    // rounded, never in exponent form.
+    void importReadsFiguresAsWritten_data()
+    {
+        QTest::addColumn<int>("column");     // 4 price, 5 quantity, 6 fee
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("numberCell");
+        QTest::addColumn<QString>("outcome");   // the request's figures, or the row's problem
+        QTest::newRow("a price of sixteen digits") << 4 << "12345678901234.56" << false
+                                                   << "jg=\"12345678901234.56\" sl=\"100\" je=\"1234567890123456\" fy=\"1.5\"";
+        QTest::newRow("a fee in exponent form") << 6 << "1E15" << false
+                                                << "jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1000000000000000\"";
+        QTest::newRow("a fee as a number cell") << 6 << "1000000000000000" << true
+                                                << "jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1000000000000000\"";
+        QTest::newRow("a fee past the capacity") << 6 << "1E20" << false << "买入费用不能大于9999999999999999.99";
+        QTest::newRow("a quantity with a fraction") << 5 << "100.5" << false << "买入数量只能是整数";
+        QTest::newRow("a price with three decimals") << 4 << "2.555" << false << "买入价格最多2位小数";
+        QTest::newRow("trailing zeros are no decimals") << 5 << "100.000" << false
+                                                        << "jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"1.5\"";
+    }
+    void importReadsFiguresAsWritten()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        QFETCH(bool, numberCell);
+        QFETCH(QString, outcome);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trades.xlsx"));
+        QStringList cells{"1000", "HT0002", "20191227", "2.5", "100", "1.5", "交易性金融资产"};
+        cells[column - 1] = cell;
+        SheetCells how;
+        how.numbers = numberCell;
+        how.textColumns = {0, 1, 2, 3, 4, 5, 6};
+        how.textColumns.removeAll(column - 1);
+        QVERIFY(WriteSheet(file, {{"账套"}, cells}, how));
+        Session s(Maker, 1102);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
+        s.window->acImport->Execute();
+        if (outcome.startsWith(QLatin1String("jg="))) {
+            QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("文件中共有1条记录，成功导入1条"));
+            const QString sent = host.recorder.last("Gqmm_Add");
+            QVERIFY2(sent.contains(outcome), qPrintable(sent));
+        } else {
+            QCOMPARE(MsgBoxSeam::last().text, "文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n读取数据第2行出错：" + outcome);
+            QCOMPARE(host.recorder.last("Gqmm_Add"), QStringLiteral("(not sent)"));
+        }
     }
 
     // OK checks in order and focuses the control at fault; the dialog stays open.

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QTest>
 
 #include <cmath>
@@ -200,7 +202,7 @@ QString shown(QWidget *w)
     if (auto *b = qobject_cast<TqvComboBook *>(w))
         return b->GetCodes();
     if (auto *e = qobject_cast<TCurrencyEdit *>(w))
-        return QString::number(e->Value(), 'g', 15);
+        return e->Number();
     if (auto *l = qobject_cast<QLineEdit *>(w))
         return l->text();
     if (auto *m = qobject_cast<TMemo *>(w))
@@ -253,6 +255,10 @@ private slots:
     void enterMovesToTheNextControl();
     void filtersMarkupCharactersInPlainEditsOnly_data();
     void filtersMarkupCharactersInPlainEditsOnly();
+    void aSwallowedCharacterIsNamedInATip_data();
+    void aSwallowedCharacterIsNamedInATip();
+    void okRefusesABoxThatRefusesItsText_data();
+    void okRefusesABoxThatRefusesItsText();
     void opensWithTheFocusOnTheFirstEditableControl_data();
     void opensWithTheFocusOnTheFirstEditableControl();
     void modalSeamDrivesTheDialog_data();
@@ -322,6 +328,9 @@ void tst_BaseDialog::showRecordPutsTheValueByKind_data()
     QTest::newRow("code list with a code not offered selects nothing") << "cbbGqdm" << int(ftVarWChar) << Variant("GQ999") << "";
     QTest::newRow("book selector selects the book of an integer code") << "cmbZT" << int(ftInteger) << Variant(2001) << "2001";
     QTest::newRow("numeric edit takes a decimal") << "edtHqjg" << int(ftNumeric) << Variant::fromDecimal("12.34567891") << "12.34567891";
+    QTest::newRow("numeric edit takes a decimal's every digit") << "edtHqjg" << int(ftNumeric)
+                                                                << Variant::fromDecimal("1234567890.12345678")
+                                                                << "1234567890.12345678";
     QTest::newRow("numeric edit takes Null as 0") << "edtHqjg" << int(ftNumeric) << Variant::null() << "0";
     QTest::newRow("numeric edit takes text as 0") << "edtHqjg" << int(ftVarWChar) << Variant("12.5") << "0";
     QTest::newRow("edit shows the text") << "edtGqmc" << int(ftVarWChar) << Variant("股权甲") << "股权甲";
@@ -668,7 +677,8 @@ void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly_data()
     QTest::newRow("plain edit keeps other characters") << "edtGqmc" << "a1-" << "a1-";
     QTest::newRow("maker's edit derives from the plain edit") << "edtQv" << "a<b>" << "ab";
     QTest::newRow("memo is not filtered") << "memBz" << "<&>" << "<&>";
-    QTest::newRow("numeric edit decides for itself") << "edtHqjg" << "1<2" << "12";
+    // It refuses the text itself, whole, and says so (its Refusal).
+    QTest::newRow("numeric edit decides for itself") << "edtHqjg" << "1<2" << "1<2";
 }
 
 void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly()
@@ -690,6 +700,80 @@ void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly()
     QChar key(u'<');
     dlg.FormKeyPress(w, key);
     QCOMPARE(key.isNull(), qobject_cast<TEdit *>(w) != nullptr);
+}
+
+// A character the dialog swallows is not dropped without a word: the tip
+// under the edit names it.
+void tst_BaseDialog::aSwallowedCharacterIsNamedInATip_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("ampersand") << "a&b" << "ab" << "不能输入 &";
+    QTest::newRow("the last of several") << "<x>'" << "x" << "不能输入 '";
+    QTest::newRow("quote") << "\"" << "" << "不能输入 \"";
+    QTest::newRow("nothing swallowed") << "abc" << "abc" << "";
+}
+
+void tst_BaseDialog::aSwallowedCharacterIsNamedInATip()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+
+    SampleDialog dlg;
+    activate(&dlg);
+    QToolTip::hideText();
+    dlg.edtGqmc->setFocus();
+    QTest::keyClicks(dlg.edtGqmc, typed);
+    QTEST(dlg.edtGqmc->text(), "kept");
+    QCOMPARE(dlg.LastRefusal(), tip);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+}
+
+// OK refuses a box whose text is no value of it before the dialog's own
+// check runs, in the box's own words under its caption, and focuses it;
+// Enter there does not move on.
+void tst_BaseDialog::okRefusesABoxThatRefusesItsText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a letter in a price") << "edtHqjg" << "12a" << "行情价格只能输入数字";
+    QTest::newRow("decimals past the box's") << "edtHqjg" << "1.123456789" << "行情价格最多8位小数";
+    QTest::newRow("a day that does not exist") << "dtpHqrq" << "20250230" << "行情日期格式不正确";
+    QTest::newRow("a date not finished, no date") << "dtpHqrq" << "2025-1-520" << "行情日期格式不正确";
+    QTest::newRow("a standard date") << "dtpStd" << "20251301" << "到期日期格式不正确";
+    QTest::newRow("a value: OK goes on") << "edtHqjg" << "12.5" << "";
+}
+
+void tst_BaseDialog::okRefusesABoxThatRefusesItsText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    SampleDialog dlg;
+    activate(&dlg);
+    QWidget *w = dlg.findChild<QWidget *>(box);
+    w->setFocus(Qt::TabFocusReason);
+    if (auto *date = qobject_cast<TDateBox *>(w))
+        date->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(w, typed);
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget() == w, !message.isEmpty());
+
+    bool closed = false;
+    connect(&dlg, &QDialog::finished, this, [&] { closed = true; });
+    dlg.BBtnOK->click();
+    QCOMPARE(closed, message.isEmpty());
+    QCOMPARE(MsgBoxSeam::shown().isEmpty() ? QString() : MsgBoxSeam::last().text, message);
+    if (message.isEmpty())
+        return;
+    QCOMPARE(MsgBoxSeam::last().flags, 48);
+    QCOMPARE(QApplication::focusWidget(), w);
+    QString found;
+    QCOMPARE(dlg.RefusedInput(found), w);
+    QCOMPARE(found, message);
 }
 
 void tst_BaseDialog::opensWithTheFocusOnTheFirstEditableControl_data()

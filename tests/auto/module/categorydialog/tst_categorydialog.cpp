@@ -304,6 +304,42 @@ private slots:
         QCOMPARE(errors.size(), readDate ? 0 : 1);
     }
 
+    // A figure goes into its box with the digits of its cell, or is the
+    // row's problem: never rounded to the box's decimals, never clamped.
+    void aFigureCellIsTakenAsWrittenOrRefused_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("outcome");   // what the box sends, or the row's problem
+        QTest::newRow("a share count with a fraction") << 0 << "送股数量" << "200.5" << "读取数据第5行出错：送股数量只能是整数";
+        QTest::newRow("a whole share count with zeros") << 0 << "送股数量" << "200.00" << "200";
+        QTest::newRow("an amount with three decimals") << 2 << "金额" << "1.234" << "读取数据第5行出错：金额最多2位小数";
+        QTest::newRow("trailing zeros are no decimals") << 2 << "金额" << "3.6500" << "3.65";
+        QTest::newRow("sixteen digits") << 8 << "价格" << "12345678.12345678" << "12345678.12345678";
+        QTest::newRow("an exponent") << 2 << "金额" << "1.5E3" << "1500";
+        QTest::newRow("a small exponent") << 8 << "价格" << "2.5E-5" << "0.000025";
+        QTest::newRow("past the capacity") << 2 << "金额" << "1E20" << "读取数据第5行出错：金额不能大于9999999999999999.99";
+    }
+    void aFigureCellIsTakenAsWrittenOrRefused()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, title);
+        QFETCH(QString, cell);
+        QFETCH(QString, outcome);
+        TestHost host;
+        TTestSet d;
+        d.FormCreate(&d);
+        d.edtJe->SetDecimalPlaces(decimals);
+        d.edtJe->SetValue(7);
+        QStringList errors;
+        const bool read = d.CellNumber(errors, 5, cell, title, d.edtJe);
+        QCOMPARE(read ? d.edtJe->Text() : errors.value(0), outcome);
+        // A refused cell leaves the box as it was.
+        if (!read)
+            QCOMPARE(d.edtJe->Text(), QStringLiteral("7"));
+    }
+
     // A text is taken whole or refused: never cut to what its box holds.
     void aTextCellIsTakenWholeOrRefused()
     {

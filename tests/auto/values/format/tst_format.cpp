@@ -9,6 +9,8 @@ class TestFormat : public QObject
 private slots:
     void formatFloatFollowsTheDisplayMasks_data();
     void formatFloatFollowsTheDisplayMasks();
+    void formatFloatOfAnExactValueKeepsItsDigits_data();
+    void formatFloatOfAnExactValueKeepsItsDigits();
     void formatFillsDirectives_data();
     void formatFillsDirectives();
     void formatTakesBracedArguments();
@@ -88,6 +90,30 @@ void TestFormat::formatFloatFollowsTheDisplayMasks()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatFloat(mask, value), expected);
+}
+
+void TestFormat::formatFloatOfAnExactValueKeepsItsDigits_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<Variant>("value");
+    QTest::addColumn<QString>("expected");
+    const auto d = [](const char *t) { return Variant::fromDecimal(QString::fromLatin1(t)); };
+    const QString m8 = QStringLiteral(",0.00000000;-,0.00000000");
+    QTest::newRow("sixteen digits") << m8 << d("12345678.12345678") << "12,345,678.12345678";
+    QTest::newRow("the largest price") << m8 << d("9999999999999999.99999999") << "9,999,999,999,999,999.99999999";
+    QTest::newRow("negative section") << m8 << d("-0.00000001") << "-0.00000001";
+    QTest::newRow("rounded halves away at the mask") << QStringLiteral("#,##0.00") << d("2.675") << "2.68";
+    QTest::newRow("zero section") << QStringLiteral("0.00;-0.00;零") << d("0.000") << "零";
+    QTest::newRow("a currency") << QStringLiteral("#,##0.0000") << Variant::fromCurrencyScaled(123456789) << "12,345.6789";
+    QTest::newRow("no mask: the digits without trailing zeros") << QString() << d("12345678.12345600") << "12345678.123456";
+    QTest::newRow("a double as ever") << m8 << Variant(98765432.1) << "98,765,432.10000000";
+}
+
+void TestFormat::formatFloatOfAnExactValueKeepsItsDigits()
+{
+    QFETCH(QString, mask);
+    QFETCH(Variant, value);
+    QTEST(FormatFloat(mask, value), "expected");
 }
 
 void TestFormat::formatFillsDirectives_data()
