@@ -413,6 +413,11 @@ bool TZqjbxxSet::sendRates(const QString &caption, int flags, QString *error)
 {
     TXMLOperator doc(EditedRates);
     doc.SetElement(QString(), {QStringLiteral("mainbh"), QStringLiteral("verify")}, {RecordId, VerifyFlag});
+    // A change of the rates alone carries the record's stamp as the dialog's
+    // view answered it, so the host refuses it over a change made since;
+    // after the debt's own edit the stamp is no longer the record's.
+    if (m_ratesOnly && !RecordStamp.isEmpty())
+        doc.SetElement(QString(), {QStringLiteral("xgxh")}, {Variant(RecordStamp)});
     Variant result;
     if (error) {
         QString text;

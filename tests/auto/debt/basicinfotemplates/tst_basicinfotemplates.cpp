@@ -47,6 +47,22 @@ QString debtRows(const QVector<QVector<Variant>> &rows)
         rows);
 }
 
+// The rows with the stamp a view answers (vc_xgxh) after them.
+QString stampedDebtRows(const QVector<QVector<Variant>> &rows, const QString &stamp)
+{
+    QVector<QVector<Variant>> stamped = rows;
+    for (QVector<Variant> &r : stamped)
+        r << stamp;
+    return ScriptedTransport::recordsetXml(
+        {{"l_bh", ftInteger}, {"l_ztbh", ftInteger}, {"vc_zqdm", ftVarWChar, 20}, {"vc_zqjc", ftVarWChar, 100},
+         {"vc_jsbz", ftVarWChar, 10}, {"EN_MGMZ", ftNumeric, 0, 24, 8}, {"VC_FXJG", ftVarWChar, 60}, {"d_fxrq", ftDate},
+         {"C_QJJJ", ftInteger}, {"L_JXFS", ftInteger}, {"EN_NLL", ftNumeric, 0, 24, 8}, {"D_QXR", ftDate}, {"D_DQR", ftDate},
+         {"D_SCFXR", ftDate}, {"L_FXPL", ftInteger}, {"L_LXJSFF", ftInteger}, {"L_ISSPPI", ftInteger}, {"L_SFDK", ftInteger},
+         {"vc_kmxfbm", ftVarWChar, 6}, {"l_jtbz", ftInteger}, {"en_jtbl", ftNumeric, 0, 24, 8}, {"l_clbz", ftInteger},
+         {"l_xgbz", ftInteger}, {"VC_MAKER", ftVarWChar, 20}, {"VC_FHR", ftVarWChar, 20}, {"vc_xgxh", ftVarWChar, 40}},
+        stamped);
+}
+
 Variant day(int y, int m, int d)
 {
     return Variant::fromDate(EncodeDate(y, m, d));
@@ -193,6 +209,8 @@ private slots:
     void aSecondOpeningShowsTheRowsTheFirstLeft();
     void anEditSendsTheRatesOnlyWhenTheyChanged_data();
     void anEditSendsTheRatesOnlyWhenTheyChanged();
+    void aRatesOnlyEditCarriesTheViewsStamp_data();
+    void aRatesOnlyEditCarriesTheViewsStamp();
     void ratesThatFailAfterTheDebtAskToRetry_data();
     void ratesThatFailAfterTheDebtAskToRetry();
     void aRatesOnlyEditThatFailsKeepsTheDialogOpen();
@@ -949,6 +967,38 @@ void tst_DebtBasicInfoTemplates::anEditSendsTheRatesOnlyWhenTheyChanged()
     QCOMPARE(saves, sent);
     if (ratesChanged)
         QCOMPARE(rateList(host.transport.lastParams("TGQLL_Update")), QStringLiteral("20200101 3.5 0|20200630 4.25"));
+}
+
+// A change of the rates alone names the record as its view was, as an edit
+// does; after the debt's own edit the rates go without it.
+void tst_DebtBasicInfoTemplates::aRatesOnlyEditCarriesTheViewsStamp_data()
+{
+    QTest::addColumn<bool>("recordChanged");
+    QTest::addColumn<bool>("ratesStamped");
+    QTest::newRow("only the rates: the view's stamp") << false << true;
+    QTest::newRow("the debt too: the edit carries it") << true << false;
+}
+
+void tst_DebtBasicInfoTemplates::aRatesOnlyEditCarriesTheViewsStamp()
+{
+    QFETCH(bool, recordChanged);
+    QFETCH(bool, ratesStamped);
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("Zqjbxx_View", stampedDebtRows({debt(0, 2)}, QStringLiteral("S1")));
+    Recording boxes;
+    RateSession session;
+    session.openings = {std::function<void(TqvGqRateForm *)>(addRate)};
+    session.rows = {{EncodeDate(2020, 6, 30), 4.25}};
+    session.debt = [&](TZqjbxxSet *d) {
+        d->btnFxllsz->click();
+        if (recordChanged)
+            d->edtGqmc->setText(QStringLiteral("甲公司债权二"));
+    };
+    host.transport.clear();
+    QVERIFY(session.run(openDebt(2)));
+    QCOMPARE(host.transport.lastParams("TGQLL_Update").contains(QStringLiteral(" xgxh=\"S1\"")), ratesStamped);
+    if (recordChanged)
+        QVERIFY(host.transport.lastParams("Zqjbxx_Edit").contains(QStringLiteral(" xgxh=\"S1\"")));
 }
 
 void tst_DebtBasicInfoTemplates::ratesThatFailAfterTheDebtAskToRetry_data()
