@@ -61,6 +61,7 @@ TCategoryDialogDecl decl()
     d.BusinessName = QStringLiteral("债权基本信息");
     d.Compare = TCompareStyle::ByRowOrder;
     d.BookGroups = true;
+    d.ImportBookGroups = true;
     d.NumberField = QStringLiteral("l_bh");
     d.ViewMethod = QStringLiteral("Zqjbxx_View");
     d.AddMethod = QStringLiteral("Zqjbxx_Add");

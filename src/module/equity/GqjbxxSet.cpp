@@ -31,6 +31,7 @@ TCategoryDialogDecl decl()
     d.BusinessName = QStringLiteral("股权基本信息");
     d.Compare = TCompareStyle::ByRowOrder;
     d.BookGroups = true;
+    d.ImportBookGroups = true;
     d.NumberField = QStringLiteral("l_bh");
     d.ViewMethod = QStringLiteral("Gqjbxx_View");
     d.AddMethod = QStringLiteral("Gqjbxx_Add");

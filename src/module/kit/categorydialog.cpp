@@ -400,6 +400,10 @@ void TCategoryDialog::SetImportMode(int Verify)
     m_importing = true;
     if (cmbZT) {
         cmbZT->SetEntryID(1);
+        if (m_decl.ImportBookGroups) {
+            AddBookGroups(cmbZT->books());
+            cmbZT->refresh();
+        }
         runBookChange();
     }
 }

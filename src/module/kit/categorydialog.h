@@ -60,6 +60,10 @@ struct TCategoryDialogDecl
     QString BusinessName;           // "股权行情信息"
     TCompareStyle Compare = TCompareStyle::ByState;
     bool BookGroups = false;
+    // The import's book selector offers them too (an instrument's master
+    // record may belong to the public entry or a group; a quote, a trade or
+    // a flow is imported into an ordinary book only).
+    bool ImportBookGroups = false;
     QString ViewMethod;             // read by OpenRecord
     QString AddMethod;              // OK in add and copy mode, and every imported row
     QString EditMethod;             // OK in edit mode

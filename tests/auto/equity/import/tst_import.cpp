@@ -3,6 +3,7 @@
 #include <support/storehost.h>
 
 #include <equity/GqhqSet.h>
+#include <equity/GqjbxxSet.h>
 
 #include <hostintf/msgbox.h>
 #include <import/qvDataImportControl.h>
@@ -32,6 +33,8 @@ private slots:
     void validRowsAreAddedAndEachFailingRowExplainsItself();
     void aPriceGoesInAsWrittenOrIsTheRowsProblem_data();
     void aPriceGoesInAsWrittenOrIsTheRowsProblem();
+    void theBasicInformationImportsIntoThePublicEntryAndGroups_data();
+    void theBasicInformationImportsIntoThePublicEntryAndGroups();
 };
 
 void tst_EquityImport::validRowsAreAddedAndEachFailingRowExplainsItself()
@@ -138,6 +141,37 @@ void tst_EquityImport::aPriceGoesInAsWrittenOrIsTheRowsProblem()
     QVERIFY(rs && rs->recordCount() == 1);
     rs->moveFirst();
     QCOMPARE(rs->value("en_hqjg").toString(), outcome);
+}
+
+// An equity may belong to the public entry (0) or a group, as its dialog
+// offers them; a quote is imported into an ordinary book only.
+void tst_EquityImport::theBasicInformationImportsIntoThePublicEntryAndGroups_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::newRow("the public entry") << "0";
+    QTest::newRow("a group") << "9001";
+}
+
+void tst_EquityImport::theBasicInformationImportsIntoThePublicEntryAndGroups()
+{
+    QFETCH(QString, book);
+    StoreHost host;
+    QVERIFY2(host.open(), qPrintable(host.error));
+    SetCurrentUserID(1);
+    MsgBoxSeam::setRecording(true);
+    const QString equities = host.dir.filePath(QStringLiteral("equities.xlsx"));
+    QVERIFY(WriteSheet(equities, {{"账套编号", "股权代码", "股权名称", "币种", "发行方行业", "每份面值", "发行方", "发行日期"},
+                                  {book, "GQ0901", "公共股权", "CNY_人民币", "A04_渔业", "1.00", "发行方", "20191227"}},
+                       {.numbers = false, .textColumns = {}}));
+    const ImportOutcome basic = TImportControl::ImportFile(ImportDialogOf<TGqjbxxSet>(), 1, equities);
+    QCOMPARE(basic.errors, QStringList());
+    QCOMPARE(basic.imported, 1);
+
+    const QString quotes = host.dir.filePath(QStringLiteral("quotes.xlsx"));
+    QVERIFY(writeWorkbook(quotes, {{book, "GQ0901", "20200110", "1.5"}}));
+    const ImportOutcome quote = TImportControl::ImportFile(ImportDialogOf<TGqhqSetFrm>(), 1, quotes);
+    MsgBoxSeam::setRecording(false);
+    QCOMPARE(quote.errors, QStringList{QStringLiteral("读取数据第2行出错：账套代码%1不存在或没有权限").arg(book)});
 }
 
 QTEST_MAIN(tst_EquityImport)
