@@ -132,6 +132,12 @@ int TqvComboBoxValue::matchIndex(const QString &typed) const
             if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
                 return i;
         }
+        if (m_matchDirection == mdPart) {
+            for (int i = 0; i < count(); ++i) {
+                if (itemText(i).contains(typed, Qt::CaseInsensitive))
+                    return i;
+            }
+        }
     }
     return -1;
 }

@@ -8,6 +8,9 @@
 class Recordset; // code lists loaded from a host method (below)
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
+// Where a typed text may stand in a caption it matches: at its start, or
+// anywhere in it.
+enum TMatchDirection { mdStart, mdPart };
 
 // A list of captions (what the user sees: the items' text) and codes (the
 // value: the items' Qt::UserRole data). The selected code is the control's
@@ -15,7 +18,8 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 //
 // Matching: with SetMatchValue(true) a typed text that equals a code selects
 // that item; with SetMatchText(true) a typed text selects the first item
-// whose caption starts with it. In csDropDownList style the typed keys are
+// whose caption starts with it (with SetMatchDirection(mdPart): holds it,
+// letter case ignored either way). In csDropDownList style the typed keys are
 // collected (reset after a pause) and matched the same way; in csDropDown
 // style the edit's text is matched on every edit and when editing ends.
 //
@@ -52,6 +56,8 @@ public:
     void SetMatchValue(bool on) { m_matchValue = on; }
     bool MatchValue() const { return m_matchValue; }
     void SetMatchText(bool on) { m_matchText = on; }
+    void SetMatchDirection(TMatchDirection direction) { m_matchDirection = direction; }
+    TMatchDirection MatchDirection() const { return m_matchDirection; }
     bool MatchText() const { return m_matchText; }
     void SetStyle(TComboBoxStyle style);
     TComboBoxStyle Style() const { return m_style; }
@@ -132,6 +138,7 @@ private:
     TComboBoxStyle m_style = csDropDownList;
     bool m_matchValue = false;
     bool m_matchText = false;
+    TMatchDirection m_matchDirection = mdStart;
     bool m_readOnly = false;
     QString m_typed;             // keys typed in csDropDownList style
     qint64 m_lastKeyMs = 0;

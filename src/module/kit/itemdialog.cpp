@@ -53,8 +53,12 @@ TItemDialog::TItemDialog(const TCategoryDialogDecl &decl, const TItemKind &kind,
     cmbZT->SetBookType(QStringLiteral("用户账套"));
     cmbZT->SetMultiSelect(false);
     cmbZT->SetShowEditButton(true);
-    if (m_kind.ItemDropDownList)
+    if (m_kind.ItemDropDownList) {
         ItemBox->SetStyle(csDropDownList);
+    } else {
+        ItemBox->SetStyle(csDropDown);
+        ItemBox->SetMatchDirection(mdPart);
+    }
     ItemBox->setMaxVisibleItems(16);
     ItemBox->SetMatchText(true);
     ItemBox->OnChange = [this](QObject *) { ItemChange(); };

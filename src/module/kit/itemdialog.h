@@ -115,7 +115,9 @@ struct TItemKind
     bool FocusProblems = true;    // an input problem focuses its control
     int Shift = 30, Shrink = 40;  // the switch "0": the rows below the names up, the dialog shorter
     int MarketCodeWidth = 80;     // the list's market code column
-    bool ItemDropDownList = false; // the item box takes no typing
+    // The item box takes no typing; else it is an editable drop-down that
+    // finds an item by any part of its caption.
+    bool ItemDropDownList = false;
     QList<TItemFigure> Figures;   // in the order of the checks, the requests and the list
     TItemRowRules Import;
 };

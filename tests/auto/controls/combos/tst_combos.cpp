@@ -44,6 +44,8 @@ class tst_Combos : public QObject
 private slots:
     void comboValueSelectsByCodeAndReportsEveryChange();
     void comboValueMatchesTypedCodesAndCaptions();
+    void comboValueMatchesAnyPartOfACaptionWhenAsked_data();
+    void comboValueMatchesAnyPartOfACaptionWhenAsked();
     void bookSelectionFollowsTheOfferedCodes_data();
     void bookSelectionFollowsTheOfferedCodes();
     void bookEntryModeOffersOnlyBooksWithTheAddRight();
@@ -108,6 +110,36 @@ void tst_Combos::comboValueMatchesTypedCodesAndCaptions()
     typeText(combo.lineEdit(), QStringLiteral("远航"));
     QCOMPARE(combo.GetValue(), QStringLiteral("GQ001"));
     QCOMPARE(combo.lineEdit()->text(), QStringLiteral("远航"));  // the typed text stays while typing
+}
+
+// A contract found by a part of its caption (the middle of its code), the
+// start of a caption still coming first; by default only the start counts.
+void tst_Combos::comboValueMatchesAnyPartOfACaptionWhenAsked_data()
+{
+    QTest::addColumn<bool>("part");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("part: the middle of a code") << true << "0002" << "12";
+    QTest::newRow("part: the start comes first") << true << "ht" << "11";
+    QTest::newRow("part: letter case ignored") << true << "b轮" << "12";
+    QTest::newRow("start: the middle is no match") << false << "0002" << "";
+}
+
+void tst_Combos::comboValueMatchesAnyPartOfACaptionWhenAsked()
+{
+    QFETCH(bool, part);
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+    TqvComboBoxValue combo;
+    combo.SetStyle(csDropDown);
+    combo.AddItemValue(QStringLiteral("HT0001_A轮增资协议"), QStringLiteral("11"));
+    combo.AddItemValue(QStringLiteral("HT0002_B轮增资协议"), QStringLiteral("12"));
+    combo.setCurrentIndex(-1);
+    combo.SetMatchText(true);
+    if (part)
+        combo.SetMatchDirection(mdPart);
+    typeText(combo.lineEdit(), typed);
+    QCOMPARE(combo.GetValue(), selected);
 }
 
 void tst_Combos::bookSelectionFollowsTheOfferedCodes_data()

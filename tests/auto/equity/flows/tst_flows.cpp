@@ -493,6 +493,38 @@ private slots:
         QCOMPARE(host.recorder.last(kindOf(ywlb).Methods + "_Add"), QStringLiteral("(not sent)"));
     }
 
+    // The contract box is an editable drop-down that finds a contract by any
+    // part of its code.
+    void theContractIsFoundByAnyPartOfItsCode_data()
+    {
+        QTest::addColumn<int>("ywlb");
+        QTest::addColumn<QString>("contract");
+        QTest::newRow("2312") << 2312 << "HT0002";
+        QTest::newRow("2322") << 2322 << "ZHY0002";
+    }
+    void theContractIsFoundByAnyPartOfItsCode()
+    {
+        QFETCH(int, ywlb);
+        QFETCH(QString, contract);
+        Host host;
+        QVERIFY2(host.open(), qPrintable(host.store.error));
+        MsgBoxSeam::ScopedRecording boxes;
+        Session s(Maker, ywlb);
+        QString found;
+        bool editable = false;
+        DialogDriver::run<TFlowSetFrm>([&] { return s.frame->acAdd->Execute(); },
+                                       DialogDriver::inspect<TFlowSetFrm>([&](TFlowSetFrm *d) {
+                                           editable = d->cbbHydm->isEditable();
+                                           if (!editable)
+                                               return;
+                                           d->cbbHydm->lineEdit()->clear();
+                                           QTest::keyClicks(d->cbbHydm->lineEdit(), QStringLiteral("0002"));
+                                           found = d->cbbHydm->GetExtraValue(QStringLiteral("vc_hydm"));
+                                       }));
+        QVERIFY(editable);
+        QCOMPARE(found, contract);
+    }
+
     // A contract number the book's list does not hold is refused, never
     // saved against the contract selected before.
     void importRefusesANumberNotInTheList_data()
