@@ -179,8 +179,14 @@ bool TqvGqRateForm::AddRate(Variant &NodeID)
     for (;;) {
         if (!qvGqRateSetFrm::AddRateRow(Row))
             return false;
-        const std::unique_ptr<TpsADOData> rows(KeyedRows());
-        if (!rows->FindKey({Row.at(0), Row.at(3)}, true))
+        // Looked up on a clone: the grid's current row stays the one the
+        // user highlighted, whatever the dialog ends with.
+        const RecordsetPtr clone = adoList->Recordset()->clone();
+        TpsADOData probe;
+        probe.SetRecordset(clone);
+        probe.SetKeyFields(frmRate->KeyFieldNames().join(QLatin1Char(',')));
+        clone->setSort(probe.KeyFieldsText()); // the binary search's order
+        if (!probe.FindKey({Row.at(0), Row.at(3)}, true))
             break;
         qvMsgBox(QStringLiteral("已经存在该调息日的利率信息"), QStringLiteral("浮息利率新增条目"), MB_ICONWARNING);
     }

@@ -86,8 +86,13 @@ void TqvGqRateSetForm::FormCreate(QObject *Sender)
     edtZqdm->setText(m_row.at(RowCode).toString());
     edtZqjc->setText(m_row.at(RowName).toString());
     edtLL->SetDecimal(exactRate(m_row.at(RowRate)));
-    // A new row starts at today's date, whatever was picked before.
-    dtpTXRQ->SetDate(m_mode == rsmEdit ? m_row.at(RowDate).toDate() : Date());
+    // A new row starts at today's date; offered again after its date was
+    // refused (a day the schedule holds already), it keeps the day typed,
+    // selected for typing over, never a day the user did not type.
+    const bool typedBefore = m_mode != rsmEdit && !m_row.at(RowDate).isNull() && !m_row.at(RowDate).isEmpty();
+    dtpTXRQ->SetDate(m_mode == rsmEdit || typedBefore ? m_row.at(RowDate).toDate() : Date());
+    if (typedBefore)
+        dtpTXRQ->selectAll();
 }
 
 void TqvGqRateSetForm::BBtnOKClick()

@@ -243,12 +243,34 @@ private slots:
         QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("已经存在该调息日的利率信息"));
         QCOMPARE(MsgBoxSeam::last().caption, QStringLiteral("浮息利率新增条目"));
         QCOMPARE(MsgBoxSeam::last().flags, 48);
-        // Offered again: today's date and the rate typed last.
-        QCOMPARE(run.rowDates.value(1), DateTimeToDate(Date()));
+        // Offered again: the date and the rate typed last, never a day the
+        // user did not type.
+        QCOMPARE(run.rowDates.value(1), QDate(2024, 1, 1));
         QCOMPARE(run.rowRates.value(1), QStringLiteral("4.2"));
         QCOMPARE(RowsOf(rates), changed ? rows : RowsOf(kTwoRows));
         if (!changed)
             QCOMPARE(rates, kTwoRows);
+    }
+
+    // The duplicate-date check leaves the highlighted row current: after it
+    // and a cancel, 删除 removes the row the user highlighted.
+    void aRefusedDateLeavesTheHighlightedRowCurrent()
+    {
+        QString rates = kTwoRows;
+        QDate currentAfter;
+        RateRun run;
+        run.inWindow = [&](TqvGqRateForm *w) {
+            w->frmRate->DataSet()->SetRecNo(2);
+            w->tsAdd->click();
+            currentAfter = DateTimeToDate(w->frmRate->DataSet()->FieldByName(QStringLiteral("d_txrq"))->AsFloat());
+            MsgBoxSeam::setNextAnswer(IDOK);
+            w->tsDel->click();
+        };
+        run.rowSteps = {Enter(QDate(2024, 1, 1), QStringLiteral("4.2")), Cancel()};
+        MsgBoxSeam::ScopedRecording boxes;
+        QVERIFY(run.run(rates));
+        QCOMPARE(currentAfter, QDate(2024, 7, 1));
+        QCOMPARE(RowsOf(rates), QStringLiteral("7|2024-01-01|3.5|0"));
     }
 
     void aChangeKeepsTheRowsDate()
