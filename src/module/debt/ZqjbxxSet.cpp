@@ -355,6 +355,18 @@ void TZqjbxxSet::readRates()
     bool any = false;
     rowsOf(LoadedRates, QString(), &any);
     m_ratesChanged = copying && any;
+    // The comparison view marks the rate button as it marks a changed box.
+    if (DialogMode == dmViewOrVerify && RecordXgbz == 2
+        && qvGqRateFrm::RatesDiffer(versionRates(true), versionRates(false)))
+        btnFxllsz->SetFontColor(ChangedColor);
+}
+
+// A pending edit shown against its verified version, its changed version
+// chosen, whose schedule differs from the verified one.
+bool TZqjbxxSet::schedulesCompared() const
+{
+    return RecordXgbz == 2 && VerifyPanel->isVisibleTo(this) && !RadioButton1->isChecked()
+           && qvGqRateFrm::RatesDiffer(versionRates(true), versionRates(false));
 }
 
 bool TZqjbxxSet::pendingRecord() const
@@ -396,6 +408,11 @@ void TZqjbxxSet::btnFxllszClick()
 {
     if (edtGqdm->text().trimmed().isEmpty() || edtGqmc->text().trimmed().isEmpty()) {
         qvMsgBox(QStringLiteral("请先填入债权市场代码和债权市场名称"), QStringLiteral("浮息利率设置"), MB_ICONWARNING);
+        return;
+    }
+    // A checker looking at the changed version sees what changed.
+    if (DialogMode == dmViewOrVerify && schedulesCompared()) {
+        qvGqRateFrm::CompareRates(RecordId, edtGqdm->text(), edtGqmc->text(), versionRates(true), versionRates(false));
         return;
     }
     QString rates = RatesForWindow();

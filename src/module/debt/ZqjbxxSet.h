@@ -109,6 +109,7 @@ protected:
 
 private:
     bool pendingRecord() const;
+    bool schedulesCompared() const;
     // The rows of the pending (l_xgbz 1) or the verified (0) version.
     QString versionRates(bool pending) const;
     bool takeNewNumber();

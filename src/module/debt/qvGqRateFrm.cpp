@@ -17,6 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QMap>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -40,6 +43,23 @@ RecordsetPtr ScheduleOf(const QString &Rates)
         FieldDef{.name = QStringLiteral("d_txrq"), .type = ftDate},
         FieldDef{.name = QStringLiteral("en_jxll"), .type = ftDouble},
     });
+}
+
+// A schedule's rates by day, each as its exact text.
+QMap<qint64, QString> RatesByDay(const QString &Rates)
+{
+    QMap<qint64, QString> byDay;
+    const RecordsetPtr rs = ScheduleOf(Rates);
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        byDay.insert(qint64(std::floor(rs->field(kDateField)->value().toDate())),
+                     rs->field(kRateField)->value().toString());
+    return byDay;
+}
+
+// The same rate written two ways ("4.2" and "4.20000000") is no change.
+bool SameRate(const QString &a, const QString &b)
+{
+    return VarCompareValue(Variant::fromDecimal(a), Variant::fromDecimal(b)) == 0;
 }
 
 QVector<Variant> KeyValues(const Variant &NodeID)
@@ -120,6 +140,51 @@ void TqvGqRateForm::LoadRates(const QString &Rates)
     RecordsetPtr rs = ScheduleOf(Rates);
     rs->setSort(kDateField);
     adoList->SetRecordset(rs);
+}
+
+void TqvGqRateForm::CompareRates(const QString &Rates, const QString &Before)
+{
+    const QMap<qint64, QString> now = RatesByDay(Rates);
+    const QMap<qint64, QString> before = RatesByDay(Before);
+    RecordsetPtr rs = Recordset::create({
+        FieldDef{.name = QStringLiteral("l_mainbh"), .type = ftInteger},
+        FieldDef{.name = QStringLiteral("d_txrq"), .type = ftDate},
+        FieldDef{.name = QStringLiteral("en_jxll"), .type = ftNumeric, .precision = 24, .numericScale = 8},
+        FieldDef{.name = QStringLiteral("l_xgbz"), .type = ftInteger},
+        FieldDef{.name = QStringLiteral("vc_yll"), .type = ftVarWChar, .maxLength = 30},
+    });
+    const auto append = [&](qint64 day, const QString &rate, int state, const QString &was) {
+        rs->appendRow({MainBh, Variant::fromDate(double(day)), Variant::fromDecimal(rate), state,
+                       was.isEmpty() ? Variant::null() : Variant(was)});
+    };
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto was = before.constFind(it.key());
+        if (was == before.cend())
+            append(it.key(), it.value(), 1, QString());
+        else if (!SameRate(*was, it.value()))
+            append(it.key(), it.value(), 2, *was);
+        else
+            append(it.key(), it.value(), 0, QString());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key()))
+            append(it.key(), it.value(), 3, QString());
+    rs->setSort(kDateField);
+    adoList->SetRecordset(rs);
+
+    RateMode = rmReadOnly;
+    TColumnEh *state = frmRate->FindColumn(QStringLiteral("l_xgbz"), true);
+    state->SetTitle(QStringLiteral("变动"));
+    state->SetTitleAlignment(Qt::AlignCenter);
+    state->SetWidth(40);
+    state->SetKeyList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    state->SetPickList({QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除")});
+    TColumnEh *was = frmRate->FindColumn(QStringLiteral("vc_yll"), true);
+    was->SetTitle(QStringLiteral("原利率"));
+    was->SetTitleAlignment(Qt::AlignCenter);
+    was->SetWidth(90);
+    frmRate->DBGridEh1->dataModel()->setHighlightPending(true);
+    setFixedWidth(width() + 130);
 }
 
 QString TqvGqRateForm::RatesText() const
@@ -248,6 +313,29 @@ bool EditRates(int MainBh, const QString &DebtCode, const QString &DebtName, int
         return false;
     Rates = window->RatesText();
     return true;
+}
+
+void CompareRates(int MainBh, const QString &DebtCode, const QString &DebtName, const QString &Rates,
+                  const QString &Before)
+{
+    const auto window = std::make_unique<TqvGqRateForm>();
+    window->MainBh = MainBh;
+    window->DebtCode = DebtCode;
+    window->DebtName = DebtName;
+    window->CompareRates(Rates, Before);
+    ShowModalDialog(window.get());
+}
+
+bool RatesDiffer(const QString &Rates, const QString &Before)
+{
+    const QMap<qint64, QString> now = RatesByDay(Rates);
+    const QMap<qint64, QString> before = RatesByDay(Before);
+    if (now.keys() != before.keys())
+        return true;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!SameRate(before.value(it.key()), it.value()))
+            return true;
+    return false;
 }
 
 } // namespace qvGqRateFrm

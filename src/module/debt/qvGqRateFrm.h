@@ -45,6 +45,11 @@ public:
     // not a recordset, or without l_mainbh, d_txrq and en_jxll) gives an
     // empty schedule of those three fields, to which rows can be added.
     void LoadRates(const QString &Rates);
+    // Read-only, the schedule as a checker compares it with the version
+    // before its change: each row added (新增, red), changed (修改, red, the
+    // rate before in 原利率) or removed (删除, red, its rate as it was), in a
+    // column 变动; the rows alike stay black.
+    void CompareRates(const QString &Rates, const QString &Before);
     // The schedule as recordset text, in date order.
     QString RatesText() const;
 
@@ -72,4 +77,9 @@ private:
 namespace qvGqRateFrm {
 // Shows the schedule modally; true when it was changed, Rates then holds the changed schedule as recordset XML.
 bool EditRates(int MainBh, const QString &DebtCode, const QString &DebtName, int RateMode, QString &Rates);
+// Shows the schedule read-only against the version before its change.
+void CompareRates(int MainBh, const QString &DebtCode, const QString &DebtName, const QString &Rates,
+                  const QString &Before);
+// Whether two schedules hold other dates or rates.
+bool RatesDiffer(const QString &Rates, const QString &Before);
 } // namespace qvGqRateFrm

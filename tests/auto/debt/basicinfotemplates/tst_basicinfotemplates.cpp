@@ -206,6 +206,8 @@ private slots:
     void importReadsEveryColumnAndNamesEachFailingRow();
     void theRateWindowIsGivenOneVersion_data();
     void theRateWindowIsGivenOneVersion();
+    void aChangedScheduleMarksTheRateButton_data();
+    void aChangedScheduleMarksTheRateButton();
     void aSecondOpeningShowsTheRowsTheFirstLeft();
     void anEditSendsTheRatesOnlyWhenTheyChanged_data();
     void anEditSendsTheRatesOnlyWhenTheyChanged();
@@ -852,12 +854,14 @@ void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion_data()
     const QString pending = QStringLiteral("20200101 3.8 1|20200701 4 1");
     QTest::newRow("edit, pending: the modified version") << 2 << true << false << pending << 2 << false;
     QTest::newRow("edit, nothing pending") << 2 << false << false << verified << 2 << false;
-    QTest::newRow("verify, 查看修改数据") << 3 << true << false << pending << 1 << false;
+    // 查看修改数据 in a comparison: each row's change against the verified
+    // version (2 changed, 1 added, 3 removed).
+    QTest::newRow("verify, 查看修改数据") << 3 << true << false << QStringLiteral("20200101 3.8 2|20200701 4 1") << 1 << false;
     QTest::newRow("verify, 查看原始数据") << 3 << true << true << verified << 1 << false;
     QTest::newRow("view, 查看原始数据") << 1 << true << true << verified << 1 << false;
     QTest::newRow("view, nothing pending: the rows read") << 1 << false << false << verified << 1 << false;
     // Not the verified rows: the checker sees that the rates are to go.
-    QTest::newRow("verify, 查看修改数据 of emptied rates") << 3 << true << false << QString() << 1 << true;
+    QTest::newRow("verify, 查看修改数据 of emptied rates") << 3 << true << false << QStringLiteral("20200101 3.5 3") << 1 << true;
     QTest::newRow("edit, pending with emptied rates") << 2 << true << false << QString() << 2 << true;
 }
 
@@ -892,6 +896,38 @@ void tst_DebtBasicInfoTemplates::theRateWindowIsGivenOneVersion()
     QCOMPARE(session.given, QStringList{shown});
     QCOMPARE(session.modes, QList<int>{rateMode});
     QCOMPARE(host.transport.callCount("TGQLL_Update"), 0);
+}
+
+// The comparison view marks the rate button red when the pending change
+// changed the schedule, as it marks a changed box; a pending change that
+// left the rates alone leaves it black.
+void tst_DebtBasicInfoTemplates::aChangedScheduleMarksTheRateButton_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("pendingRate");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("verify, a rate changed") << 3 << 3.8 << true;
+    QTest::newRow("view, a rate changed") << 1 << 3.8 << true;
+    QTest::newRow("verify, the rates alike") << 3 << 3.5 << false;
+}
+
+void tst_DebtBasicInfoTemplates::aChangedScheduleMarksTheRateButton()
+{
+    QFETCH(int, mode);
+    QFETCH(double, pendingRate);
+    QFETCH(bool, marked);
+    DebtHost host(QStringLiteral("1"));
+    host.transport.answer("Zqjbxx_View", debtRows({debt(2, 2, "甲公司债权（改）"), debt(0, 2)}));
+    host.transport.answer("TGQLL_List", rateRows({{5, day(2020, 1, 1), 3.5, 0}, {5, day(2020, 1, 1), pendingRate, 1}}));
+    Recording boxes;
+    RateSession session;
+    int color = -1;
+    session.debt = [&](TZqjbxxSet *d) {
+        color = d->btnFxllsz->FontColor();
+        d->BBtnCancel->click();
+    };
+    session.run(openDebt(mode));
+    QCOMPARE(color == TBaseDialogForm::ChangedColor, marked);
 }
 
 void tst_DebtBasicInfoTemplates::aSecondOpeningShowsTheRowsTheFirstLeft()
