@@ -153,9 +153,20 @@ void TqvGqRateForm::CompareRates(const QString &Rates, const QString &Before)
         FieldDef{.name = QStringLiteral("l_xgbz"), .type = ftInteger},
         FieldDef{.name = QStringLiteral("vc_yll"), .type = ftVarWChar, .maxLength = 30},
     });
+    // The rate before as the rate column shows its figures: "4.15", not
+    // "4.15000000".
+    const auto plain = [](QString text) {
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        return text;
+    };
     const auto append = [&](qint64 day, const QString &rate, int state, const QString &was) {
         rs->appendRow({MainBh, Variant::fromDate(double(day)), Variant::fromDecimal(rate), state,
-                       was.isEmpty() ? Variant::null() : Variant(was)});
+                       was.isEmpty() ? Variant::null() : Variant(plain(was))});
     };
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         const auto was = before.constFind(it.key());
@@ -183,6 +194,7 @@ void TqvGqRateForm::CompareRates(const QString &Rates, const QString &Before)
     was->SetTitle(QStringLiteral("原利率"));
     was->SetTitleAlignment(Qt::AlignCenter);
     was->SetWidth(90);
+    was->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     frmRate->DBGridEh1->dataModel()->setHighlightPending(true);
     setFixedWidth(width() + 130);
 }
