@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -263,6 +264,25 @@ void TDBGridEh::updateGeometries()
     if (m_frozen && m_frozen->isVisible())
         m_frozen->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width() + frozenColumnsWidth(),
                               viewport()->height() + horizontalHeader()->height());
+}
+
+QString TDBGridEh::EmptyMessage() const
+{
+    const TADODataSet *ds = m_model ? m_model->dataSet() : nullptr;
+    if (!ds || !ds->Active() || m_model->rowCount() > 0)
+        return QString();
+    return QStringLiteral("没有符合条件的记录");
+}
+
+void TDBGridEh::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const QString message = EmptyMessage();
+    if (message.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, message);
 }
 
 void TDBGridEh::resizeEvent(QResizeEvent *event)

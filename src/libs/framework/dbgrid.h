@@ -35,6 +35,10 @@ public:
 
     TColumnsEh *Columns() const { return m_columns; }
     DataSetModel *dataModel() const { return m_model; }
+    // What an empty grid says across its rows once its dataset was loaded
+    // and holds none ("没有符合条件的记录"); empty while it has rows or before
+    // any load.
+    QString EmptyMessage() const;
     TDataSource *DataSource() const { return m_dataSource.data(); }
     void SetDataSource(TDataSource *source);  // Not owned.
     TADODataSet *DataSet() const;
@@ -54,6 +58,7 @@ signals:
     void popupRequested(const QPoint &globalPos);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

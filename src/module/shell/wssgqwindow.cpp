@@ -20,6 +20,9 @@
 #include <QHeaderView>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <framework/dbgrid.h>
+
+#include <QLabel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -375,7 +378,23 @@ void TWssgq::buildClientArea(QVBoxLayout *column)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    lblCount = new QLabel(StatusBar1);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    StatusBar1->addPermanentWidget(lblCount);
     column->addWidget(StatusBar1);
+}
+
+void TWssgq::countRowsOf(TBaseListFrame *frame)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_countConnections))
+        disconnect(c);
+    m_countConnections.clear();
+    DataSetModel *model = frame->DBGridEh1->dataModel();
+    const auto show = [this, model] { lblCount->setText(QStringLiteral("共%1条").arg(model->rowCount())); };
+    m_countConnections << connect(model, &QAbstractItemModel::modelReset, lblCount, show)
+                       << connect(model, &QAbstractItemModel::rowsInserted, lblCount, show)
+                       << connect(model, &QAbstractItemModel::rowsRemoved, lblCount, show);
+    show();
 }
 
 void TWssgq::bindButton(QToolButton *button, QAction *action)
@@ -497,6 +516,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     // 3.5
+    countRowsOf(frame);
     frame->RefreshList();
     pnlClient->setCurrentWidget(frame);
     frame->BringToFront();

@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QStackedWidget;
+class QLabel;
 class QStatusBar;
 class QVBoxLayout;
 class QToolButton;
@@ -78,6 +79,7 @@ public:
     QWidget *pnlFilter;             // the filter bar
     QStackedWidget *pnlClient;      // the frames
     QStatusBar *StatusBar1;         // the status line
+    QLabel *lblCount;               // on its right: the rows the current list holds, "共n条"
     TqvComboBook *cbbZT;
     TqvComboBook *cbbHQZT;
     TDateTimePicker *dtpKsrq;       // start date
@@ -143,6 +145,8 @@ private:
     void connectReportLine(TRepPrintAction *print);
     void treeChanged(TYwlbNode *node);
     void installUpdateHandlers(TBaseListFrame *frame);
+    // The row count follows frame's list.
+    void countRowsOf(TBaseListFrame *frame);
     void installFrameShortcuts();
     void refreshCurrent();
     void updatePublicSelected();
@@ -160,4 +164,5 @@ private:
     bool m_destroying = false;
     bool m_switching = false;         // the selector switch of a category change
     bool m_syncingDates = false;
+    QList<QMetaObject::Connection> m_countConnections; // the current list's model, for lblCount
 };

@@ -345,6 +345,19 @@ private slots:
     // What export reads of a date cell: a time within half a millisecond of
     // midnight is the next day, as the grid shows it, never the same day's
     // 00:00.
+    // A load that leaves no row says so across the grid; rows, or no load
+    // yet, leave it silent.
+    void anEmptyListSaysSoInTheGrid()
+    {
+        Fixture f;
+        QCOMPARE(f.frame.DBGridEh1->EmptyMessage(), QString());
+        f.frame.RefreshList();
+        QCOMPARE(f.frame.DBGridEh1->EmptyMessage(), QString());
+        f.rows.clear();
+        f.frame.RefreshList();
+        QCOMPARE(f.frame.DBGridEh1->EmptyMessage(), QStringLiteral("没有符合条件的记录"));
+    }
+
     void rawDateValueCarriesToTheNextDay()
     {
         Fixture f;

@@ -293,6 +293,17 @@ private slots:
         QCOMPARE(registry.Categories().at(position).Ywlb, ywlb);
     }
 
+    // The status line counts the rows of the list in front.
+    void theStatusLineCountsTheCurrentList()
+    {
+        Fixture f;
+        QCOMPARE(f.window->SelectedNode(), f.node(1106));
+        QCOMPARE(f.window->lblCount->text(), QStringLiteral("共3条"));
+        f.transport.answer(QStringLiteral("Test_list"), rowXml(1000, 0, kMe, -1));
+        f.window->TreeView1->setCurrentItem(f.node(1102));
+        QCOMPARE(f.window->lblCount->text(), QStringLiteral("共1条"));
+    }
+
     void groupNodesAreRefusedAndNothingCollapses()
     {
         Fixture f;
