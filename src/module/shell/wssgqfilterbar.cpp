@@ -196,6 +196,10 @@ void TWssgq::FilterTextChange()
 {
     if (m_destroying)
         return;
+    if (TYwlbNode *node = SelectedNode()) {
+        node->CodeFilter = edtGqdm->text();
+        node->NameFilter = edtGqmc->text();
+    }
     updatePublicSelected();
     refreshCurrent();
 }

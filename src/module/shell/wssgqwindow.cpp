@@ -512,6 +512,16 @@ void TWssgq::treeChanged(TYwlbNode *node)
         ActiveBookSelector = next;
         next->SelectCodes(PublicSelected ? QStringLiteral("0,") + remembered : remembered);
     }
+    // The category's own code and name filters, without a reload each.
+    {
+        const TNotifyEvent code = edtGqdm->OnChange, name = edtGqmc->OnChange;
+        edtGqdm->OnChange = nullptr;
+        edtGqmc->OnChange = nullptr;
+        edtGqdm->setText(node->CodeFilter);
+        edtGqmc->setText(node->NameFilter);
+        edtGqdm->OnChange = code;
+        edtGqmc->OnChange = name;
+    }
     // 3.4
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));

@@ -37,6 +37,9 @@ public:
     TCategoryFlags Flags;
     TFrameFactory Factory;              // empty on group nodes
     QPointer<TBaseListFrame> Frame;     // made on first selection
+    // The code and name filters typed while the category was in front: they
+    // belong to it, so another category never lists through them.
+    QString CodeFilter, NameFilter;
     bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
 };
 

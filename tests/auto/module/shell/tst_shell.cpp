@@ -304,6 +304,24 @@ private slots:
         QCOMPARE(f.window->lblCount->text(), QStringLiteral("共1条"));
     }
 
+    // A code typed in one category filters that one only: another category
+    // lists without it, and the first gets it back.
+    void codeAndNameFiltersBelongToTheirCategory()
+    {
+        Fixture f;
+        QCOMPARE(f.window->SelectedNode(), f.node(1106));
+        QTest::keyClicks(f.window->edtGqdm, QStringLiteral("ZQ01"));
+        QTest::keyClicks(f.window->edtGqmc, QStringLiteral("AB"));
+        f.window->TreeView1->setCurrentItem(f.node(1102));
+        QCOMPARE(f.window->edtGqdm->text(), QString());
+        QCOMPARE(f.window->edtGqmc->text(), QString());
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("gqdm=\"\" gqmc=\"\"")));
+        f.window->TreeView1->setCurrentItem(f.node(1106));
+        QCOMPARE(f.window->edtGqdm->text(), QStringLiteral("ZQ01"));
+        QCOMPARE(f.window->edtGqmc->text(), QStringLiteral("AB"));
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("gqdm=\"ZQ01\" gqmc=\"AB\"")));
+    }
+
     void groupNodesAreRefusedAndNothingCollapses()
     {
         Fixture f;
