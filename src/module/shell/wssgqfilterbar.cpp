@@ -11,6 +11,7 @@
 #include <hostintf/xmloperator.h>
 #include <values/datetime.h>
 
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -101,6 +102,25 @@ void TWssgq::addCodeFilters(QHBoxLayout *line)
     edtGqmc->setMaximumWidth(120);
     edtGqmc->installEventFilter(this);
     line->addWidget(edtGqmc, 1);
+    // Both boxes emptied, the list loaded once.
+    btnClearFilter = new QToolButton(pnlFilter);
+    btnClearFilter->setObjectName(QStringLiteral("btnClearFilter"));
+    btnClearFilter->setText(QStringLiteral("清除"));
+    btnClearFilter->setToolTip(QStringLiteral("清除市场代码和市场名称的过滤"));
+    btnClearFilter->setAutoRaise(true);
+    line->addWidget(btnClearFilter);
+    connect(btnClearFilter, &QToolButton::clicked, this, [this] {
+        if (edtGqdm->text().isEmpty() && edtGqmc->text().isEmpty())
+            return;
+        const TNotifyEvent code = edtGqdm->OnChange, name = edtGqmc->OnChange;
+        edtGqdm->OnChange = nullptr;
+        edtGqmc->OnChange = nullptr;
+        edtGqdm->clear();
+        edtGqmc->clear();
+        edtGqdm->OnChange = code;
+        edtGqmc->OnChange = name;
+        FilterTextChange();
+    });
 }
 
 void TWssgq::addImportHelp(QHBoxLayout *line)

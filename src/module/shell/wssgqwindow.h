@@ -91,6 +91,7 @@ public:
     TEdit *edtGqdm;
     TLabel *lblGqmc;
     TEdit *edtGqmc;
+    QToolButton *btnClearFilter;    // empties both boxes
     TCheckBox *cbxZddrhq;
     TCheckBox *cbxsghq;
     TLabel *lblImportHelp;          // "导入说明"

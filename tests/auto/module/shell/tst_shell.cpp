@@ -322,6 +322,20 @@ private slots:
         QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("gqdm=\"ZQ01\" gqmc=\"AB\"")));
     }
 
+    // 清除 empties both boxes with one reload.
+    void theClearButtonEmptiesBothFilters()
+    {
+        Fixture f;
+        QTest::keyClicks(f.window->edtGqdm, QStringLiteral("ZQ"));
+        QTest::keyClicks(f.window->edtGqmc, QStringLiteral("A"));
+        const int loads = f.transport.callCount(QStringLiteral("Test_list"));
+        f.window->btnClearFilter->click();
+        QCOMPARE(f.window->edtGqdm->text(), QString());
+        QCOMPARE(f.window->edtGqmc->text(), QString());
+        QCOMPARE(f.transport.callCount(QStringLiteral("Test_list")), loads + 1);
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("gqdm=\"\" gqmc=\"\"")));
+    }
+
     void groupNodesAreRefusedAndNothingCollapses()
     {
         Fixture f;
