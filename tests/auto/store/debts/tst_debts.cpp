@@ -375,6 +375,12 @@ void TestDebts::stepsGiveTheirAnswers_data()
           rateList(5)},
          {"-1 参数文档不是有效的记录集：" + notARowset, "-1 第2行：调息日期2020-01-01重复", "-1 第1行：税前百元利率不能大于100",
           "-1 没有账套1000的修改权限", "-1 编号77的债权信息不存在", "0 fields: " + kDemoRates}},
+        // A repeated date is found wherever the rows stand, named by the row
+        // that repeats it, the rows before it in any order.
+        {"aRepeatedDateIsRefusedWhereverItStands",
+         {rateUpdate(5, "2020-03-01=3.6,2019-01-01=3.7,2021-01-01=3.7,2020-03-01=3.8"),
+          rateUpdate(5, "2021-01-01=3.6,2019-01-01=3.7,2019-01-01=3.8,2021-01-01=3.9"), rateList(5)},
+         {"-1 第4行：调息日期2020-03-01重复", "-1 第3行：调息日期2019-01-01重复", "0 fields: " + kDemoRates}},
         // A copy's rates: the copied debt's pending schedule when it has one.
         {"aCopyReadsTheCopiedDebtsRates",
          {"1 Data_Tgqxx_Get_NewID", rateCopy("$0", 5), rateUpdate(5, "2021-03-01=3.95"), rateCopy("$0", 5),
