@@ -65,13 +65,22 @@ bool Engine::checkBook(const QVariant &book, int right, const QString &what, QSt
     return true;
 }
 
-bool Engine::checkReadable(const QVariant &book, QString &error)
+bool Engine::isReadable(const QVariant &book, bool &readable, QString &error)
 {
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"),
                     {m_ctx.userId, book.toInt()}, &error))
         return false;
-    if (!q.next()) {
+    readable = q.next();
+    return true;
+}
+
+bool Engine::checkReadable(const QVariant &book, QString &error)
+{
+    bool readable = false;
+    if (!isReadable(book, readable, error))
+        return false;
+    if (!readable) {
         error = QStringLiteral("没有账套%1的查看权限").arg(book.toInt());
         return false;
     }

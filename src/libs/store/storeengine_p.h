@@ -127,6 +127,7 @@ public:
     bool checkBook(const QVariant &book, int right, const QString &what, QString &error);
     // Reading needs no right bit, only a rights row (a view-only user's mask 0).
     bool checkReadable(const QVariant &book, QString &error);
+    bool isReadable(const QVariant &book, bool &readable, QString &error);
 
     // The audit trail (storechange.cpp).
     bool audit(const QString &auditKey, const QString &before, const QString &after, QString &error);
@@ -183,6 +184,7 @@ private:
     bool paramHolds(const char *condition, bool &holds, QString &error) const;
 
     // Lists and views (storelists.cpp).
+    bool checkBookOfFound(const KeyRequest &kr, const QVariantList &key, const Record &r, QString &error);
     // mapped: fields computed by instrument are left NULL (mapByInstrument gives them).
     QString selectAnswer(QVector<FieldDef> &fields, bool mapped = false) const;
     bool mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBound, QVector<MappedField> &mapped,

@@ -275,6 +275,22 @@ bool Engine::mapByInstrument(const QStringList &pairsWhere, QVariantList pairsBo
     return true;
 }
 
+// A record found by its number alone is viewed only in a book the user may
+// see; else it answers as a number no record has, so trying numbers tells
+// nothing of other books' records.
+bool Engine::checkBookOfFound(const KeyRequest &kr, const QVariantList &key, const Record &r, QString &error)
+{
+    const QVariant book = valueOf(m_def.bookColumn, key, r.current()->values);
+    if (m_def.numbering == Numbering::None)
+        return checkReadable(book, error);
+    bool readable = false;
+    if (!isReadable(book, readable, error))
+        return false;
+    if (!readable)
+        error = recordText(kr) + QStringLiteral("不存在");
+    return readable;
+}
+
 int Engine::view(const ParamDoc &p, QString &result, QString &error)
 {
     KeyRequest kr;
@@ -287,7 +303,7 @@ int Engine::view(const ParamDoc &p, QString &result, QString &error)
     Record r;
     if (!resolve(CategoryOp::View, kr, false, key, r, error))
         return -1;
-    if (!keyBook.isValid() && !checkReadable(valueOf(m_def.bookColumn, key, r.current()->values), error))
+    if (!keyBook.isValid() && !checkBookOfFound(kr, key, r, error))
         return -1;
     const QString action = p.text(QStringLiteral("Action")).trimmed();
     const bool byAction = action.compare(QLatin1String("View"), Qt::CaseInsensitive) == 0

@@ -1,3 +1,5 @@
+// A request's parameter document: its checks and its values by name.
+
 #include "storeparams.h"
 
 #include <values/xmltext.h>
@@ -43,6 +45,15 @@ bool refuse(QString *error, const QString &why)
     return false;
 }
 
+// A document beyond the cap is refused unread: the parser's tree of it
+// would take many times its size.
+bool refuseSize(QString *error)
+{
+    if (error)
+        *error = QStringLiteral("参数文档过大（超过16MB）");
+    return false;
+}
+
 } // namespace
 
 bool ParamDoc::parse(const QString &text, QString *error)
@@ -51,7 +62,14 @@ bool ParamDoc::parse(const QString &text, QString *error)
     m_raw = text;
     if (text.trimmed().isEmpty())
         return true;
+    // Every UTF-16 unit is at least one byte of UTF-8, so the text's length
+    // refuses most oversized documents before any copy of them is made.
+    constexpr qsizetype maxBytes = 16 * 1024 * 1024;
+    if (text.size() > maxBytes)
+        return refuseSize(error);
     const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > maxBytes)
+        return refuseSize(error);
     pugi::xml_document doc;
     // References are decoded here, not by the parser, which would cut a value
     // at "&#0;". As a fragment the parser keeps what stands beside the root.

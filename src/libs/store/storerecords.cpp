@@ -436,8 +436,25 @@ bool Engine::allocateNumber(const ParamDoc &p, QVariant &number, QString &error)
     return true;
 }
 
+// A number is reserved for an add, before the dialog names its book: the
+// user must hold the add right (bit 1) on some book, group or the public entry.
+static bool mayAddSomewhere(StoreContext &ctx, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND (l_grant & 1) <> 0"), {ctx.userId},
+                  &error))
+        return false;
+    if (!q.next()) {
+        error = QStringLiteral("没有任何账套的新增权限");
+        return false;
+    }
+    return true;
+}
+
 int reserveRecordNumber(StoreContext &ctx, const ParamDoc &, QString &result, QString &error)
 {
+    if (!mayAddSomewhere(ctx, error))
+        return -1;
     StoreTransaction tx(ctx);
     int number = 0;
     if (!tx.begin(&error) || !nextRecordNumber(ctx, false, number, error) || !tx.commit(&error))

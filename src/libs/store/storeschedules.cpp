@@ -15,11 +15,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -178,7 +180,8 @@ public:
         rows.clear();
         const int parentField = rs->fieldIndex(parentColumn());
         const bool asWritten = written.size() == rs->recordCount();
-        QStringList seen;
+        QSet<QString> seen;
+        QStringList keys; // keys[i] is rows[i]'s, for the sort below
         int n = 0;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             ++n;
@@ -208,10 +211,19 @@ public:
                 error = rowText + QStringLiteral("：") + key + QStringLiteral("重复");
                 return false;
             }
-            seen << key;
+            seen.insert(key);
+            keys << key;
             rows << row;
         }
-        std::sort(rows.begin(), rows.end(), [this](const QVariantList &a, const QVariantList &b) { return keyText(a) < keyText(b); });
+        // The keys are distinct, so the order is the one the row keys give alone.
+        QVector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
+        Rows sorted;
+        sorted.reserve(rows.size());
+        for (const int i : order)
+            sorted << std::move(rows[i]);
+        rows = std::move(sorted);
         return true;
     }
 

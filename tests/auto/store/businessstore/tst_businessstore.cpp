@@ -43,6 +43,8 @@ private slots:
     void demoQuotesLieOnTheDayTheStoreIsMade_data() { addBackendRows(); }
     void demoQuotesLieOnTheDayTheStoreIsMade();
     void severalStoresOpenAtOnce();
+    void aRecordOutOfSightIsViewedAsAnUnknownNumber_data();
+    void aRecordOutOfSightIsViewedAsAnUnknownNumber();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
 
@@ -549,6 +551,62 @@ void TestBusinessStore::unopenableStoreIsNamedWithoutPassword()
     QVERIFY(!store);
     QVERIFY2(error.startsWith(QStringLiteral("无法打开数据库“%1”：").arg(named)), qPrintable(error));
     QVERIFY2(!error.contains(QStringLiteral("s3cr3tPw")), qPrintable(error));
+}
+
+// A view by number names no book: a record the user may not see answers as
+// a number no record has, so numbers tried one after the other tell nothing
+// of the records of other books.
+void TestBusinessStore::aRecordOutOfSightIsViewedAsAnUnknownNumber_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("request"); // %1: the number
+    QTest::addColumn<int>("bh");
+    QTest::addColumn<QString>("recordName");
+    struct Case
+    {
+        const char *name;
+        const char *table;
+        const char *request;
+        int bh;
+        const char *recordName;
+    };
+    const Case cases[] = {
+        {"equity", "t_gqjbxx", "Gqjbxx_View <Param bh=\"%1\" FBZQGQDMQFHY=\"1\"/>", 1, "股权信息"},
+        {"equityContract", "t_gqhy", "Gqhy_View <Param bh=\"%1\" />", 8, "合约"},
+        {"debt", "t_zqjbxx", "Zqjbxx_View <Param bh=\"%1\" FBZQZQDMQFHY=\"1\"/>", 4, "债权信息"},
+        {"debtContract", "t_zqhy", "Zqhy_View <Param bh=\"%1\" />", 905, "合约"},
+        {"equityTrade", "t_gqmm", "Gqmm_View <Param bh=\"%1\" />", 911, "买卖记录"},
+        {"flow", "t_flows", "Gqhlcq_View <Params l_bh=\"%1\" Verify=\"1\" Action=\"View\"/>", 931, "流水"},
+    };
+    for (const char *backend : {"sqlite", "postgres"})
+        for (const Case &c : cases)
+            QTest::addRow("%s_%s", backend, c.name) << QString::fromLatin1(backend) << QString::fromLatin1(c.table)
+                                                    << QString::fromUtf8(c.request) << c.bh << QString::fromUtf8(c.recordName);
+}
+
+void TestBusinessStore::aRecordOutOfSightIsViewedAsAnUnknownNumber()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, table);
+    QFETCH(QString, request);
+    QFETCH(int, bh);
+    QFETCH(QString, recordName);
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    // Book 1002 is one user 1 holds no rights row on.
+    QVERIFY2(m_env.execSql(backend, {QStringLiteral("UPDATE %1 SET l_ztbh = 1002 WHERE l_bh = %2").arg(table).arg(bh)}, &error),
+             qPrintable(error));
+    const auto viewed = [&](int number) {
+        QString result, why;
+        const int rc = store->call(1, request.section(QLatin1Char(' '), 0, 0), request.section(QLatin1Char(' '), 1).arg(number),
+                                   result, why);
+        return QStringLiteral("%1 %2").arg(rc).arg(why);
+    };
+    const auto unknown = [&](int number) { return QStringLiteral("-1 编号%1的%2不存在").arg(number).arg(recordName); };
+    QCOMPARE(viewed(99999), unknown(99999));
+    QCOMPARE(viewed(bh), unknown(bh));
 }
 
 QTEST_GUILESS_MAIN(TestBusinessStore)

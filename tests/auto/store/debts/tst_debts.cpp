@@ -375,6 +375,12 @@ void TestDebts::stepsGiveTheirAnswers_data()
           rateList(5)},
          {"-1 参数文档不是有效的记录集：" + notARowset, "-1 第2行：调息日期2020-01-01重复", "-1 第1行：税前百元利率不能大于100",
           "-1 没有账套1000的修改权限", "-1 编号77的债权信息不存在", "0 fields: " + kDemoRates}},
+        // A repeated date is found wherever the rows stand, named by the row
+        // that repeats it, the rows before it in any order.
+        {"aRepeatedDateIsRefusedWhereverItStands",
+         {rateUpdate(5, "2020-03-01=3.6,2019-01-01=3.7,2021-01-01=3.7,2020-03-01=3.8"),
+          rateUpdate(5, "2021-01-01=3.6,2019-01-01=3.7,2019-01-01=3.8,2021-01-01=3.9"), rateList(5)},
+         {"-1 第4行：调息日期2020-03-01重复", "-1 第3行：调息日期2019-01-01重复", "0 fields: " + kDemoRates}},
         // A copy's rates: the copied debt's pending schedule when it has one.
         {"aCopyReadsTheCopiedDebtsRates",
          {"1 Data_Tgqxx_Get_NewID", rateCopy("$0", 5), rateUpdate(5, "2021-03-01=3.95"), rateCopy("$0", 5),
@@ -386,7 +392,22 @@ void TestDebts::stepsGiveTheirAnswers_data()
          {"1 Data_Tgqxx_Get_NewID", add("ztbh=2001"), "3 Data_Tgqxx_Get_NewID", rateList(12, 3), rateCopy("$2", 12, 3),
           rateCopy("$2", 5, 3)},
          {"12 12", "12 12", "13 13", "-1 没有账套2001的查看权限", "-1 没有账套2001的查看权限",
-          "0 fields: 13/2019-09-01/4.35000000/;13/2020-03-01/4.15000000/;13/2020-09-01/4.05000000/"}},
+          "0 fields: 13/2019-09-01/4.35000000/;13/2020-03-01/4.15000000/;13/2020-09-01/4.05000000/"},
+         // A number is the adder's: user 3 may add in the group alone, never see book 2001.
+         {"INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (3, 9001, 1)"}},
+        // A number is reserved for an add: only a user who may add somewhere
+        // takes one, whatever book it is (the dialog names none yet).
+        {"aViewOnlyUserReservesNoNumber",
+         {"3 Data_Tgqxx_Get_NewID", "1 Data_Tgqxx_Get_NewID"},
+         {"-1 没有任何账套的新增权限", "12 12"}},
+        {"deletingAndVerifyingRightsReserveNoNumber",
+         {"3 Data_Tgqxx_Get_NewID"},
+         {"-1 没有任何账套的新增权限"},
+         {"UPDATE user_rights SET l_grant = 6 WHERE l_user = 3"}},
+        {"theAddRightOnAGroupReservesANumber",
+         {"3 Data_Tgqxx_Get_NewID"},
+         {"12 12"},
+         {"INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (3, 9001, 1)"}},
         {"contractsBelongToADebtAndKeepItsCurrency",
          {"1 Zqhy_list <Param glbh=\"4\" Verify=\"1\" ztbh=\"1000\" /> | l_bh,VC_HYDM,VC_JSBZ,l_xgbz",
           contract("Add", 4, "ZHY0009"), "1 getZqhyCount <Param bh=\"4\" />", "1 getZqhyCount <Param bh=\"12\" />",

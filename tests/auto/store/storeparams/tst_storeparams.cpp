@@ -12,6 +12,8 @@ private slots:
     void refusesDocuments_data();
     void refusesDocuments();
     void keepsTheRawText();
+    void capsTheDocumentsSize_data();
+    void capsTheDocumentsSize();
 };
 
 void tst_StoreParams::readsValues_data()
@@ -89,6 +91,40 @@ void tst_StoreParams::keepsTheRawText()
     QCOMPARE(p.rawText(), text);
     QVERIFY(p.parse(QString(), nullptr));
     QCOMPARE(p.rawText(), QString());
+}
+
+// A document padded with a value of fill to exactly bytes bytes of UTF-8.
+static QString documentOfBytes(qsizetype bytes, const QString &fill)
+{
+    const QString head = QStringLiteral("<param zqdm='GQ0001' gqmc='");
+    const QString tail = QStringLiteral("'/>");
+    const qsizetype fillBytes = fill.toUtf8().size();
+    const qsizetype rest = bytes - head.size() - tail.size();
+    return head + fill.repeated(rest / fillBytes) + QString(rest % fillBytes, QLatin1Char('x')) + tail;
+}
+
+void tst_StoreParams::capsTheDocumentsSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    constexpr qsizetype cap = 16 * 1024 * 1024;
+    QTest::newRow("16 MB exactly") << documentOfBytes(cap, QStringLiteral("x")) << true;
+    QTest::newRow("one byte beyond") << documentOfBytes(cap + 1, QStringLiteral("x")) << false;
+    // Counted in bytes as sent, not in characters: 3 bytes a character here.
+    QTest::newRow("beyond in bytes, within in characters") << documentOfBytes(cap + 2, QStringLiteral("中")) << false;
+    QTest::newRow("64 MB") << documentOfBytes(4 * cap, QStringLiteral("x")) << false;
+}
+
+void tst_StoreParams::capsTheDocumentsSize()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    ParamDoc p;
+    QString why;
+    QCOMPARE(p.parse(text, &why), accepted);
+    QCOMPARE(why, accepted ? QString() : QStringLiteral("参数文档过大（超过16MB）"));
+    QCOMPARE(p.text(QStringLiteral("zqdm")), accepted ? QStringLiteral("GQ0001") : QString());
 }
 
 QTEST_GUILESS_MAIN(tst_StoreParams)
