@@ -62,7 +62,13 @@ QString Engine::keyWhere(const QString &prefix) const
     for (const CategoryColumn *k : m_keys)
         parts << prefix + QString::fromLatin1(k->column) + QStringLiteral(" = ?");
     QVariantList unused;
-    return parts.join(QStringLiteral(" AND ")) + fixedWhere(prefix, unused);
+    QString fixed = fixedWhere(prefix, unused);
+    // A record found by its number goes by the primary key: the unary plus
+    // keeps SQLite from taking a discriminator's index instead (the flows'
+    // l_ywlb), which scans every row of the category for one record.
+    if (m_def.numbering != Numbering::None)
+        fixed.replace(QStringLiteral(" AND ") + prefix, QStringLiteral(" AND +") + prefix);
+    return parts.join(QStringLiteral(" AND ")) + fixed;
 }
 
 QVariantList Engine::bindKey(const QVariantList &key) const
