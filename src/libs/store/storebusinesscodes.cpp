@@ -78,23 +78,27 @@ const QVector<const char *> &businessCodeTables()
 }
 
 // The next code after the largest all-digit one of the book, six digits.
+// Each table gives its largest by walking its book's codes down from
+// "999999" on their index (a business code is six letters or digits, so
+// the first six-digit one met is the largest), not by reading every code.
 int proposeBusinessCode(StoreContext &ctx, const ParamDoc &p, QString &result, QString &error)
 {
     int book = 0;
     if (!requestBook(ctx, p, book, error))
         return -1;
+    const QString digits = ctx.postgres ? QStringLiteral("vc_kmxfbm ~ '^[0-9]{6}$'")
+                                        : QStringLiteral("vc_kmxfbm GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'");
+    QStringList largestOf;
+    for (const char *table : businessCodeTables())
+        largestOf << QStringLiteral("SELECT (SELECT vc_kmxfbm FROM %1 WHERE l_ztbh = ? AND vc_kmxfbm BETWEEN '000000' AND"
+                                    " '999999' AND %2 ORDER BY vc_kmxfbm DESC LIMIT 1) AS c")
+                         .arg(QLatin1String(table), digits);
     QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, codesOfBook(QString()), repeated({book}), &error))
+    if (!ctx.exec(q, QStringLiteral("SELECT MAX(c) FROM (%1) largest").arg(largestOf.join(QStringLiteral(" UNION ALL "))),
+                  repeated({book}), &error))
         return -1;
-    qint64 largest = 0;
-    while (q.next()) {
-        const QString code = q.value(0).toString().trimmed();
-        bool digits = !code.isEmpty();
-        for (const QChar ch : code)
-            digits = digits && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-        if (digits)
-            largest = std::max(largest, code.toLongLong());
-    }
+    const qint64 largest = q.next() && !q.value(0).isNull() ? q.value(0).toString().toLongLong() : 0;
+    q.finish();
     if (largest >= 999999) {
         error = QStringLiteral("账套%1的业务代码已用完").arg(book);
         return -1;

@@ -4,6 +4,7 @@
 // and whether the record is still what the request's dialog showed.
 
 #include "storeengine_p.h"
+#include "storeschema.h"
 
 #include "storevalues.h"
 
@@ -308,18 +309,20 @@ bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QS
         // its ASCII lower case as its key, so it is compared there; a code
         // holding anything else (rare) is folded here. The book's other
         // codes are never read, so a check does not grow with the book.
-        const QString candidates = m_ctx.postgres ? QStringLiteral("(LOWER(t.%1) = ? OR t.%1 ~ '[^ -~]')")
-                                                  : QStringLiteral("(LOWER(t.%1) = ? OR t.%1 GLOB '*[^ -~]*')");
-        QStringList sources{QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.%3 = ? AND t.%2 IS NOT NULL AND t.l_bh <> ? AND %4")
-                                .arg(table(), col, QLatin1String(m_def.bookColumn), candidates.arg(col))};
-        QVariantList bound{book, key.first(), sent};
-        for (const char *other : u.alsoIn) {
-            if (qstrcmp(other, m_def.table) == 0)
-                continue;
-            sources << QStringLiteral("SELECT t.%2 FROM %1 t WHERE t.l_ztbh = ? AND t.%2 IS NOT NULL AND %3")
-                           .arg(QLatin1String(other), col, candidates.arg(col));
-            bound << book << sent;
-        }
+        // Each half goes by an index of its own (migration 12): the lower
+        // case, and the partial index of the codes that are not plain.
+        const QString wide = portableSql(QStringLiteral("{WIDE(t.%1)}").arg(col), m_ctx.postgres);
+        QStringList sources;
+        QVariantList bound;
+        const auto add = [&](const QString &from, const QString &where, const QVariantList &values) {
+            sources << QStringLiteral("SELECT t.%1 FROM %2 t WHERE %3 AND LOWER(t.%1) = ?").arg(col, from, where)
+                    << QStringLiteral("SELECT t.%1 FROM %2 t WHERE %3 AND %4").arg(col, from, where, wide);
+            bound << values << sent << values;
+        };
+        add(table(), QStringLiteral("t.%1 = ? AND t.l_bh <> ?").arg(QLatin1String(m_def.bookColumn)), {book, key.first()});
+        for (const char *other : u.alsoIn)
+            if (qstrcmp(other, m_def.table) != 0)
+                add(QLatin1String(other), QStringLiteral("t.l_ztbh = ?"), {book});
         QSqlQuery q(m_ctx.db);
         if (!m_ctx.exec(q, sources.join(QStringLiteral(" UNION ALL ")), bound, &error))
             return false;

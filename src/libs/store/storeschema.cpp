@@ -12,6 +12,9 @@ QString portableSql(const QString &sql, bool postgres)
     out.replace(decimal, postgres ? QStringLiteral("NUMERIC(\\1,\\2)") : QStringLiteral("TEXT"));
     out.replace(QLatin1String("{AUTOID}"),
                 postgres ? QLatin1String("BIGSERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    // A text holding anything beyond printable ASCII.
+    static const QRegularExpression wide(QStringLiteral("\\{WIDE\\(([A-Za-z_.]+)\\)\\}"));
+    out.replace(wide, postgres ? QStringLiteral("\\1 ~ '[^ -~]'") : QStringLiteral("\\1 GLOB '*[^ -~]*'"));
     return out;
 }
 
@@ -233,6 +236,32 @@ const QVector<Migration> &migrations()
             // change is verified or undone.
             "CREATE TABLE t_change_authors (vc_table VARCHAR(64) NOT NULL, vc_record TEXT NOT NULL,"
             " l_user INTEGER NOT NULL, PRIMARY KEY (vc_table, vc_record, l_user))",
+        }},
+        {12, {
+            // A book's business codes by value: the next code proposed and
+            // a code checked free are index look-ups, whatever the book holds.
+            "CREATE INDEX i_gqjbxx_ywdm ON t_gqjbxx (l_ztbh, vc_kmxfbm)",
+            "CREATE INDEX i_zqjbxx_ywdm ON t_zqjbxx (l_ztbh, vc_kmxfbm)",
+            "CREATE INDEX i_gqhy_ywdm ON t_gqhy (l_ztbh, vc_kmxfbm)",
+            "CREATE INDEX i_zqhy_ywdm ON t_zqhy (l_ztbh, vc_kmxfbm)",
+            // The candidates of a code's uniqueness (codes are compared
+            // folded): a plain code by its lower case, the few others apart.
+            "CREATE INDEX i_gqjbxx_code_lower ON t_gqjbxx (l_ztbh, LOWER(vc_zqdm))",
+            "CREATE INDEX i_zqjbxx_code_lower ON t_zqjbxx (l_ztbh, LOWER(vc_zqdm))",
+            "CREATE INDEX i_gqhy_code_lower ON t_gqhy (l_ztbh, LOWER(vc_hydm))",
+            "CREATE INDEX i_zqhy_code_lower ON t_zqhy (l_ztbh, LOWER(vc_hydm))",
+            "CREATE INDEX i_gqjbxx_ywdm_lower ON t_gqjbxx (l_ztbh, LOWER(vc_kmxfbm))",
+            "CREATE INDEX i_zqjbxx_ywdm_lower ON t_zqjbxx (l_ztbh, LOWER(vc_kmxfbm))",
+            "CREATE INDEX i_gqhy_ywdm_lower ON t_gqhy (l_ztbh, LOWER(vc_kmxfbm))",
+            "CREATE INDEX i_zqhy_ywdm_lower ON t_zqhy (l_ztbh, LOWER(vc_kmxfbm))",
+            "CREATE INDEX i_gqjbxx_code_wide ON t_gqjbxx (l_ztbh) WHERE {WIDE(vc_zqdm)}",
+            "CREATE INDEX i_zqjbxx_code_wide ON t_zqjbxx (l_ztbh) WHERE {WIDE(vc_zqdm)}",
+            "CREATE INDEX i_gqhy_code_wide ON t_gqhy (l_ztbh) WHERE {WIDE(vc_hydm)}",
+            "CREATE INDEX i_zqhy_code_wide ON t_zqhy (l_ztbh) WHERE {WIDE(vc_hydm)}",
+            "CREATE INDEX i_gqjbxx_ywdm_wide ON t_gqjbxx (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
+            "CREATE INDEX i_zqjbxx_ywdm_wide ON t_zqjbxx (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
+            "CREATE INDEX i_gqhy_ywdm_wide ON t_gqhy (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
+            "CREATE INDEX i_zqhy_ywdm_wide ON t_zqhy (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
         }},
     };
     return list;
