@@ -54,7 +54,33 @@ bool BusinessStore::isPostgresLocation(const QString &location)
         || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
-std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QString *error)
+// A file that is there and cannot be written, or whose folder cannot take
+// the journal beside it.
+static bool onReadOnlyMedium(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable());
+}
+
+// The read-only open of a SQLite file: without a write-ahead log left beside
+// it the file is taken as immutable, so no shared-memory file has to be made
+// next to it (which a read-only folder refuses).
+static QString readOnlyUri(const QString &path)
+{
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    uri.setQuery(QFileInfo::exists(path + QStringLiteral("-wal")) ? QStringLiteral("mode=ro") : QStringLiteral("immutable=1"));
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+// The store's journal: the write-ahead log, so readers never wait for a
+// writer. Only ever set on a file that holds the store's schema or is to.
+static bool useWriteAheadLog(StoreContext &ctx, QString *error)
+{
+    QSqlQuery q(ctx.db);
+    return ctx.exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), {}, error);
+}
+
+std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QString *error, Access access)
 {
     auto p = std::make_unique<Private>();
     p->connectionName = nextConnectionName();
@@ -86,9 +112,11 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
             return fail(QStringLiteral("没有给出数据库文件"));
         if (QFileInfo(location).isDir())
             return fail(QStringLiteral("这是一个文件夹"));
+        p->ctx.readOnly = access == Access::ReadOnly || onReadOnlyMedium(location);
         p->ctx.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), p->connectionName);
-        p->ctx.db.setDatabaseName(location);
-        p->ctx.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs));
+        p->ctx.db.setDatabaseName(p->ctx.readOnly ? readOnlyUri(location) : location);
+        p->ctx.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockTimeoutMs)
+                                    + (p->ctx.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI") : QString()));
     }
     if (!p->ctx.db.isValid())
         return fail(QStringLiteral("没有数据库驱动"));
@@ -107,7 +135,7 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
     if (!postgres) {
         QString e;
         QSqlQuery q(p->ctx.db);
-        if (!p->ctx.exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), {}, &e))
+        if (!p->ctx.readOnly && currentSchemaVersion(p->ctx, nullptr) > 0 && !useWriteAheadLog(p->ctx, &e))
             return fail(e);
         // synchronous stays FULL: a change the user saw accepted (an add, a
         // verification) must survive a power loss too, even though waiting for
@@ -152,6 +180,8 @@ QStringList BusinessStore::declarationProblems() const
 
 bool BusinessStore::migrate(QString *error)
 {
+    if (!d->ctx.postgres && !d->ctx.readOnly && !useWriteAheadLog(d->ctx, error))
+        return false;
     return migrateSchema(d->ctx, error);
 }
 

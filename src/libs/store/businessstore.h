@@ -19,9 +19,16 @@ struct CategoryDef;
 class BusinessStore
 {
 public:
+    // How a SQLite file is opened: as its file and folder allow (read-only
+    // when either cannot be written, as on read-only media), or read-only
+    // whatever they allow. A read-only store answers every read and refuses
+    // every change with "数据库是只读的"; nothing is written to it or beside it.
+    enum class Access { AsAllowed, ReadOnly };
     // nullptr and *error (Chinese, naming the store without its password)
-    // when the store cannot be opened.
-    static std::unique_ptr<BusinessStore> open(const QString &location, QString *error);
+    // when the store cannot be opened. Opening writes nothing to a file
+    // without the store's schema (another program's database), so it can
+    // be refused as no store untouched; migrate() makes the schema.
+    static std::unique_ptr<BusinessStore> open(const QString &location, QString *error, Access access = Access::AsAllowed);
     // Whether location names a PostgreSQL database (else a SQLite file).
     static bool isPostgresLocation(const QString &location);
     ~BusinessStore();

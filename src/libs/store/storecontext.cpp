@@ -17,10 +17,21 @@ bool isLockError(const QSqlError &e)
     return code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001");
 }
 
+// SQLITE_READONLY and its extended codes: a write on a store opened read-only.
+static bool isReadOnlyError(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    return numeric && code.size() < 5 && (sqliteCode & 0xff) == 8;
+}
+
 QString storeDbError(const QString &what, const QSqlError &e)
 {
     if (isLockError(e))
         return QStringLiteral("数据正被其他用户修改，请稍后重试");
+    if (isReadOnlyError(e))
+        return QStringLiteral("数据库是只读的");
     QString text = e.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("未知错误");

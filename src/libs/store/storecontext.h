@@ -24,6 +24,7 @@ struct StoreContext
 {
     QSqlDatabase db;
     bool postgres = false;
+    bool readOnly = false; // a SQLite file opened read-only: every change is refused
     int userId = 0;
     // The production categories, then any a test declared (not owned).
     std::vector<const CategoryDef *> categories;

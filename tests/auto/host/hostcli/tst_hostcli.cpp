@@ -8,8 +8,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 // Runs the built wssgq-host as a process on a temporary store, with the
 // user's folders moved into the temporary directory.
@@ -26,6 +29,9 @@ private slots:
     void defaultStoreIsMadeOnlyByTheFirstStart();
     void storeThatIsNotThereIsRefused_data();
     void storeThatIsNotThereIsRefused();
+    void anotherProgramsDatabaseIsLeftAsItWas_data();
+    void anotherProgramsDatabaseIsLeftAsItWas();
+    void aReadOnlyStoreIsReadAndRefusesChanges();
     void autoQuotesAddEveryRowOrSayWhyNot_data();
     void autoQuotesAddEveryRowOrSayWhyNot();
     void importExitsZeroOnlyWhenEveryRowWentIn_data();
@@ -605,6 +611,81 @@ void TestHostCli::screenshotShowsTheWholeWindow()
     // lets it.
     QCOMPARE(image.height(), 535);
     QVERIFY2(image.width() >= 800 && image.width() < 1069, qPrintable(QString::number(image.width())));
+}
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An SQLite file of another program (its own table, its rollback journal)
+// is refused as no store before anything is written to it: not its journal
+// mode, not a table.
+void TestHostCli::anotherProgramsDatabaseIsLeftAsItWas_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("call") << QStringList{"call", "Get_Ztz"};
+    QTest::newRow("history") << QStringList{"history"};
+    QTest::newRow("app") << QStringList{"--quit-after-start"};
+}
+
+void TestHostCli::anotherProgramsDatabaseIsLeftAsItWas()
+{
+    QFETCH(QStringList, command);
+    const QString path = m_dir.filePath(QStringLiteral("foreign/%1.sqlite").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"))
+                     && q.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('keep me')")),
+                 qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    const QByteArray before = fileBytes(path);
+    const Run r = run(QStringList{QStringLiteral("--db"), path} + command);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QStringLiteral("数据库“%1”不存在，请先运行 init\n").arg(path));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QFileInfo(path).fileName() + QLatin1Char('*')}, QDir::Files),
+             QStringList{QFileInfo(path).fileName()});
+}
+
+// A store on a medium it cannot be written to (the file and its folder
+// read-only) is read and listed; a change is refused in the store's words
+// (as root, whom no file mode stops, the change is not tried: the store's
+// own test opens a store read-only for that).
+void TestHostCli::aReadOnlyStoreIsReadAndRefusesChanges()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("readonly"));
+    const QString path = folder + QStringLiteral("/store.db");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(m_store, path));
+    const QByteArray before = fileBytes(path);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    });
+    Run r = run({QStringLiteral("--db"), path, QStringLiteral("call"), QStringLiteral("Get_Ztz")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains(QStringLiteral("9001")));
+    r = run({QStringLiteral("--db"), path, QStringLiteral("history")});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    if (::geteuid() != 0) {
+        r = run({QStringLiteral("--db"), path, QStringLiteral("call"), QStringLiteral("Data_Tgqxx_Get_NewID")});
+        QCOMPARE(r.err, QStringLiteral("数据库是只读的\n"));
+        QCOMPARE(r.exitCode, 1);
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("store.db")});
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)

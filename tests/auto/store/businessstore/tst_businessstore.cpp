@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QUrl>
 
@@ -45,6 +47,7 @@ private slots:
     void severalStoresOpenAtOnce();
     void aRecordOutOfSightIsViewedAsAnUnknownNumber_data();
     void aRecordOutOfSightIsViewedAsAnUnknownNumber();
+    void aStoreOnReadOnlyMediaIsReadAndRefusesChanges();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
 
@@ -607,6 +610,47 @@ void TestBusinessStore::aRecordOutOfSightIsViewedAsAnUnknownNumber()
     const auto unknown = [&](int number) { return QStringLiteral("-1 编号%1的%2不存在").arg(number).arg(recordName); };
     QCOMPARE(viewed(99999), unknown(99999));
     QCOMPARE(viewed(bh), unknown(bh));
+}
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opened read-only as on a medium nobody may write (BusinessStore::Access::
+// ReadOnly, what open does when the file or its folder cannot be written;
+// the tests may run as root, whom no file mode stops): its lists and views
+// answer, every change is refused in the store's words, the file stays
+// byte for byte as it was and nothing is made beside it.
+void TestBusinessStore::aStoreOnReadOnlyMediaIsReadAndRefusesChanges()
+{
+    const QString path = m_env.tempPath(QStringLiteral("readonly.db"));
+    QString error;
+    {
+        auto made = BusinessStore::open(path, &error);
+        QVERIFY2(made && made->migrate(&error) && made->writeDemoData(&error, QDate(2019, 12, 27)), qPrintable(error));
+    }
+    const QByteArray before = fileBytes(path);
+    QVERIFY(!before.isEmpty());
+    {
+        auto store = BusinessStore::open(path, &error, BusinessStore::Access::ReadOnly);
+        QVERIFY2(store, qPrintable(error));
+        QVERIFY2(store->migrate(&error), qPrintable(error));
+        QCOMPARE(store->schemaVersion() > 0, true);
+        QString result;
+        QCOMPARE(store->call(3, QStringLiteral("Get_Ztz"), QString(), result, error), 0);
+        QCOMPARE(rowsText(result), QStringLiteral("9001|") + kGroup);
+        QCOMPARE(store->call(1, QStringLiteral("Gqjbxx_View"), QStringLiteral("<Param bh=\"1\" FBZQGQDMQFHY=\"1\"/>"),
+                             result, error), 0);
+        QCOMPARE(store->call(1, QStringLiteral("Data_Tgqxx_Get_NewID"), QString(), result, error), -1);
+        QCOMPARE(error, QStringLiteral("数据库是只读的"));
+        QCOMPARE(store->setSysParam(0, QStringLiteral("JCSZ_WSSGQSFFH"), QStringLiteral("0"), &error), false);
+        QCOMPARE(error, QStringLiteral("数据库是只读的"));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(m_env.tempPath(QString())).entryList({QStringLiteral("readonly.db*")}, QDir::Files),
+             QStringList{QStringLiteral("readonly.db")});
 }
 
 QTEST_GUILESS_MAIN(TestBusinessStore)
