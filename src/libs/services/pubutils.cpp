@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <optional>
+
 namespace {
 
 const QString kPublicCode = QStringLiteral("0");
@@ -62,12 +64,50 @@ TDateTime DatabaseDate()
     return databaseDate ? databaseDate() : Now();
 }
 
-TDateTime GetWorkingDate()
+namespace {
+
+struct WorkingDateCache
+{
+    int scopes = 0;
+    std::optional<TDateTime> day;
+};
+
+WorkingDateCache &workingDateCache()
+{
+    static WorkingDateCache cache;
+    return cache;
+}
+
+TDateTime readWorkingDate()
 {
     int step = 0;
     if (!ReadIniValue(HostExeIniFilename(), QStringLiteral("SysInfo"), QStringLiteral("AccountDateStep"), step))
         step = 0;
     return TDateTime(Trunc(DatabaseDate()) + step);
+}
+
+} // namespace
+
+TDateTime GetWorkingDate()
+{
+    WorkingDateCache &cache = workingDateCache();
+    if (cache.scopes == 0)
+        return readWorkingDate();
+    if (!cache.day)
+        cache.day = readWorkingDate();
+    return *cache.day;
+}
+
+TWorkingDateScope::TWorkingDateScope()
+{
+    ++workingDateCache().scopes;
+}
+
+TWorkingDateScope::~TWorkingDateScope()
+{
+    WorkingDateCache &cache = workingDateCache();
+    if (--cache.scopes == 0)
+        cache.day.reset();
 }
 
 void AddBookGroups(BookList &books)

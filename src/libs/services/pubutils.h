@@ -22,6 +22,17 @@ int FillDictionary(const QString &dictionaryName, QStringList &codes, QStringLis
 // The date part of DatabaseDate() plus AccountDateStep days (section
 // SysInfo of the host executable's ".ini"; missing is 0).
 TDateTime GetWorkingDate();
+// While one lives (an import run), GetWorkingDate reads the settings file
+// and the database's date once: every row of the run takes the day the run
+// began with, at no cost a row. Scopes nest.
+class TWorkingDateScope
+{
+public:
+    TWorkingDateScope();
+    ~TWorkingDateScope();
+    TWorkingDateScope(const TWorkingDateScope &) = delete;
+    TWorkingDateScope &operator=(const TWorkingDateScope &) = delete;
+};
 // The database server's clock through the host library's GetDatabaseDate;
 // the local clock when that function is missing.
 TDateTime DatabaseDate();

@@ -398,6 +398,8 @@ void TCategoryDialog::SetImportMode(int Verify)
     VerifyFlag = Verify;
     DialogMode = dmAdd;
     m_importing = true;
+    if (!m_runDay)
+        m_runDay = std::make_unique<TWorkingDateScope>();
     if (cmbZT) {
         cmbZT->SetEntryID(1);
         if (m_decl.ImportBookGroups) {

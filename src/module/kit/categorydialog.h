@@ -3,6 +3,7 @@
 #include <framework/Base_DlgForm.h>
 #include <framework/importtarget.h>
 #include <recordset/recordset.h>
+#include <services/pubutils.h>
 #include <values/datetime.h>
 #include <values/variant.h>
 
@@ -302,6 +303,7 @@ private:
 
     TCategoryDialogDecl m_decl;
     bool m_importing = false;
+    std::unique_ptr<TWorkingDateScope> m_runDay; // the working date once a run
     bool m_stopped = false;
     bool m_shownParamsKept = false;
     QString m_shownParams;          // EntryParams() just before an opened record was shown

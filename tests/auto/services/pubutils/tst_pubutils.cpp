@@ -176,6 +176,23 @@ private slots:
         SetHostExeIniFilename(previous);
     }
 
+    // An import run reads the working date once, not once a row.
+    void aWorkingDateScopeReadsTheDateOnce()
+    {
+        m_transport.answer(QStringLiteral("Get_DatabaseDate"), QStringLiteral("2021-03-01T10:00:00"));
+        TransportScope scope(&m_transport);
+        const int before = m_transport.callCount(QStringLiteral("Get_DatabaseDate"));
+        {
+            TWorkingDateScope run;
+            QCOMPARE(GetWorkingDate(), EncodeDate(2021, 3, 1));
+            m_transport.answer(QStringLiteral("Get_DatabaseDate"), QStringLiteral("2021-03-02T00:01:00"));
+            QCOMPARE(GetWorkingDate(), EncodeDate(2021, 3, 1));
+            QCOMPARE(m_transport.callCount(QStringLiteral("Get_DatabaseDate")), before + 1);
+        }
+        QCOMPARE(GetWorkingDate(), EncodeDate(2021, 3, 2));
+        QCOMPARE(m_transport.callCount(QStringLiteral("Get_DatabaseDate")), before + 2);
+    }
+
     void addBookGroupsPutsPublicAndGroupsFirst()
     {
         m_transport.answer(QStringLiteral("Get_Ztz"), groupsXml());
