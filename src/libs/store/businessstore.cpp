@@ -4,6 +4,7 @@
 #include "storecontext.h"
 #include "storedemo.h"
 #include "storeengine.h"
+#include "storelog.h"
 #include "storemethods.h"
 #include "storeschema.h"
 #include "storevalues.h"
@@ -46,6 +47,11 @@ static QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("wssgq_store_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+void BusinessStore::setLogFile(const QString &path)
+{
+    setStoreLogFile(path);
 }
 
 bool BusinessStore::isPostgresLocation(const QString &location)

@@ -235,7 +235,7 @@ void TestBusinessStore::failuresGiveTheirErrorText_data()
         {"missingAttributeIsNamed", "Get_SysParam", "<Param FundID=\"0\"/>", "缺少参数Param", true},
         {"unknownMethod", "Nope", "", "未知的业务方法：Nope", true},
         {"paramsNotXml", "Get_SysParam", "FundID=0", "参数文档不是有效的XML：", false},
-        {"paramsBrokenXml", "Get_Dictionary", "<Param name=\"a>", "参数文档不是有效的XML：", false},
+        {"paramsBrokenXml", "Get_Dictionary", "<Param name=\"a>", "参数文档格式不正确：第1行第", false},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
