@@ -204,7 +204,23 @@ bool StoreContext::beginWrite(QString *error)
 bool StoreContext::commitWrite(QString *error)
 {
     finishStatements();
-    return transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error);
+    if (transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error))
+        return true;
+    commitFailed = true;
+    return false;
+}
+
+void StoreContext::connectionLost(const QString &error)
+{
+    statements.clear();
+    if (batchOpen || !lostError.isEmpty())
+        lostError = error;
+    batchOpen = false;
+    callOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
 }
 
 void StoreContext::rollbackWrite()
