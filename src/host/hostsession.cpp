@@ -18,6 +18,10 @@ QString defaultStorePath()
 
 std::unique_ptr<BusinessStore> openStore(const QString &location, QString *error, Creation creation, bool *created)
 {
+    // The database's own words behind a refusal are kept beside the default store.
+    const QString logFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("log"));
+    if (QDir().mkpath(logFolder))
+        BusinessStore::setLogFile(QDir(logFolder).filePath(QStringLiteral("store.log")));
     const bool isDefault = location.isEmpty();
     const QString path = isDefault ? defaultStorePath() : location;
     const bool mayCreate = isDefault && creation == Creation::DefaultStore;

@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int MaxListedErrors = 10;
+// How the store refuses a call once its connection to the database broke
+// and what the call did cannot be known; every row after it would fail so.
+constexpr char kConnectionLost[] = "与数据库的连接已断开，请重试";
 constexpr int ProgressEvery = 200;
 
 QString &logFolderOverride()
@@ -213,11 +216,16 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     // fails is a failure of each of its rows.
     BusinessBatch batch;
     ErrorLog log(outcome.errors);
+    // Whether the host lost its connection to the database: the calls that
+    // follow would each fail the same way, so the run ends there.
+    bool connectionLost = false;
+    const auto lostIn = [](const QString &error) { return error.endsWith(QString::fromUtf8(kConnectionLost)); };
     const auto counted = [&](bool force) {
         const BusinessBatch::Committed c = batch.commit(force);
         outcome.imported += c.rows;
         for (const int failed : c.failedRows)
             outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+        connectionLost = connectionLost || (!c.failedRows.isEmpty() && lostIn(c.error));
         log.take();
     };
     try {
@@ -232,10 +240,12 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             Row = target->GetStartRow();
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
-            while (Row <= lastUsedRow(*book)) {
+            while (Row <= lastUsedRow(*book) && !connectionLost) {
                 ++outcome.total;
                 if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
                     batch.accepted(Row);
+                else
+                    connectionLost = !outcome.errors.isEmpty() && lostIn(outcome.errors.last());
                 ++Row;
                 counted(false);
                 if (outcome.total % ProgressEvery == 0) {

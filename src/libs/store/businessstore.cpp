@@ -4,6 +4,7 @@
 #include "storecontext.h"
 #include "storedemo.h"
 #include "storeengine.h"
+#include "storelog.h"
 #include "storemethods.h"
 #include "storeschema.h"
 #include "storevalues.h"
@@ -12,13 +13,19 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
 constexpr int kLockTimeoutMs = 10000;
-}
+// A connection whose server process ended is opened again, a few times
+// with a short pause between.
+constexpr int kReconnectTries = 5;
+constexpr unsigned long kReconnectPauseMs = 200;
+const char kConnectionLost[] = "与数据库的连接已断开，请重试";
+} // namespace
 
 struct BusinessStore::Private
 {
@@ -27,6 +34,37 @@ struct BusinessStore::Private
     StoreContext ctx;
     // Method handlers by lower-cased name: finding one walks every category.
     QHash<QString, MethodHandler> handlers;
+    int lockTimeoutMs = kLockTimeoutMs;
+
+    // PostgreSQL: the connection no longer answers (its server process
+    // ended, the server restarted). Asked only once a call has failed.
+    bool connectionLost()
+    {
+        if (!ctx.postgres)
+            return false;
+        QSqlQuery q(ctx.db);
+        return !q.exec(QStringLiteral("SELECT 1"));
+    }
+
+    // The connection opened again as open() made it; what the batch held
+    // since its last commit is gone.
+    bool reconnect()
+    {
+        ctx.connectionLost(QString::fromUtf8(kConnectionLost));
+        ctx.db.close();
+        for (int attempt = 0; attempt < kReconnectTries; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kReconnectPauseMs);
+            if (!ctx.db.open())
+                continue;
+            ctx.db.driver()->setNumericalPrecisionPolicy(QSql::HighPrecision);
+            QSqlQuery q(ctx.db);
+            if (q.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, lockTimeoutMs))))
+                return true;
+            ctx.db.close();
+        }
+        return false;
+    }
 
     ~Private()
     {
@@ -46,6 +84,11 @@ static QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("wssgq_store_%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+void BusinessStore::setLogFile(const QString &path)
+{
+    setStoreLogFile(path);
 }
 
 bool BusinessStore::isPostgresLocation(const QString &location)
@@ -157,6 +200,7 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
 
 bool BusinessStore::setLockTimeout(int milliseconds, QString *error)
 {
+    d->lockTimeoutMs = milliseconds;
     QSqlQuery q(d->ctx.db);
     // Neither statement takes bound values; the number is ours.
     const QString sql = d->ctx.postgres ? QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds))
@@ -318,20 +362,35 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
     if (!doc.parse(params, &error))
         return -1;
     d->ctx.userId = userId;
-    int rc;
-    {
+    const auto run = [&] {
         struct CallScope
         {
             const StoreContext &ctx;
             ~CallScope() { ctx.endCall(); }
         } scope{d->ctx};
+        d->ctx.clearCommitSent();
         d->ctx.beginCall();
-        if (d->ctx.inBatch()) {
-            rc = d->ctx.enterBatchCall(&error) ? handler(d->ctx, doc, result, error) : -1;
-            if (!d->ctx.leaveBatchCall(rc >= 0, &error))
-                rc = qMin(rc, -1);
+        if (!d->ctx.inBatch())
+            return handler(d->ctx, doc, result, error);
+        int rc = d->ctx.enterBatchCall(&error) ? handler(d->ctx, doc, result, error) : -1;
+        if (!d->ctx.leaveBatchCall(rc >= 0, &error))
+            rc = qMin(rc, -1);
+        return rc;
+    };
+    int rc = run();
+    // A lost connection is opened again and the call repeated when none of
+    // it can have been stored: not a batch's (its calls since the last
+    // commit went with the connection), not one whose COMMIT went unanswered.
+    if (rc < 0 && d->connectionLost()) {
+        const bool repeatable = !d->ctx.inBatch() && !d->ctx.commitSent();
+        storeLog(QStringLiteral("连接中断"), error);
+        result.clear();
+        error.clear();
+        if (d->reconnect() && repeatable) {
+            rc = run();
         } else {
-            rc = handler(d->ctx, doc, result, error);
+            error = QString::fromUtf8(kConnectionLost);
+            rc = -1;
         }
     }
     if (rc < 0)
@@ -346,7 +405,16 @@ void BusinessStore::beginBatch()
 
 bool BusinessStore::commitBatch(QString *error)
 {
-    return d->ctx.commitBatch(error);
+    if (d->ctx.commitBatch(error))
+        return true;
+    // Whether the commit held is not known: the import counts none of its rows.
+    if (d->connectionLost()) {
+        d->reconnect();
+        d->ctx.connectionLost(QString());
+        if (error)
+            *error = QString::fromUtf8(kConnectionLost);
+    }
+    return false;
 }
 
 void BusinessStore::endBatch()

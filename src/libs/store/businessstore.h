@@ -29,6 +29,10 @@ public:
     // without the store's schema (another program's database), so it can
     // be refused as no store untouched; migrate() makes the schema.
     static std::unique_ptr<BusinessStore> open(const QString &location, QString *error, Access access = Access::AsAllowed);
+    // The file where every store of the process appends the database's and
+    // the parsers' own texts behind its refusals, one line each (the
+    // answers say them in the system's words); empty: none is kept.
+    static void setLogFile(const QString &path);
     // Whether location names a PostgreSQL database (else a SQLite file).
     static bool isPostgresLocation(const QString &location);
     ~BusinessStore();

@@ -1,4 +1,9 @@
+// The connection, its cached statements, transactions and batches, and the
+// store's error texts for what the database said.
+
 #include "storecontext.h"
+
+#include "storelog.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -26,15 +31,56 @@ static bool isReadOnlyError(const QSqlError &e)
     return numeric && code.size() < 5 && (sqliteCode & 0xff) == 8;
 }
 
+// The system's words for what the database said, when it said something
+// the user can act on: a full disk, a damaged or foreign file, a failed
+// read or write. Empty for anything else.
+static QString knownFailure(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric);
+    if (numeric && code.size() < 5) {
+        switch (sqliteCode & 0xff) {
+        case 13: // SQLITE_FULL
+            return QStringLiteral("磁盘空间不足");
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return QStringLiteral("数据库文件已损坏或不是本系统的数据库");
+        case 10: // SQLITE_IOERR
+            return QStringLiteral("读写数据库文件出错");
+        default:
+            return QString();
+        }
+    }
+    if (code == QLatin1String("53100")) // disk_full
+        return QStringLiteral("磁盘空间不足");
+    if (code == QLatin1String("58030")) // io_error
+        return QStringLiteral("读写数据库文件出错");
+    if (code == QLatin1String("XX001") || code == QLatin1String("XX002")) // data_corrupted, index_corrupted
+        return QStringLiteral("数据库文件已损坏或不是本系统的数据库");
+    return QString();
+}
+
 QString storeDbError(const QString &what, const QSqlError &e)
 {
     if (isLockError(e))
         return QStringLiteral("数据正被其他用户修改，请稍后重试");
     if (isReadOnlyError(e))
         return QStringLiteral("数据库是只读的");
-    QString text = e.text().trimmed();
+    const QString raw = e.text().trimmed();
+    const QString known = knownFailure(e);
+    if (!known.isEmpty()) {
+        storeLog(what, QStringLiteral("[%1] %2").arg(e.nativeErrorCode(), raw));
+        return QStringLiteral("%1失败：%2").arg(what, known);
+    }
+    QString text = raw;
     if (text.isEmpty())
         text = QStringLiteral("未知错误");
+    // The answer is one line: the whole text (a server's DETAIL and HINT) is in the log.
+    if (text.contains(QLatin1Char('\n'))) {
+        storeLog(what, QStringLiteral("[%1] %2").arg(e.nativeErrorCode(), raw));
+        text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
     return QStringLiteral("%1失败：%2").arg(what, text);
 }
 
@@ -158,7 +204,23 @@ bool StoreContext::beginWrite(QString *error)
 bool StoreContext::commitWrite(QString *error)
 {
     finishStatements();
-    return transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error);
+    if (transactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit, QStringLiteral("提交事务"), error))
+        return true;
+    commitFailed = true;
+    return false;
+}
+
+void StoreContext::connectionLost(const QString &error)
+{
+    statements.clear();
+    if (batchOpen || !lostError.isEmpty())
+        lostError = error;
+    batchOpen = false;
+    callOpen = false;
+    releasePending = false;
+    pendingAudit.clear();
+    reads = BatchReads();
+    batchUtcOffsetMs.reset();
 }
 
 void StoreContext::rollbackWrite()

@@ -66,6 +66,14 @@ struct StoreContext
     bool enterBatchCall(QString *error);
     bool leaveBatchCall(bool succeeded, QString *error);
 
+    // The connection broke (PostgreSQL: its server process ended): the
+    // batch's calls since its last commit went with it, and the next commit
+    // says so in error. Whether a COMMIT was sent since beginCall and failed,
+    // so that what it held may or may not be stored.
+    void connectionLost(const QString &error);
+    bool commitSent() const { return commitFailed; }
+    void clearCommitSent() { commitFailed = false; }
+
     // What a change reads once per batch transaction rather than once per
     // call: under BEGIN IMMEDIATE no other connection can change it on
     // SQLite, and a batch is committed within a fraction of a second.
@@ -98,6 +106,7 @@ private:
     mutable bool inCall = false;
     friend class StoreTransaction;
     bool batch = false;
+    mutable bool commitFailed = false; // a COMMIT of this call failed
     bool batchOpen = false; // the batch's transaction has begun
     bool callOpen = false;  // a batch call's savepoint is open
     bool releasePending = false; // PostgreSQL: the last call's savepoint is released with the next one's start

@@ -2,6 +2,8 @@
 
 #include "storeparams.h"
 
+#include "storelog.h"
+
 #include <values/xmltext.h>
 
 #include <pugixml.hpp>
@@ -45,6 +47,48 @@ bool refuse(QString *error, const QString &why)
     return false;
 }
 
+// What the parser found, in the system's words.
+QString parseStatusText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_unrecognized_tag:
+        return QStringLiteral("标记无法识别");
+    case pugi::status_bad_pi:
+        return QStringLiteral("处理指令不完整");
+    case pugi::status_bad_comment:
+        return QStringLiteral("注释不完整");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("CDATA段不完整");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("文档类型声明不完整");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("文本不完整");
+    case pugi::status_bad_start_element:
+        return QStringLiteral("元素的开始标记不完整");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("属性不完整（属性值须用引号括起）");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("元素的结束标记不完整");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("结束标记与开始标记不一致");
+    case pugi::status_no_document_element:
+        return QStringLiteral("没有元素");
+    default:
+        return QStringLiteral("无法读取");
+    }
+}
+
+// "第2行第7列元素的开始标记不完整": where the parser stopped, counted in
+// characters from 1, and why.
+QString parseFailureText(const QByteArray &utf8, const pugi::xml_parse_result &r)
+{
+    const qsizetype end = qBound<qsizetype>(0, qsizetype(r.offset), utf8.size());
+    const qsizetype lineStart = utf8.lastIndexOf('\n', end - 1) + 1;
+    const qsizetype line = utf8.left(end).count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(utf8.constData() + lineStart, end - lineStart).size() + 1;
+    return QStringLiteral("第%1行第%2列%3").arg(line).arg(column).arg(parseStatusText(r.status));
+}
+
 // A document beyond the cap is refused unread: the parser's tree of it
 // would take many times its size.
 bool refuseSize(QString *error)
@@ -76,8 +120,12 @@ bool ParamDoc::parse(const QString &text, QString *error)
     const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), size_t(utf8.size()),
                                                      (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_fragment,
                                                      pugi::encoding_utf8);
-    if (!r)
-        return refuse(error, QString::fromUtf8(r.description()));
+    if (!r) {
+        storeLog(QStringLiteral("读取参数文档"), QString::fromUtf8(r.description()));
+        if (error)
+            *error = QStringLiteral("参数文档格式不正确：%1").arg(parseFailureText(utf8, r));
+        return false;
+    }
     pugi::xml_node root;
     for (const pugi::xml_node &n : doc.children()) {
         if (n.type() == pugi::node_element && !root)

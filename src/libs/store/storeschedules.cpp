@@ -8,6 +8,7 @@
 #include "storeengine_p.h"
 
 #include "sqlrecordset.h"
+#include "storelog.h"
 #include "storevalues.h"
 #include <recordset/recordset.h>
 
@@ -78,6 +79,46 @@ QVector<QHash<QString, QString>> writtenRows(const QString &xml)
         }
     }
     return rows;
+}
+
+// The recordset reader's reason in the system's words; a quoted value by a
+// short prefix.
+QString rowsetFailureText(const QString &why)
+{
+    struct Known
+    {
+        const char *pattern;
+        const char *text; // %1, %2, %3: the pattern's captures
+    };
+    static const Known known[] = {
+        {"^row (\\d+): (.*) is not a value of field (\\S+)$", "第%1行：%2不是字段%3的有效值"},
+        {"^row (\\d+): attribute (\\S+) is not in the schema$", "第%1行：字段%2不在记录集的结构中"},
+        {"^row (\\d+): attribute (\\S+) given twice$", "第%1行：字段%2重复"},
+        {"^no rowset schema$", "没有记录集的结构"},
+        {"^a rowset schema without columns$", "记录集的结构中没有字段"},
+        {"^a schema column without a name$", "记录集的结构中有字段没有名称"},
+        {"^schema column (\\S+) given twice$", "记录集的结构中字段%1重复"},
+        {"^unknown data type (\\S*) of (\\S+)$", "字段%2的数据类型%1无法识别"},
+        {"^empty text$", "文档为空"},
+        {"^not XML: ", "不是有效的XML"},
+    };
+    for (const Known &k : known) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(k.pattern),
+                                                             QRegularExpression::DotMatchesEverythingOption).match(why);
+        if (!m.hasMatch())
+            continue;
+        // One pass, so a quoted value holding "%2" stays as it was sent.
+        const QString pattern = QString::fromUtf8(k.text);
+        QString text;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1].isDigit())
+                text += shortValue(m.captured(pattern[++i].digitValue()));
+            else
+                text += pattern[i];
+        }
+        return text;
+    }
+    return QStringLiteral("格式不正确");
 }
 
 // Digits with a sign and a point, nothing else (no exponent, no separator).
@@ -405,7 +446,8 @@ int Engine::scheduleUpdate(const ScheduleDef &def, const ParamDoc &p, QString &r
     QString parseError;
     const RecordsetPtr rs = recordsetFromXml(p.rawText(), &parseError);
     if (!rs) {
-        error = QStringLiteral("参数文档不是有效的记录集：%1").arg(shortValue(parseError));
+        storeLog(QStringLiteral("读取记录集"), parseError);
+        error = QStringLiteral("参数文档不是有效的记录集：%1").arg(rowsetFailureText(parseError));
         return -1;
     }
     StoreTransaction tx(m_ctx);

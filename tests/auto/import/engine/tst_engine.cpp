@@ -34,7 +34,8 @@ Trace trace;
 } // namespace
 
 // Column 1 drives the row: "READFAIL" fails its checks, "SAVEFAIL" is
-// refused by the "host", "THROW" throws out of the handler.
+// refused by the "host", "LOST" by a host that lost its database
+// connection, "THROW" throws out of the handler.
 class TTestImportDlg : public TBaseDialogForm, public IImportTarget
 {
     Q_OBJECT
@@ -71,6 +72,10 @@ public:
         trace.importRows.append(Row);
         if (Sheet.cells(Row, 1) == QLatin1String("SAVEFAIL")) {
             Errors.append(QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：主机拒绝"));
+            return false;
+        }
+        if (Sheet.cells(Row, 1) == QLatin1String("LOST")) {
+            Errors.append(QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：与数据库的连接已断开，请重试"));
             return false;
         }
         return true;
@@ -195,6 +200,12 @@ void tst_ImportEngine::summaryCountsAndListsTheFailedRows_data()
                                              << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
                                                                "读取数据第2行出错：读取失败")
                                              << QList<int>();
+    // No row is tried after the host lost its database.
+    QTest::newRow("a lost connection ends the run")
+        << QStringList{QString(), QStringLiteral("LOST"), QString(), QStringLiteral("SAVEFAIL")}
+        << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
+                          "导入第3行数据失败：与数据库的连接已断开，请重试")
+        << QList<int>{2, 3};
     QStringList ten(10, QStringLiteral("READFAIL"));
     QTest::newRow("ten failing rows still listed")
         << ten

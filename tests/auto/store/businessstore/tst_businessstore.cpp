@@ -48,6 +48,7 @@ private slots:
     void aRecordOutOfSightIsViewedAsAnUnknownNumber_data();
     void aRecordOutOfSightIsViewedAsAnUnknownNumber();
     void aStoreOnReadOnlyMediaIsReadAndRefusesChanges();
+    void aLostConnectionComesBack();
     void unopenableStoreIsNamedWithoutPassword_data();
     void unopenableStoreIsNamedWithoutPassword();
 
@@ -235,7 +236,7 @@ void TestBusinessStore::failuresGiveTheirErrorText_data()
         {"missingAttributeIsNamed", "Get_SysParam", "<Param FundID=\"0\"/>", "缺少参数Param", true},
         {"unknownMethod", "Nope", "", "未知的业务方法：Nope", true},
         {"paramsNotXml", "Get_SysParam", "FundID=0", "参数文档不是有效的XML：", false},
-        {"paramsBrokenXml", "Get_Dictionary", "<Param name=\"a>", "参数文档不是有效的XML：", false},
+        {"paramsBrokenXml", "Get_Dictionary", "<Param name=\"a>", "参数文档格式不正确：第1行第", false},
     };
     for (const char *backend : {"sqlite", "postgres"})
         for (const Case &c : cases)
@@ -651,6 +652,73 @@ void TestBusinessStore::aStoreOnReadOnlyMediaIsReadAndRefusesChanges()
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(m_env.tempPath(QString())).entryList({QStringLiteral("readonly.db*")}, QDir::Files),
              QStringList{QStringLiteral("readonly.db")});
+}
+
+// PostgreSQL: the store's server process ended from another connection
+// (pg_terminate_backend). A call is repeated on a new connection when none
+// of it was stored; a batch's call is refused, and so is its commit, for
+// the calls since the last commit went with the connection.
+void TestBusinessStore::aLostConnectionComesBack()
+{
+    const QString backend = QStringLiteral("postgres");
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    const QString killer = QStringLiteral("killer");
+    const auto terminate = [&] {
+        QSqlDatabase db = QSqlDatabase::database(killer);
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                       " WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                     && q.next() && q.value(0).toInt() >= 1,
+                 qPrintable(q.lastError().text()));
+    };
+    const auto call = [&](const QString &method, const QString &params, QString *answer = nullptr) {
+        QString result, why;
+        const int rc = store->call(1, method, params, result, why);
+        if (answer)
+            *answer = result;
+        return QStringLiteral("%1 %2").arg(rc).arg(why);
+    };
+    const auto add = [&](const char *day) {
+        return call(QStringLiteral("Gqhq_Add"),
+                    QStringLiteral("<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"%1\" hqjg=\"1.5\" Verify=\"1\"/>")
+                        .arg(QLatin1String(day)));
+    };
+    const auto stored = [&] {
+        QString rows;
+        call(QStringLiteral("Gqhq_list"), QStringLiteral("<param ztbh=\"1000\" begin=\"20200301\" end=\"20200331\" gqdm=\"\" gqmc=\"\"/>"),
+             &rows);
+        return fieldsText(rows, {QStringLiteral("d_hqrq")});
+    };
+    {
+        QSqlDatabase db = m_env.connect(backend, killer, &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+
+        terminate();
+        QString books;
+        QCOMPARE(call(QStringLiteral("Get_Ztz"), QString(), &books), QStringLiteral("0 "));
+        QCOMPARE(rowsText(books), QStringLiteral("9001|") + kGroup);
+        terminate();
+        QCOMPARE(add("20200302"), QStringLiteral("0 "));
+        QCOMPARE(stored(), QStringLiteral("2020-03-02"));
+
+        store->beginBatch();
+        QCOMPARE(add("20200303"), QStringLiteral("0 "));
+        terminate();
+        QCOMPARE(add("20200304"), QStringLiteral("-1 与数据库的连接已断开，请重试"));
+        QCOMPARE(store->commitBatch(&error), false);
+        QCOMPARE(error, QStringLiteral("与数据库的连接已断开，请重试"));
+        QCOMPARE(add("20200305"), QStringLiteral("0 "));
+        terminate();
+        QCOMPARE(store->commitBatch(&error), false);
+        QCOMPARE(error, QStringLiteral("与数据库的连接已断开，请重试"));
+        store->endBatch();
+        QCOMPARE(stored(), QStringLiteral("2020-03-02"));
+        QCOMPARE(add("20200306"), QStringLiteral("0 "));
+        QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-06"));
+    }
+    QSqlDatabase::removeDatabase(killer);
 }
 
 QTEST_GUILESS_MAIN(TestBusinessStore)

@@ -188,8 +188,8 @@ std::unique_ptr<BusinessStore> TestCategoryKit::kitStore(const QString &backend,
 void TestCategoryKit::stepsGiveTheirAnswers_data()
 {
     // Demo numbers are 1 to 5: the sequence goes on from 6.
-    QString notARowset;
-    recordsetFromXml(QStringLiteral("<param mainbh=\"6\" verify=\"1\"/>"), &notARowset);
+    // A parameter document without the rowset's schema, in the system's words.
+    const QString notARowset = QStringLiteral("没有记录集的结构");
     const QString add6 = QStringLiteral("1 Tstp_Add ") + master("BH=\"$0\" ztbh=\"1000\" dm=\"A1\" bz=\"CNY\" sm=\"\" mz=\"1\"");
     const QString view6 = QStringLiteral("1 Tstp_View <Param bh=\"6\"/> | l_bh,L_ZTBH,vc_dm,vc_sm,EN_MZ,l_xgbz");
     const QString list = QStringLiteral("1 Tstp_list <param ztbh=\"1000,2001\" begin=\"20300101\" end=\"20300101\" dm=\"\"/>"

@@ -229,8 +229,8 @@ void TestDebts::stepsGiveTheirAnswers_data()
 {
     const QString kView = QStringLiteral("l_bh,L_ZTBH,vc_zqdm,EN_MGMZ,d_fxrq,C_QJJJ,L_JXFS,EN_NLL,D_QXR,D_DQR,D_SCFXR,L_FXPL,"
                                          "L_LXJSFF,L_ISSPPI,L_SFDK,l_xgbz");
-    QString notARowset;
-    recordsetFromXml(QStringLiteral("<param mainbh=\"5\" verify=\"1\"/>"), &notARowset);
+    // A parameter document without the rowset's schema, in the system's words.
+    const QString notARowset = QStringLiteral("没有记录集的结构");
     addStepRows({
         // The demo's debts hold what the dialog sends back for them.
         {"aDemoDebtSentBackAsShownIsNoChange",
@@ -381,6 +381,15 @@ void TestDebts::stepsGiveTheirAnswers_data()
          {rateUpdate(5, "2020-03-01=3.6,2019-01-01=3.7,2021-01-01=3.7,2020-03-01=3.8"),
           rateUpdate(5, "2021-01-01=3.6,2019-01-01=3.7,2019-01-01=3.8,2021-01-01=3.9"), rateList(5)},
          {"-1 第4行：调息日期2020-03-01重复", "-1 第3行：调息日期2019-01-01重复", "0 fields: " + kDemoRates}},
+        // The recordset reader's reasons in the system's words, a value by a short prefix.
+        {"aScheduleTheReaderRefusesIsRefusedInTheSystemsWords",
+         {QString(rateUpdate(5, "2020-01-01=3.6")).replace(QStringLiteral("en_jxll='3.6'"), QStringLiteral("en_jxll='1e400'")),
+          QString(rateUpdate(5, "2020-01-01=3.6")).replace(QStringLiteral("en_jxll='3.6'"),
+                                                           QStringLiteral("en_jxll='9e99999999999999999999999999999999999999'")),
+          QString(rateUpdate(5, "2020-01-01=3.6")).replace(QStringLiteral("en_jxll='3.6'"), QStringLiteral("en_jxll='3.6' qq='1'"))},
+         {"-1 参数文档不是有效的记录集：第1行：1e400不是字段en_jxll的有效值",
+          "-1 参数文档不是有效的记录集：第1行：9e999999999999999999999999999999…不是字段en_jxll的有效值",
+          "-1 参数文档不是有效的记录集：第1行：字段qq不在记录集的结构中"}},
         // A copy's rates: the copied debt's pending schedule when it has one.
         {"aCopyReadsTheCopiedDebtsRates",
          {"1 Data_Tgqxx_Get_NewID", rateCopy("$0", 5), rateUpdate(5, "2021-03-01=3.95"), rateCopy("$0", 5),

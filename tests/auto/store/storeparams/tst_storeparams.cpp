@@ -69,7 +69,14 @@ void tst_StoreParams::refusesDocuments_data()
     QTest::newRow("bare ampersand") << "<param gqmc='A&B'/>" << notXml + "参数gqmc的值含有不允许的字符";
     QTest::newRow("unknown entity") << "<param gqmc='A&nbsp;'/>" << notXml + "参数gqmc的值含有不允许的字符";
     QTest::newRow("no element") << "<!-- nothing -->" << notXml + "没有元素";
-    QTest::newRow("broken") << "<param a='1'" << notXml + "Error parsing start element tag";
+    // Where the parser stopped and why, in the system's words (the parser's own in the log).
+    const QString malformed = QStringLiteral("参数文档格式不正确：");
+    QTest::newRow("broken") << "<param a='1'" << malformed + "第1行第12列元素的开始标记不完整";
+    QTest::newRow("unquoted value on the second line") << "<param zqdm='GQ0001'\n  ztbh=1000/>"
+                                                       << malformed + "第2行第8列属性不完整（属性值须用引号括起）";
+    QTest::newRow("columns counted in characters") << "<param gqmc='中文' x=1/>"
+                                                   << malformed + "第1行第20列属性不完整（属性值须用引号括起）";
+    QTest::newRow("end tag of another element") << "<param>\n</Param>" << malformed + "第2行第3列结束标记与开始标记不一致";
 }
 
 void tst_StoreParams::refusesDocuments()
