@@ -253,7 +253,8 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
             }
-            outcome.completed = true;
+            // A run the lost connection ended did not get through its rows.
+            outcome.completed = !connectionLost;
         }
     } catch (const std::exception &e) {
         outcome.errorText = QString::fromUtf8(e.what());

@@ -187,31 +187,32 @@ void tst_ImportEngine::summaryCountsAndListsTheFailedRows_data()
     QTest::addColumn<QStringList>("markers");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QList<int>>("importRows");
+    QTest::addColumn<bool>("completed");   // the run got through every row
 
-    QTest::newRow("title row only") << QStringList() << QStringLiteral("文件中共有0条记录，成功导入0条") << QList<int>();
+    QTest::newRow("title row only") << QStringList() << QStringLiteral("文件中共有0条记录，成功导入0条") << QList<int>() << true;
     QTest::newRow("all rows imported") << QStringList{QString(), QString()}
-                                       << QStringLiteral("文件中共有2条记录，成功导入2条") << QList<int>{2, 3};
+                                       << QStringLiteral("文件中共有2条记录，成功导入2条") << QList<int>{2, 3} << true;
     QTest::newRow("three of five fail, listed")
         << QStringList{QString(), QStringLiteral("READFAIL"), QString(), QStringLiteral("SAVEFAIL"), QStringLiteral("READFAIL")}
         << QStringLiteral("文件中共有5条记录，成功导入2条，导入失败3条，信息如下：\r\n"
                           "读取数据第3行出错：读取失败\r\n导入第5行数据失败：主机拒绝\r\n读取数据第6行出错：读取失败")
-        << QList<int>{2, 4, 5};
+        << QList<int>{2, 4, 5} << true;
     QTest::newRow("first data row is row 2") << QStringList{QStringLiteral("READFAIL")}
                                              << QStringLiteral("文件中共有1条记录，成功导入0条，导入失败1条，信息如下：\r\n"
                                                                "读取数据第2行出错：读取失败")
-                                             << QList<int>();
+                                             << QList<int>() << true;
     // No row is tried after the host lost its database.
     QTest::newRow("a lost connection ends the run")
         << QStringList{QString(), QStringLiteral("LOST"), QString(), QStringLiteral("SAVEFAIL")}
         << QStringLiteral("文件中共有2条记录，成功导入1条，导入失败1条，信息如下：\r\n"
                           "导入第3行数据失败：与数据库的连接已断开，请重试")
-        << QList<int>{2, 3};
+        << QList<int>{2, 3} << false;
     QStringList ten(10, QStringLiteral("READFAIL"));
     QTest::newRow("ten failing rows still listed")
         << ten
         << QStringLiteral("文件中共有10条记录，成功导入0条，导入失败10条，信息如下：\r\n")
                + repeatLines(QStringLiteral("读取数据第"), 2, 10, QStringLiteral("行出错：读取失败"))
-        << QList<int>();
+        << QList<int>() << true;
 }
 
 void tst_ImportEngine::summaryCountsAndListsTheFailedRows()
@@ -219,10 +220,11 @@ void tst_ImportEngine::summaryCountsAndListsTheFailedRows()
     QFETCH(QStringList, markers);
     QFETCH(QString, message);
     QFETCH(QList<int>, importRows);
+    QFETCH(bool, completed);
 
     bool result = false;
     const QList<MsgBoxSeam::Shown> shown = runImport(writeBook(markers), &result);
-    QCOMPARE(result, true);
+    QCOMPARE(result, completed);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, message);
     QCOMPARE(shown.at(0).caption, QString());
