@@ -340,8 +340,15 @@ int Engine::childCount(const ParamDoc &p, QString &result, QString &error)
         Record r;
         if (!parent.readRecord({bh}, false, r, error))
             return -1;
-        if (r.exists() && !checkReadable(parent.valueOf(parentDef->bookColumn, {bh}, r.current()->values), error))
+        // The children of a record of a book the user may not see are
+        // counted as an unknown number's: none.
+        bool readable = true;
+        if (r.exists() && !isReadable(parent.valueOf(parentDef->bookColumn, {bh}, r.current()->values), readable, error))
             return -1;
+        if (!readable) {
+            result = QStringLiteral("0");
+            return 0;
+        }
     }
     QVariantList bound{bh};
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 t WHERE t.%2 = ?%3 AND %4")

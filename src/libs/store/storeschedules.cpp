@@ -393,9 +393,17 @@ int Engine::scheduleList(const ScheduleDef &def, const ParamDoc &p, QString &res
     Record r;
     if (!readRecord({parent}, false, r, error))
         return -1;
-    // A number reserved for a record not added yet has an empty schedule.
-    if (r.exists() && !checkReadable(valueOf(m_def.bookColumn, {parent}, r.current()->values), error))
-        return -1;
+    // A number reserved for a record not added yet has an empty schedule,
+    // and so has a record of a book the user may not see: its number tells
+    // nothing of its book.
+    if (r.exists()) {
+        bool readable = false;
+        if (!isReadable(valueOf(m_def.bookColumn, {parent}, r.current()->values), readable, error))
+            return -1;
+        if (!readable)
+            return answerSchedule(m_ctx, def, QString::fromLatin1(def.parentColumn), QStringLiteral("l_version"),
+                                  QStringLiteral("1 = 0"), {}, result, error);
+    }
     // The pending version of a record always has its rows (l_xgbz 1): its
     // own when its change wrote a schedule (none when it emptied it), else
     // the verified rows it keeps. A dialog comparing the versions then never
@@ -420,12 +428,14 @@ int Engine::scheduleCopy(const ScheduleDef &def, const ParamDoc &p, QString &res
     Record r;
     if (!readRecord({from}, false, r, error))
         return -1;
-    if (!r.exists()) {
+    // A record of a book the user may not see is answered as an unknown one.
+    bool readable = false;
+    if (r.exists() && !isReadable(valueOf(m_def.bookColumn, {from}, r.current()->values), readable, error))
+        return -1;
+    if (!r.exists() || !readable) {
         error = recordText({from}) + QStringLiteral("不存在");
         return -1;
     }
-    if (!checkReadable(valueOf(m_def.bookColumn, {from}, r.current()->values), error))
-        return -1;
     // The copy's rows are saved under its own number once it is added.
     if (!checkReservedNumber(m_ctx, parent, error))
         return -1;

@@ -399,9 +399,12 @@ void TestDebts::stepsGiveTheirAnswers_data()
           "-1 编号4已被使用", "12 12", "-1 编号12已被使用"}},
         {"ratesAreReadOnTheDebtsBook",
          {"1 Data_Tgqxx_Get_NewID", add("ztbh=2001"), "3 Data_Tgqxx_Get_NewID", rateList(12, 3), rateCopy("$2", 12, 3),
-          rateCopy("$2", 5, 3)},
-         {"12 12", "12 12", "13 13", "-1 没有账套2001的查看权限", "-1 没有账套2001的查看权限",
-          "0 fields: 13/2019-09-01/4.35000000/;13/2020-03-01/4.15000000/;13/2020-09-01/4.05000000/"},
+          rateCopy("$2", 5, 3), rateList(999, 3), rateCopy("$2", 999, 3)},
+         // A debt of a book the user may not see is answered as an unknown
+         // number: no rates, nothing to copy; the number reveals no book.
+         {"12 12", "12 12", "13 13", "0 fields: ", "-1 编号12的债权信息不存在",
+          "0 fields: 13/2019-09-01/4.35000000/;13/2020-03-01/4.15000000/;13/2020-09-01/4.05000000/", "0 fields: ",
+          "-1 编号999的债权信息不存在"},
          // A number is the adder's: user 3 may add in the group alone, never see book 2001.
          {"INSERT INTO user_rights (l_user, l_book, l_grant) VALUES (3, 9001, 1)"}},
         // A number is reserved for an add: only a user who may add somewhere
