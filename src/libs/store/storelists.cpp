@@ -57,17 +57,26 @@ bool withinFilterLength(const FilterInput &in, QString &error)
     return false;
 }
 
+// The book codes a selection names; false when it is no selection. No
+// code gives no rows (codes stays empty and w says so).
+bool selectionCodes(const FilterInput &in, ListWhere &w, QList<int> &codes, QString &error)
+{
+    if (!parseBookCodes(in.attribute, in.text, codes, error))
+        return false;
+    if (codes.isEmpty())
+        w.add(QStringLiteral("1 = 0"));
+    return true;
+}
+
 // The books a selection names, those only the user may use, whatever the
 // request names; no book gives no rows.
 bool booksFilter(const FilterInput &in, int userId, ListWhere &w, QString &error)
 {
     QList<int> codes;
-    if (!parseBookCodes(in.attribute, in.text, codes, error))
+    if (!selectionCodes(in, w, codes, error))
         return false;
-    if (codes.isEmpty()) {
-        w.add(QStringLiteral("1 = 0"));
+    if (codes.isEmpty())
         return true;
-    }
     QVariantList values;
     for (int c : codes)
         values << c;
@@ -83,12 +92,10 @@ bool booksFilter(const FilterInput &in, int userId, ListWhere &w, QString &error
 bool sharedBooksFilter(const FilterInput &in, int userId, ListWhere &w, QString &error)
 {
     QList<int> codes;
-    if (!parseBookCodes(in.attribute, in.text, codes, error))
+    if (!selectionCodes(in, w, codes, error))
         return false;
-    if (codes.isEmpty()) {
-        w.add(QStringLiteral("1 = 0"));
+    if (codes.isEmpty())
         return true;
-    }
     QVariantList values;
     for (int round = 0; round < 2; ++round)
         for (int c : codes)

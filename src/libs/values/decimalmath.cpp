@@ -11,16 +11,8 @@ using namespace wssgq::values;
 
 namespace {
 
-constexpr int MaxScale = 28;
-constexpr int MaxDigits = 38;
-
-__int128 pow10(int n)
-{
-    __int128 r = 1;
-    for (int k = 0; k < n; ++k)
-        r *= 10;
-    return r;
-}
+constexpr int MaxScale = MaxDecimalScale;
+constexpr int MaxDigits = MaxDecimalDigits;
 
 __int128 magnitude(__int128 v)
 {
@@ -62,7 +54,7 @@ __int128 roundedQuotient(__int128 num, __int128 den)
 
 Variant decimalOf(__int128 mantissa, int scale)
 {
-    if (magnitude(mantissa) >= pow10(MaxDigits))
+    if (magnitude(mantissa) >= pow10i(MaxDigits))
         return Variant::null();
     return Variant::fromDecimal(exactDecimalText(mantissa, scale), scale);
 }
@@ -73,10 +65,10 @@ bool rescale(__int128 &mantissa, int from, int to)
 {
     if (from > to) {
         // |mantissa| < 2^127 < 10^39: beyond 39 places everything rounds to 0.
-        mantissa = from - to > MaxDigits ? 0 : roundedQuotient(mantissa, pow10(from - to));
+        mantissa = from - to > MaxDigits ? 0 : roundedQuotient(mantissa, pow10i(from - to));
         return true;
     }
-    return !__builtin_mul_overflow(mantissa, pow10(to - from), &mantissa);
+    return !__builtin_mul_overflow(mantissa, pow10i(to - from), &mantissa);
 }
 
 // The value of the digits (no leading zero) with the point `point` places
@@ -171,13 +163,13 @@ Variant DecimalQuotient(const Variant &a, const Variant &b, int scale)
     const int shift = scale + sb - sa;
     __int128 num = ma, den = mb;
     if (shift >= 0) {
-        if (shift > MaxDigits || __builtin_mul_overflow(num, pow10(shift), &num))
+        if (shift > MaxDigits || __builtin_mul_overflow(num, pow10i(shift), &num))
             return Variant::null();
     } else if (-shift > MaxDigits) {
         // The divisor's units are more than 10^38 times the dividend's: the
         // quotient rounds to 0 at this scale.
         return decimalOf(0, scale);
-    } else if (__builtin_mul_overflow(den, pow10(-shift), &den)) {
+    } else if (__builtin_mul_overflow(den, pow10i(-shift), &den)) {
         return Variant::null();
     }
     return decimalOf(roundedQuotient(num, den), scale);

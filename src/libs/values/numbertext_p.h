@@ -11,6 +11,18 @@
 
 namespace wssgq::values {
 
+// The limits of the Decimal variant: 38 digits, at most 28 of them decimals.
+constexpr int MaxDecimalScale = 28;
+constexpr int MaxDecimalDigits = 38;
+
+inline __int128 pow10i(int n)
+{
+    __int128 r = 1;
+    for (int k = 0; k < n; ++k)
+        r *= 10;
+    return r;
+}
+
 // value = (neg ? -1 : 1) * 0.d1d2...dn * 10^point; digits has no leading or
 // trailing zeros, and is empty for zero (neg is then false).
 struct DecimalText {

@@ -17,16 +17,6 @@ using namespace wssgq::values;
 
 namespace {
 
-constexpr int MaxDecimalScale = 28;
-constexpr int MaxDecimalDigits = 38;
-
-__int128 pow10i(int n)
-{
-    __int128 r = 1;
-    for (int k = 0; k < n; ++k)
-        r *= 10;
-    return r;
-}
 
 // The mantissa of t at the given scale; t must already be rounded to it.
 bool mantissaOf(const DecimalText &t, int scale, __int128 &out)

@@ -22,8 +22,19 @@ namespace fixtures {
 
 using Parts = QVector<std::pair<QString, QByteArray>>;
 
-// A zip holding the given parts in order, deflated.
-inline bool writeZip(const QString &path, const Parts &parts)
+// A part's bytes as a zip source; libzip reads the buffer at zip_close, so
+// it gets a copy of its own.
+inline zip_source_t *bufferSource(zip_t *zip, const QByteArray &bytes)
+{
+    void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
+    memcpy(copy, bytes.constData(), size_t(bytes.size()));
+    return zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
+}
+
+// A zip holding the given parts in order, deflated at level, each part's
+// data given by source (its bytes by default).
+using PartSource = std::function<zip_source_t *(zip_t *, const QByteArray &bytes)>;
+inline bool writeZipWith(const QString &path, const Parts &parts, const PartSource &source, int level)
 {
     QFile::remove(path);
     int error = 0;
@@ -31,19 +42,21 @@ inline bool writeZip(const QString &path, const Parts &parts)
     if (!zip)
         return false;
     for (const auto &[name, bytes] : parts) {
-        // libzip reads the buffer at zip_close; keep copies alive until then.
-        void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t *src = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
+        zip_source_t *src = source(zip, bytes);
         const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
             zip_discard(zip);
             return false;
         }
-        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
     }
     return zip_close(zip) == 0;
+}
+
+inline bool writeZip(const QString &path, const Parts &parts)
+{
+    return writeZipWith(path, parts, bufferSource, 9);
 }
 
 inline const char *mainNs()
@@ -210,30 +223,10 @@ inline bool writeStreamedSheet(const QString &path, PieceSource next)
 {
     Package p;
     p.sheets = {{QStringLiteral("Sheet1"), QByteArray("@streamed"), QStringLiteral("worksheets/sheet1.xml")}};
-    Parts parts = xlsxParts(p);
-    QFile::remove(path);
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!zip)
-        return false;
-    for (const auto &[name, bytes] : parts) {
-        zip_source_t *src = nullptr;
-        if (bytes == "@streamed") {
-            src = zip_source_function(zip, detail::streamedPart, new detail::Streamed{next, {}, 0, {}});
-        } else {
-            void *copy = malloc(size_t(std::max<qsizetype>(bytes.size(), 1)));
-            memcpy(copy, bytes.constData(), size_t(bytes.size()));
-            src = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
-        }
-        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(src);
-            zip_discard(zip);
-            return false;
-        }
-        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
-    }
-    return zip_close(zip) == 0;
+    return writeZipWith(path, xlsxParts(p), [&next](zip_t *zip, const QByteArray &bytes) {
+        return bytes == "@streamed" ? zip_source_function(zip, detail::streamedPart, new detail::Streamed{next, {}, 0, {}})
+                                    : bufferSource(zip, bytes);
+    }, 1);
 }
 
 inline bool writeSingleSheet(const QString &path, const QByteArray &sheetData, const QByteArray &sharedStrings = QByteArray())
