@@ -349,26 +349,9 @@ CategoryDef debts()
 // Equity and debt trades: one shape, the debt trade with its interest.
 // Quantity, amount, fee (and interest) are stored once and answered under
 // the direction's names; the book must be one book, the item one it offers.
-struct TradeNames
-{
-    const char *market;   // the instrument's name
-    const char *contract; // the contract's name, or the instrument's
-};
-
-TradeNames tradeNames(const AssetClass &cls)
-{
-    const QString e = QString::fromLatin1(cls.instruments), h = QString::fromLatin1(cls.contracts);
-    return {declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
-                                        " AND e.vc_zqdm = t.vc_zqdm)")
-                             .arg(e)),
-            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hymc FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_zqnm),"
-                                        " (SELECT e.vc_zqjc FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_zqnm))")
-                             .arg(e, h))};
-}
-
 CategoryDef tradeCategory(const AssetClass &cls, bool interest)
 {
-    const TradeNames names = tradeNames(cls);
+    const char *const instrumentName = itemInstrumentName(cls);
     // decimals: the box's (a price of two, a quantity of none) where fewer than the column keeps.
     const auto figure = [](const char *column, const char *attribute, const char *field, const char *caption, int scale,
                            int decimals = -1) {
@@ -386,10 +369,10 @@ CategoryDef tradeCategory(const AssetClass &cls, bool interest)
          .emptyText = "合约代码不能为空"},
         {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
-        {.field = "vc_zqjc", .size = 100, .expression = names.market},
+        {.field = "vc_zqjc", .size = 100, .expression = instrumentName},
         {.column = "vc_hydm", .attribute = "hydm", .field = "VC_HYDM", .caption = "合约代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
-        {.field = "VC_HYMC", .size = 100, .expression = names.contract},
+        {.field = "VC_HYMC", .size = 100, .expression = itemValue(cls, "l_zqnm", "vc_hymc", "vc_zqjc")},
         {.column = "d_rq", .attribute = "rq", .field = "D_RQ", .caption = "日期", .fieldType = ftDate},
         figure("en_jg", "jg", "EN_JG", "价格", 8, 2),
         figure("l_sl", "sl", "L_SL", "数量", 4, 0),
@@ -428,7 +411,7 @@ CategoryDef tradeCategory(const AssetClass &cls, bool interest)
                     {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_rq"},
                     {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_rq"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market},
+                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = instrumentName},
                     {.kind = ListFilter::Equals, .attribute = "mmfx", .expression = "t.l_mmfx", .required = true}},
         .methods = {{cls.itemMethod,
                      [&cls](StoreContext &ctx, const ParamDoc &p, QString &result, QString &error) {

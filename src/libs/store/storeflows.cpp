@@ -9,27 +9,6 @@ namespace {
 
 // The names of what a flow names: its market code's instrument, and the
 // contract or instrument its item number (gqhybh) is, in the class's tables.
-struct FlowNames
-{
-    const char *market;
-    const char *contractCode;
-    const char *contractName;
-};
-
-FlowNames flowNames(const AssetClass &cls)
-{
-    const QString e = QString::fromLatin1(cls.instruments), h = QString::fromLatin1(cls.contracts);
-    return {declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
-                                        " AND e.vc_zqdm = t.vc_zqdm)")
-                             .arg(e)),
-            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hydm FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"
-                                        " (SELECT e.vc_zqdm FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))")
-                             .arg(e, h)),
-            declaredText(QStringLiteral("COALESCE((SELECT h.vc_hymc FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.l_gqhybh),"
-                                        " (SELECT e.vc_zqjc FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.l_gqhybh))")
-                             .arg(e, h))};
-}
-
 // A figure of a flow as its member sends it.
 struct FlowFigure
 {
@@ -86,7 +65,7 @@ int contractNumber(StoreContext &ctx, const ParamDoc &p, QString &result, QStrin
 
 CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
 {
-    const FlowNames names = flowNames(cls);
+    const char *const instrumentName = itemInstrumentName(cls);
     QVector<CategoryColumn> columns{
         {.column = "l_bh", .attribute = "l_bh", .field = "l_bh", .caption = "编号", .fieldType = ftInteger, .key = 1},
         {.column = "l_ztbh", .attribute = "ztbh", .field = "l_ztbh", .caption = "账套", .fieldType = ftInteger,
@@ -95,9 +74,9 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
          .emptyText = "合约代码不能为空"},
         {.column = "vc_zqdm", .attribute = "gqdm", .field = "vc_zqdm", .caption = "市场代码", .size = 20, .code = true,
          .emptyText = "合约代码不能为空"},
-        {.field = "vc_zqjc", .size = 100, .expression = names.market},
-        {.field = "vc_hydm", .size = 20, .expression = names.contractCode},
-        {.field = "vc_hymc", .size = 100, .expression = names.contractName},
+        {.field = "vc_zqjc", .size = 100, .expression = instrumentName},
+        {.field = "vc_hydm", .size = 20, .expression = itemValue(cls, "l_gqhybh", "vc_hydm", "vc_zqdm")},
+        {.field = "vc_hymc", .size = 100, .expression = itemValue(cls, "l_gqhybh", "vc_hymc", "vc_zqjc")},
         {.column = "d_rq", .attribute = m.dateAttribute, .field = "d_rq", .caption = m.dateTitle, .fieldType = ftDate,
          .rules = {shownDate(declaredText(QString::fromUtf8(m.dateTitle) + QStringLiteral("格式不正确")))}},
     };
@@ -133,7 +112,7 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
                     {.kind = ListFilter::DateFrom, .attribute = "begin", .expression = "t.d_rq"},
                     {.kind = ListFilter::DateTo, .attribute = "end", .expression = "t.d_rq"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
-                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = names.market}},
+                    {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = instrumentName}},
         .methods = m.methods,
         .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
             return checkFlow(ctx, cls, record, error);

@@ -1,6 +1,7 @@
 #include "storeitems.h"
 
 #include "sqlrecordset.h"
+#include "storedeclaration.h"
 #include "storevalues.h"
 
 namespace {
@@ -31,6 +32,23 @@ bool tradesInstruments(StoreContext &ctx, const AssetClass &cls, bool &instrumen
 }
 
 } // namespace
+
+const char *itemInstrumentName(const AssetClass &cls)
+{
+    return declaredText(QStringLiteral("(SELECT MIN(e.vc_zqjc) FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = t.l_ztbh"
+                                       " AND e.vc_zqdm = t.vc_zqdm)")
+                            .arg(QLatin1String(cls.instruments)));
+}
+
+const char *itemValue(const AssetClass &cls, const char *itemColumn, const char *contractColumn,
+                      const char *instrumentColumn)
+{
+    return declaredText(QStringLiteral("COALESCE((SELECT h.%3 FROM %2 h WHERE h.l_version = 0 AND h.l_bh = t.%5),"
+                                       " (SELECT e.%4 FROM %1 e WHERE e.l_version = 0 AND e.l_bh = t.%5))")
+                            .arg(QLatin1String(cls.instruments), QLatin1String(cls.contracts),
+                                 QLatin1String(contractColumn), QLatin1String(instrumentColumn),
+                                 QLatin1String(itemColumn)));
+}
 
 bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error)
 {

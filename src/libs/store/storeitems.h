@@ -21,6 +21,15 @@
 // the instrument's), vc_hydm, vc_zqdm, vc_hymc, vc_zqjc, vc_jsbz. A book
 // that is not one (empty, the public entry, a group, unknown, without
 // rights) has no items. With item > 0 only that item.
+// What a trade's or a flow's list answers of the item it names by number
+// in itemColumn (l_zqnm, l_gqhybh), as declared SQL over its row t: the
+// instrument's name by the row's market code, and a column of the
+// contract (contractColumn) or, where the instrument is traded itself, of
+// the instrument (instrumentColumn).
+const char *itemInstrumentName(const AssetClass &cls);
+const char *itemValue(const AssetClass &cls, const char *itemColumn, const char *contractColumn,
+                      const char *instrumentColumn);
+
 bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error);
 // The class's item method (Hydm_Wss_List, Hydm_Zq_List): the items of ztbh as a recordset.
 int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error);

@@ -1,18 +1,12 @@
 #include "FlowSet.h"
 
-#include <kit/Tzlx.h>
-
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
 #include <controls/datetimepicker.h>
 #include <controls/qvcontrols.h>
-#include <hostintf/dllinterface.h>
 #include <hostintf/xmloperator.h>
-#include <services/pubutils.h>
 #include <values/datetime.h>
-#include <values/format.h>
-#include <workbook/workbook.h>
 
 #include <QRegularExpression>
 
@@ -23,14 +17,7 @@ const QString kVerifyParams = QStringLiteral("<Params l_bh=\"%d\" xgbz=\"%d\"/>"
 
 TCategoryDialogDecl declOf(const TFlowKind &kind)
 {
-    TCategoryDialogDecl d;
-    d.BusinessName = kind.Name;
-    d.NumberField = QStringLiteral("l_bh");
-    d.Compare = TCompareStyle::ByState;
-    d.ViewMethod = kind.Methods + QStringLiteral("_View");
-    d.AddMethod = kind.Methods + QStringLiteral("_Add");
-    d.EditMethod = kind.Methods + QStringLiteral("_Edit");
-    d.VerifyMethod = kind.Methods + QStringLiteral("_Verify");
+    TCategoryDialogDecl d = ItemDecl(kind.Name, kind, TCompareStyle::ByState);
     d.RowErrorPrefix = kind.RowErrorPrefix;
     d.RowErrorInfix = kind.RowErrorInfix;
     d.RowBookRefused = kind.RowBookRefused;

@@ -24,15 +24,7 @@ const TItemControlNames kNames{
 
 TCategoryDialogDecl declOf(const TMmKind &kind, bool isBuy)
 {
-    TCategoryDialogDecl d;
-    d.BusinessName = kind.BusinessName(TMmKind::DirectionWord(isBuy));
-    d.NumberField = QStringLiteral("l_bh");
-    d.Compare = TCompareStyle::ByRowOrder;
-    d.ViewMethod = kind.Methods + QStringLiteral("_View");
-    d.AddMethod = kind.Methods + QStringLiteral("_Add");
-    d.EditMethod = kind.Methods + QStringLiteral("_Edit");
-    d.VerifyMethod = kind.Methods + QStringLiteral("_Verify");
-    return d;
+    return ItemDecl(kind.BusinessName(TMmKind::DirectionWord(isBuy)), kind, TCompareStyle::ByRowOrder);
 }
 
 // The kind as a direction shows it: the direction word before every

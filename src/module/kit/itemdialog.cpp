@@ -22,6 +22,19 @@ const QString kItemNumberParams = QStringLiteral("<Params ztbh=\"%s\" hydm=\"%s\
 
 } // namespace
 
+TCategoryDialogDecl ItemDecl(const QString &businessName, const TItemKind &kind, TCompareStyle compare)
+{
+    TCategoryDialogDecl d;
+    d.BusinessName = businessName;
+    d.NumberField = QStringLiteral("l_bh");
+    d.Compare = compare;
+    d.ViewMethod = kind.Methods + QStringLiteral("_View");
+    d.AddMethod = kind.Methods + QStringLiteral("_Add");
+    d.EditMethod = kind.Methods + QStringLiteral("_Edit");
+    d.VerifyMethod = kind.Methods + QStringLiteral("_Verify");
+    return d;
+}
+
 TItemDialog::TItemDialog(const TCategoryDialogDecl &decl, const TItemKind &kind, const TItemControlNames &names,
                          QWidget *parent)
     : TCategoryDialog(decl, parent)

@@ -122,6 +122,11 @@ struct TItemKind
     TItemRowRules Import;
 };
 
+// What every item record's dialog declares alike: numbered by l_bh, its
+// view, add, edit and verify methods the kind's prefix (Methods) with
+// "_View", "_Add", "_Edit", "_Verify"; the design's name and comparison.
+TCategoryDialogDecl ItemDecl(const QString &businessName, const TItemKind &kind, TCompareStyle compare);
+
 // The dialog of an item record: the book, the contract item with what it
 // shows (its name, the instrument's market code and name, the settlement
 // currency beside each figure that has one, all read-only), the date, the
