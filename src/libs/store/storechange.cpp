@@ -110,7 +110,7 @@ bool Engine::readValues(CategoryOp op, const ParamDoc &p, const StoredRow *curre
         } else if (c.parentColumn) {
             v = current ? current->values[i] : nullValue(c); // takeFromParent sets it
         } else if (c.attribute && p.has(attribute)) {
-            if (!parseColumnValue(c, attribute, p.text(attribute), v, error))
+            if (!parseColumnValue(c, attribute, p.text(attribute), v, error) || !checkShownDate(c, v, error))
                 return false;
         } else if (op == CategoryOp::Edit && current) {
             v = current->values[i]; // not sent: kept

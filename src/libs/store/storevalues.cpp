@@ -208,6 +208,15 @@ static bool checkRules(const CategoryColumn &c, const QString &canonical, QStrin
     return true;
 }
 
+bool checkShownDate(const CategoryColumn &c, const QVariant &value, QString &error)
+{
+    if (c.fieldType != ftDate || value.isNull() || value.toString().isEmpty()
+        || value.toString() >= QLatin1String(kFirstShownDate))
+        return true;
+    error = (c.caption ? QString::fromUtf8(c.caption) : QStringLiteral("日期")) + QStringLiteral("格式不正确");
+    return false;
+}
+
 bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const QString &text, QVariant &out,
                       QString &error)
 {

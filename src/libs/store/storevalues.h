@@ -32,6 +32,11 @@ bool requestInt(const ParamDoc &p, const QString &name, int &value, QString &err
 bool parseColumnValue(const CategoryColumn &c, const QString &attribute, const QString &text, QVariant &out,
                       QString &error);
 
+// A date a change stores must be one the dialogs' pickers show: before the
+// first of them it is refused as "<caption>格式不正确" (a declared rule of
+// the column, with its own words, comes first).
+bool checkShownDate(const CategoryColumn &c, const QVariant &value, QString &error);
+
 // What a code is compared by for uniqueness: its compatibility
 // normalisation (NFKC), case folded, so look-alikes are one code.
 QString codeKey(const QString &code);

@@ -191,6 +191,10 @@ void TestDebts::anAddIsCheckedAsTheDialogChecks_data()
         {"noValueDate", "D_QXR=", "-1 起息日不能为空"},
         {"noMaturity", "D_DQR=", "-1 到期日不能为空"},
         {"dateNotADate", "D_DQR=20231301", "-1 参数D_DQR不是有效的日期：20231301"},
+        // A date the dialogs' pickers cannot show is no date of a debt.
+        {"valueDateBeforeTheFirstShownDay", "Fxsj=;D_QXR=17000101", "-1 起息日格式不正确"},
+        {"issueDateBeforeTheFirstShownDay", "Fxsj=00010101", "-1 发行日期格式不正确"},
+        {"firstShownDayPasses", "Fxsj=17520915;D_QXR=17520915", "12 12"},
         {"valueDateBeforeIssue", "Fxsj=20200102", "-1 起息日期不能小于发行日期"},
         {"maturityBeforeValueDate", "D_DQR=20191231", "-1 到期日期不能小于起息日期"},
         {"firstPaymentBeforeValueDate", "D_SCFXR=20191231", "-1 首次付息日不能小于起息日期"},

@@ -158,6 +158,12 @@ void TestTrades::stepsGiveTheirAnswers_data()
           "1 Gqmm_View <Param bh=\"911\" /> | l_zqnm,EN_JG,l_xgbz"},
          {"-1 没有对应合约代码的股权信息", "-1 没有对应合约代码的股权信息", "-1 没有对应合约代码的债权信息",
           "-1 没有对应合约代码的股权信息", "0 fields: 8/2.50000000/0"}},
+        // A trade's date is one the dialogs' pickers show.
+        {"aDateThePickersCannotShowIsRefused",
+         {trade(1, "Gqmm_Add",
+                equity("1000", "9", "GQ0001", "HT0002", "1", "1", "1", "2", 1).replace("20200110", "17000101")),
+          trade(1, "Zqmm_Add", debt("905", "ZQ0001", "ZHY0001", "0", "1", 1).replace("20200110", "00010101"))},
+         {"-1 日期格式不正确", "-1 日期格式不正确"}},
         // A code holding an invisible character is refused as such, not as another code.
         {"aCodeHoldsNoInvisibleCharacter",
          {trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002&#x200B;", "1", "1", "1", "2", 1)),
