@@ -89,11 +89,11 @@ bool ReadQuoteSeries(const QString &xml, QList<TQuotePoint> &points, QString &er
             return false;
         }
         const QString s = rs->value(state).toString().trimmed();
-        if (s != QLatin1String("已复核") && s != QLatin1String("待复核")) {
+        if (s != QStringLiteral("已复核") && s != QStringLiteral("待复核")) {
             error = rowProblem(row, QStringLiteral("的复核状态不正确"));
             return false;
         }
-        p.Verified = s == QLatin1String("已复核");
+        p.Verified = s == QStringLiteral("已复核");
         p.Automatic = source >= 0 && rs->value(source).toInt() == 1;
         if (maker >= 0)
             p.Maker = rs->value(maker).toString();
@@ -117,7 +117,9 @@ QList<Variant> PriceTicks(double low, double high)
     }
     const double raw = (high - low) / 5;
     int power = int(std::floor(std::log10(raw)));
-    const double m = raw / std::pow(10.0, power);
+    // The tolerance keeps a span's binary noise (1e-7 / 5 = 2.0000000000000003e-8)
+    // from choosing the next step up.
+    const double m = raw / std::pow(10.0, power) - 1e-9;
     qint64 mult = m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10;
     if (mult == 10) {
         mult = 1;
