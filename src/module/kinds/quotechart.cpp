@@ -14,9 +14,11 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
@@ -63,6 +65,7 @@ TQuoteChartForm::TQuoteChartForm(const TQuoteChartRequest &request, QList<TQuote
     ChartView = new QChartView(new QChart, this);
     ChartView->setObjectName(QStringLiteral("ChartView"));
     ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->viewport()->installEventFilter(this);
     column->addWidget(ChartView, 1);
     lblEmpty = new QLabel(QStringLiteral("所选区间内没有行情"), this);
     lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
@@ -123,6 +126,7 @@ void TQuoteChartForm::buildChart()
         title += QStringLiteral("  %1 至 %2").arg(isoDate(m_request.Begin), isoDate(m_request.End));
     chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     addSeries(QStringLiteral("已复核"), true, false);
     addSeries(QStringLiteral("待复核"), false, false);
     addSeries(QStringLiteral("自动导入行情"), true, true);
@@ -257,10 +261,22 @@ const TQuotePoint *TQuoteChartForm::NearestPoint(const QXYSeries *series, const 
 void TQuoteChartForm::hovered(const QXYSeries *series, const QPointF &value, bool entered)
 {
     const TQuotePoint *point = entered ? NearestPoint(series, value) : nullptr;
-    if (point)
-        QToolTip::showText(QCursor::pos(), PointTip(*point), ChartView);
-    else
+    m_tip = point ? PointTip(*point) : QString();
+    if (m_tip.isEmpty())
         QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), m_tip, ChartView->viewport());
+}
+
+bool TQuoteChartForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scene answers the view's own tip request with the tips of its
+    // items, which have none, and so would hide the point's tip.
+    if (watched == ChartView->viewport() && event->type() == QEvent::ToolTip && !m_tip.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_tip, ChartView->viewport());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TQuoteChartForm::ExportPng(const QString &path, QString &error) const

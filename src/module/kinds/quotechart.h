@@ -52,6 +52,9 @@ public:
     // 导出图片: asks where (the file dialog seam), writes, reports.
     void ExportClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // A series and the quotes it draws, with their x values (ms) in order.
     struct Drawn
@@ -68,6 +71,7 @@ private:
     TQuoteChartRequest m_request;
     QList<TQuotePoint> m_points;
     QList<Drawn> m_drawn;
+    QString m_tip;  // the hovered point's, while one is
 };
 
 namespace QuoteChart {

@@ -134,8 +134,14 @@ QList<Variant> PriceTicks(double low, double high)
     for (int i = 0; i < power; ++i)
         stepMantissa *= 10;
     const double step = double(mult) * std::pow(10.0, power);
-    const auto first = qint64(std::floor(low / step + 1e-9));
-    const auto last = qint64(std::ceil(high / step - 1e-9));
+    auto first = qint64(std::floor(low / step + 1e-9));
+    auto last = qint64(std::ceil(high / step - 1e-9));
+    // A price on the first or last tick would sit on the plot's edge, its
+    // marker cut in half: one step more there.
+    if (low - double(first) * step < step / 50)
+        --first;
+    if (double(last) * step - high < step / 50)
+        ++last;
     QList<Variant> ticks;
     for (qint64 n = first; n <= last && ticks.size() < 16; ++n)
         ticks.append(Variant::fromDecimalScaled(n * stepMantissa, scale));

@@ -46,7 +46,8 @@ struct TQuotePoint
 // is drawn from an answer that cannot be read whole.
 bool ReadQuoteSeries(const QString &xml, QList<TQuotePoint> &points, QString &error);
 
-// Up to about six ticks a round step apart (1, 2 or 5 times a power of
-// ten, at most eight decimals) from at or below low to at or above high;
-// each an exact decimal, so its label is the grid mask's text of it.
+// About six ticks a round step apart (1, 2 or 5 times a power of ten, at
+// most eight decimals) from below low to above high, a step more where a
+// price would lie on the edge; each an exact decimal, so its label is the
+// grid mask's text of it.
 QList<Variant> PriceTicks(double low, double high);

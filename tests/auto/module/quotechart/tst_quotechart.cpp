@@ -243,16 +243,16 @@ void tst_QuoteChart::axesReadDatesAndPricesAsTheGridShowsThem_data()
     QTest::addColumn<QString>("series");
     QTest::addColumn<QStringList>("labels");
 
-    QTest::newRow("thousands separated as the grid")
+    QTest::newRow("thousands separated as the grid, a step beyond prices on the edge")
         << seriesRows({{2, "1000.5", "已复核", 0, "张三"}, {9, "1250", "已复核", 0, "张三"}})
-        << QStringList{"1,000", "1,050", "1,100", "1,150", "1,200", "1,250"};
+        << QStringList{"950", "1,000", "1,050", "1,100", "1,150", "1,200", "1,250", "1,300"};
     QTest::newRow("eight decimals, exact")
         << seriesRows({{2, "0.00012345", "已复核", 0, "张三"}, {9, "0.00012355", "待复核", 0, "张三"}})
         << QStringList{"0.00012344", "0.00012346", "0.00012348", "0.0001235", "0.00012352", "0.00012354",
                        "0.00012356"};
     QTest::newRow("one price gets a band around it")
         << seriesRows({{2, "2", "已复核", 0, "张三"}})
-        << QStringList{"1.9", "1.95", "2", "2.05", "2.1"};
+        << QStringList{"1.85", "1.9", "1.95", "2", "2.05", "2.1", "2.15"};
 }
 
 void tst_QuoteChart::axesReadDatesAndPricesAsTheGridShowsThem()
