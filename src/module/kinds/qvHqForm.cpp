@@ -1,3 +1,4 @@
+// The quote list both kinds share: its declaration, and its frame with 行情走势.
 #include "qvHqForm.h"
 
 #include "HqSet.h"
