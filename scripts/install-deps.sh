@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
+  qt6-charts-dev          # the quote chart (行情走势)
   qt6-translations-l10n   # Qt's own dialogs and menus in Simplified Chinese
   libgl-dev
   fonts-wqy-microhei fonts-noto-cjk

@@ -23,7 +23,7 @@ TListDecl debtQuotes()
 
 } // namespace
 
-TZqhqForm::TZqhqForm(QWidget *owner)
-    : TCategoryListFrame(debtQuotes(), owner)
+TZqhqForm::TZqhqForm(QWidget *owner, int ywlb)
+    : THqListFrame(debtQuotes(), ywlb, owner)
 {
 }

@@ -14,7 +14,7 @@ TListDecl equityQuotes()
 
 } // namespace
 
-TgqhqForm::TgqhqForm(QWidget *owner)
-    : TCategoryListFrame(equityQuotes(), owner)
+TgqhqForm::TgqhqForm(QWidget *owner, int ywlb)
+    : THqListFrame(equityQuotes(), ywlb, owner)
 {
 }

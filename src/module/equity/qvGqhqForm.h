@@ -1,15 +1,15 @@
 #pragma once
 
-#include <kit/categoryframe.h>
+#include <kinds/qvHqForm.h>
 
 // The equity quote list (category 1106 "股权行情"); records are added,
 // shown, edited, copied and verified in TGqhqSetFrm.
-class TgqhqForm : public TCategoryListFrame
+class TgqhqForm : public THqListFrame
 {
     Q_OBJECT
 
 public:
-    explicit TgqhqForm(QWidget *owner);
+    TgqhqForm(QWidget *owner, int ywlb);
 };
 
 namespace qvGqhqForm {

@@ -42,7 +42,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >/dev/nul
 deb=$(ls "$scratch"/package/wssgq_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 case $depends in *-dev*|*cmake*|*gcc\ *|*g++*) fail "package depends on build tools: $depends" ;; esac
-for p in libqt6widgets6 libqt6sql6-sqlite libqt6sql6-psql libzip4 libpugixml1v5; do
+for p in libqt6widgets6 libqt6charts6 libqt6sql6-sqlite libqt6sql6-psql libzip4 libpugixml1v5; do
   case $depends in *"$p"*) ;; *) fail "package does not depend on $p: $depends" ;; esac
 done
 dpkg-deb -x "$deb" "$scratch/root"
