@@ -564,6 +564,9 @@ void TWssgq::treeChanged(TYwlbNode *node)
     pnlDeskFilter->setVisible(node->Desk);
     for (QWidget *w : std::initializer_list<QWidget *>{lblGqdm, edtGqdm, lblGqmc, edtGqmc, btnClearFilter, lblImportHelp})
         w->setVisible(!node->Desk);
+    // Its records are the categories': nothing is copied or imported there.
+    actCopy->setVisible(!node->Desk);
+    acImport->setVisible(!node->Desk);
     // 3.4
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));

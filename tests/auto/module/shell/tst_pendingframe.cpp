@@ -149,12 +149,17 @@ private slots:
         frame->acVerify->Update();
         QVERIFY(!frame->acVerify->isEnabled());
         // Nothing is made, changed, deleted, copied or imported from here.
-        for (QToolButton *b : {desk.window->btnAdd, desk.window->btnEdit, desk.window->btnDel, desk.window->btnUndo})
+        for (QToolButton *b : {desk.window->btnAdd, desk.window->btnEdit, desk.window->btnDel, desk.window->btnUndo,
+                               desk.window->btnCopy, desk.window->btnImport})
             QVERIFY(!b->isVisibleTo(desk.window.get()));
         for (TAction *a : {desk.window->actCopy, desk.window->acImport}) {
             a->Update();
             QVERIFY(!a->isEnabled());
         }
+        // Back on a category, its commands are there again.
+        desk.window->TreeView1->setCurrentItem(desk.window->TreeView1->topLevelItem(1)->child(0)->child(0));
+        QVERIFY(desk.window->btnCopy->isVisibleTo(desk.window.get()));
+        QVERIFY(desk.window->btnImport->isVisibleTo(desk.window.get()));
     }
 
     void filterLineBecomesTheListsAttributes_data()
