@@ -133,6 +133,8 @@ bool TPendingFrame::OpenCurrent()
 
 bool TPendingFrame::VerifySelected()
 {
+    // A multi-row selection goes to the bulk review from here; the grid
+    // offers one row, verified in its category's dialog.
     if (!CurrentVerifiable())
         return false;
     return openCurrentIn(TCategoryDialog::omVerify);
