@@ -78,8 +78,8 @@ THistoryWindow::THistoryWindow(QWidget *parent)
         column->SetTitle(QString::fromUtf8(c.title));
         column->SetWidth(c.width);
     }
-    // The changes are one line a field: the whole text in the cell's tip.
-    DBGridEh1->Columns()->Items(3)->SetWordWrap(true);
+    // The changes, a line a field, show on one line in the cell and whole,
+    // line by line, in the tip of a cell too narrow for them.
 
     const TReportActions report = CreateReportActions(this, "actPrint", "actExcel");
     actExcel = report.exportExcel;

@@ -94,8 +94,8 @@ void TPendingFrame::addColumns(const TCategoryRegistry &categories)
             column->SetPickList(captions);
         }
     }
-    // An edit's changes are one line a field: the whole text in the cell's tip.
-    DBGridEh1->Columns()->Items(DBGridEh1->Columns()->Count() - 1)->SetWordWrap(true);
+    // An edit's changes, a line a field, show on one line in the cell (cut
+    // with an ellipsis when longer) and whole, line by line, in its tip.
 }
 
 void TPendingFrame::refreshData(TADODataSet *&ADataSet)
