@@ -37,8 +37,8 @@ struct HistoryColumn
 
 // The window's columns, in the store's answer names.
 constexpr HistoryColumn kColumns[] = {
-    {"vc_time", "修改时间", 130},   {"vc_user", "操作人", 70},       {"vc_action", "操作", 50},
-    {"vc_changes", "修改内容", 320}, {"vc_verifier", "复核人", 70}, {"vc_verify_time", "复核时间", 130},
+    {"vc_time", "修改时间", 140},   {"vc_user", "操作人", 70},       {"vc_action", "操作", 50},
+    {"vc_changes", "修改内容", 320}, {"vc_verifier", "复核人", 70}, {"vc_verify_time", "复核时间", 140},
 };
 
 } // namespace

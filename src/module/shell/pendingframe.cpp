@@ -25,7 +25,7 @@ struct PendingColumn
 constexpr PendingColumn kColumns[] = {
     {"l_ywlb", "业务类别", 80}, {"vc_ztmc", "账套", 120},   {"vc_code", "代码", 90},
     {"vc_name", "名称", 140},   {"vc_kind", "修改类型", 60}, {"vc_makers", "制作人", 90},
-    {"vc_time", "修改时间", 130}, {"vc_changes", "修改内容", 300},
+    {"vc_time", "修改时间", 145}, {"vc_changes", "修改内容", 300},
 };
 
 } // namespace
@@ -90,6 +90,7 @@ void TPendingFrame::addColumns(const TCategoryRegistry &categories)
         column->SetTitle(QString::fromUtf8(c.title));
         column->SetWidth(c.width);
         if (qstrcmp(c.field, "l_ywlb") == 0) {
+            column->SetAlignment(Qt::AlignLeft);   // a caption, though the field is a number
             column->SetKeyList(codes);
             column->SetPickList(captions);
         }
