@@ -92,7 +92,7 @@ void TCategoryListFrame::addHistoryCommand()
         a->setEnabled(Ywlb != 0 && m_decl.ViewRequest && !GetCurrentKey().isEmptyOrNull());
     };
     acHistory->setVisible(bool(m_decl.ViewRequest));
-    PopupMenu1->addSeparator();
+    PopupMenu1->addSeparator()->setVisible(acHistory->isVisible());
     QAction *item = PopupMenu1->addAction(acHistory->text());
     item->setObjectName(QStringLiteral("NacHistory"));
     item->setVisible(acHistory->isVisible());

@@ -232,8 +232,10 @@ void TWssgq::connectReportLine(TRepPrintAction *print)
     print->setProperty("wssgqReportLine", true);
     connect(print, &TRepPrintAction::aboutToPrint, this, [this, print] {
         print->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
-        print->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
-        print->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
+        // 待复核 names a period only when its changes are bounded by one.
+        const bool dated = SelectedNode() != m_deskNode || cbxDeskDates->isChecked();
+        print->SetBeginDate(dated ? DateTimeToDate(dtpKsrq->DateTime()) : QDate());
+        print->SetEndDate(dated ? DateTimeToDate(dtpJsrq->DateTime()) : QDate());
     });
 }
 

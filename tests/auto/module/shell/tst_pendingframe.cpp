@@ -9,6 +9,7 @@
 #include <controls/datetimepicker.h>
 #include <controls/modalseam.h>
 #include <controls/qvcontrols.h>
+#include <controls/repexport.h>
 #include <framework/dbgridmodel.h>
 #include <hostintf/dllinterface.h>
 #include <kit/categorydialog.h>
@@ -207,6 +208,25 @@ private slots:
         if (dated)
             w->cbxDeskDates->click();
         QCOMPARE(desk.host.transport.lastParams(kPending), expected);
+    }
+
+    void printNamesThePeriodOnlyWhenTheDatesFilter_data()
+    {
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("every date: no period") << false;
+        QTest::newRow("by the date of the change") << true;
+    }
+    void printNamesThePeriodOnlyWhenTheDatesFilter()
+    {
+        QFETCH(bool, dated);
+        Desk desk;
+        if (dated)
+            desk.window->cbxDeskDates->click();
+        auto *print = qobject_cast<TRepPrintAction *>(desk.frame()->acPrint());
+        QVERIFY(print);
+        emit print->aboutToPrint();
+        QCOMPARE(print->BeginDate().isValid(), dated);
+        QCOMPARE(print->EndDate().isValid(), dated);
     }
 
     void openingARowIsWhatItsCategorysListOpens_data()
