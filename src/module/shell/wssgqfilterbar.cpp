@@ -217,7 +217,7 @@ bool TWssgq::GetPendingParams(QString &Xml)
     op.SetElement(QString(),
                   {QStringLiteral("FundID"), QStringLiteral("ywlb"), QStringLiteral("maker"), QStringLiteral("begin"),
                    QStringLiteral("end")},
-                  {cbbZT->GetCodes(), cbbDeskYwlb->currentData().toString(), cbbDeskMaker->currentData().toString(),
+                  {ActiveBookSelector->GetCodes(), cbbDeskYwlb->currentData().toString(), cbbDeskMaker->currentData().toString(),
                    dated ? isoDate(dtpKsrq) : QString(), dated ? isoDate(dtpJsrq) : QString()});
     Xml = op.xml();
     return true;

@@ -478,11 +478,11 @@ TYwlbNode *TWssgq::addDeskNode()
     auto *node = new TYwlbNode;
     node->setText(0, QString::fromUtf8(TPendingFrame::Title));
     node->Desk = true;
+    // Pending changes may be of the public entry's and the groups' records.
+    node->Flags = cfQuoteSelector;
     node->Factory = [this](QWidget *Owner, int, int, GetParamsCallback) -> TBaseListFrame * {
-        auto *frame = new TPendingFrame(Owner, m_categories, [this](int ywlb) { return CategoryFrame(ywlb); },
-                                        [this](QString &Xml) { return GetPendingParams(Xml); });
-        frame->setParent(Owner);
-        return frame;
+        return new TPendingFrame(Owner, m_categories, [this](int ywlb) { return CategoryFrame(ywlb); },
+                                 [this](QString &Xml) { return GetPendingParams(Xml); });
     };
     setNodeImages(node, 2, 3);
     TreeView1->addTopLevelItem(node);

@@ -97,8 +97,8 @@ public:
     TCheckBox *cbxZddrhq;
     TCheckBox *cbxsghq;
     TLabel *lblImportHelp;          // "导入说明"
-    // The 待复核 list's own filters, on a line shown with it alone; its book
-    // is cbbZT's, its dates the bar's when cbxDeskDates is checked.
+    // The 待复核 list's own filters, on a line shown with it alone; its books
+    // are cbbHQZT's, its dates the bar's when cbxDeskDates is checked.
     QWidget *pnlDeskFilter;
     QComboBox *cbbDeskYwlb;         // 业务类别: "" every category, else a code
     QComboBox *cbbDeskMaker;        // 制作人: "" everyone, else a user id

@@ -171,8 +171,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("nothing chosen: everything")
             << "" << 0 << "" << false << "<param FundID=\"\" ywlb=\"\" maker=\"\" begin=\"\" end=\"\"/>";
-        QTest::newRow("books") << "1000,2001" << 0 << "" << false
-                               << "<param FundID=\"1000,2001\" ywlb=\"\" maker=\"\" begin=\"\" end=\"\"/>";
+        QTest::newRow("books and the public entry") << "0,1000,2001" << 0 << "" << false
+                               << "<param FundID=\"0,1000,2001\" ywlb=\"\" maker=\"\" begin=\"\" end=\"\"/>";
         QTest::newRow("category") << "" << 11106 << "" << false
                                   << "<param FundID=\"\" ywlb=\"11106\" maker=\"\" begin=\"\" end=\"\"/>";
         QTest::newRow("maker") << "" << 0 << "1" << false
@@ -195,7 +195,8 @@ private slots:
         TWssgq *w = desk.window.get();
         QVERIFY(w->pnlDeskFilter->isVisibleTo(w));
         QVERIFY(!w->edtGqdm->isVisibleTo(w));
-        w->cbbZT->SelectCodes(book);
+        QCOMPARE(w->ActiveBookSelector, w->cbbHQZT);
+        w->ActiveBookSelector->SelectCodes(book);
         w->dtpKsrq->SetDateTime(EncodeDate(2019, 12, 1));
         if (ywlb)
             w->cbbDeskYwlb->setCurrentIndex(w->cbbDeskYwlb->findData(QString::number(ywlb)));
