@@ -78,6 +78,12 @@ void DataSetModel::setHighlightPending(bool on)
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
+void DataSetModel::setMutedField(const QString &name)
+{
+    m_mutedName = name;
+    reload();
+}
+
 void DataSetModel::reload()
 {
     beginResetModel();
@@ -87,11 +93,14 @@ void DataSetModel::reload()
     m_rows.clear();
     m_reader.reset();
     m_stateField = -1;
+    m_mutedField = -1;
     m_enableBCD = true;
     if (m_dataSet && m_dataSet->Active()) {
         m_rows = m_dataSet->ViewBookmarks();
         m_reader = m_dataSet->Recordset()->clone(true);
         m_stateField = m_reader->fieldIndex(QStringLiteral("L_XGBZ"));
+        if (!m_mutedName.isEmpty())
+            m_mutedField = m_reader->fieldIndex(m_mutedName);
         m_enableBCD = m_dataSet->EnableBCD();
         makeAutoColumns();
     }
@@ -257,6 +266,11 @@ bool DataSetModel::isPendingRow(int row) const
     return m_stateField >= 0 && rawValue(row, m_stateField).toInt() != 0;
 }
 
+bool DataSetModel::isMutedRow(int row) const
+{
+    return m_mutedField >= 0 && rawValue(row, m_mutedField).toInt() == 0;
+}
+
 QColor DataSetModel::rowBackground(bool highlighted, int recNo)
 {
     // The colours are given in blue-green-red byte order: 0xF6E8DF, 0xF0FFF5.
@@ -297,6 +311,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(Qt::Alignment(a | Qt::AlignVCenter));
     }
     case Qt::ForegroundRole:
+        if (isMutedRow(row))
+            return QColor(Qt::gray);
         return rowForeground(m_highlightPending && isPendingRow(row));
     case Qt::BackgroundRole:
         return rowBackground(false, row + 1);

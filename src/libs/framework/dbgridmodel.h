@@ -28,6 +28,10 @@ public:
     // Rows whose L_XGBZ is not 0 get a red foreground (the workflow is on).
     void setHighlightPending(bool on);
     bool highlightPending() const { return m_highlightPending; }
+    // Rows whose field of this name is 0 are shown grey (a row the user may
+    // not act on); empty: none.
+    void setMutedField(const QString &name);
+    bool isMutedRow(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -86,6 +90,8 @@ private:
     std::vector<Bookmark> m_rows;
     std::vector<ColumnCache> m_cache;
     int m_stateField = -1;  // L_XGBZ
+    QString m_mutedName;
+    int m_mutedField = -1;
     bool m_enableBCD = true;
     bool m_highlightPending = false;
 };

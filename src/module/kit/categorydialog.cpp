@@ -1,5 +1,7 @@
 #include "categorydialog.h"
 
+#include "historywindow.h"
+
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
@@ -15,13 +17,42 @@
 #include <values/decimalmath.h>
 #include <values/format.h>
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 #include <cmath>
 #include <limits>
 
 namespace {
+
+int g_scopeYwlb = 0;  // the innermost TCategoryScope's category; the widgets' thread only
+
+// Keeps a header button at the header's right edge as the dialog resizes.
+class THeaderRightEdge : public QObject
+{
+public:
+    THeaderRightEdge(QWidget *button, QWidget *header) : QObject(button), m_button(button)
+    {
+        header->installEventFilter(this);
+        place(header);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void place(QWidget *header)
+    {
+        const QSize size = m_button->sizeHint();
+        m_button->setGeometry(header->width() - size.width() - 8, 4, size.width(), size.height());
+    }
+    QWidget *m_button; // Not owned: the filter's parent.
+};
 
 // The caption's suffix of each OpenRecord mode and the description's prefix.
 struct ModeText
@@ -51,8 +82,24 @@ QString KeyDate(const Variant &value)
     return qvDateToStr(qvVarToDateTime(value));
 }
 
+TCategoryScope::TCategoryScope(int Ywlb)
+    : m_previous(std::exchange(g_scopeYwlb, Ywlb))
+{
+}
+
+TCategoryScope::~TCategoryScope()
+{
+    g_scopeYwlb = m_previous;
+}
+
+int TCategoryScope::Current()
+{
+    return g_scopeYwlb;
+}
+
 TCategoryDialog::TCategoryDialog(const TCategoryDialogDecl &decl, QWidget *parent)
     : TBaseDialogForm(parent)
+    , Ywlb(TCategoryScope::Current())
     , m_decl(decl)
 {
     CreateVerifyPanel([this] { RadioButtonClick(); });
@@ -104,6 +151,32 @@ void TCategoryDialog::SelectRowBook(const QString &codes)
 QString TCategoryDialog::ViewAction() const
 {
     return DialogMode == dmViewOrVerify ? QStringLiteral("View") : QStringLiteral("Edit");
+}
+
+QString TCategoryDialog::ViewRequestFor(int Verify, const Variant &Key)
+{
+    VerifyFlag = Verify;
+    RecordKey = Key;
+    OpenMode = omView;
+    DialogMode = dmViewOrVerify;
+    return ViewParams();
+}
+
+void TCategoryDialog::placeHistoryButton()
+{
+    if (Ywlb == 0 || OpenMode == omCopy || btnHistory)
+        return;
+    btnHistory = new QToolButton(PanelHead);
+    btnHistory->setObjectName(QStringLiteral("btnHistory"));
+    btnHistory->setText(QStringLiteral("修改历史"));
+    btnHistory->setFocusPolicy(Qt::NoFocus);
+    new THeaderRightEdge(btnHistory, PanelHead);
+    connect(btnHistory, &QToolButton::clicked, this, [this] { ShowHistory(); });
+}
+
+void TCategoryDialog::ShowHistory()
+{
+    THistoryWindow::ShowFor(Ywlb, ViewParams(), windowTitle());
 }
 
 bool TCategoryDialog::RunAdd(int Verify)
@@ -184,6 +257,7 @@ bool TCategoryDialog::RunOpen(int Verify, const Variant &Key, int Mode)
     }
     if (!ReadRecord())
         return false;
+    placeHistoryButton();
     m_shownParams = EntryParams();
     m_shownParamsKept = true;
     return ShowModalDialog(this) == mrOk;

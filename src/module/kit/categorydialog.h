@@ -16,6 +16,7 @@
 #include <type_traits>
 
 class QLineEdit;
+class QToolButton;
 class TqvComboBook;
 class TqvComboBoxValue;
 class TqvfDateTimePicker;
@@ -86,6 +87,21 @@ struct TCategoryDialogDecl
     QString RowBookEmpty;
 };
 
+// The category (its Ywlb) of the dialogs made while a scope lives: a list
+// opens its records inside one, so a dialog knows whose history it shows.
+class TCategoryScope
+{
+public:
+    explicit TCategoryScope(int Ywlb);
+    ~TCategoryScope();
+    TCategoryScope(const TCategoryScope &) = delete;
+    TCategoryScope &operator=(const TCategoryScope &) = delete;
+    static int Current();
+
+private:
+    int m_previous;
+};
+
 // The mechanics every category dialog shares, on top of TBaseDialogForm:
 //  - the control table of the base dialog (Place<T>());
 //  - the entry points' drivers AddRecord<D> and OpenRecord<D> and the
@@ -117,6 +133,7 @@ public:
 
     TqvComboBook *cmbZT = nullptr;   // the book selector; placed by the category, when it has one
 
+    int Ywlb = 0;                    // the category, from the scope it was made in; 0: unknown
     int VerifyFlag = 0;
     int DialogMode = dmAdd;
     int OpenMode = 0;                // OpenRecord's mode; 0 in add mode and during an import
@@ -204,6 +221,21 @@ public:
     // "View" in view and verify mode, else "Edit": the Action of a ByState
     // view request.
     QString ViewAction() const;
+
+    // The view request of the record with Key as view mode sends it (the
+    // request a history is asked with); the dialog is not shown.
+    QString ViewRequestFor(int Verify, const Variant &Key);
+    template <class D, class... A>
+    static QString ViewRequestOf(int Verify, const Variant &Key, A... args)
+    {
+        static_assert(std::is_base_of_v<TCategoryDialog, D>);
+        return MakeDialog<D>(args...)->ViewRequestFor(Verify, Key);
+    }
+
+    // 修改历史 in the header, in every mode that shows a stored record of a
+    // known category; it opens the record's history window.
+    QToolButton *btnHistory = nullptr;
+    void ShowHistory();
 
     // IImportTarget: ReadRow is the category's.
     void SetImportMode(int Verify) override;
@@ -297,6 +329,7 @@ protected:
 
 private:
     bool prepareOpenMode(int Mode);
+    void placeHistoryButton();
     void runBookChange();
     bool readByRowOrder(const RecordsetPtr &rs);
     bool readByState(const RecordsetPtr &rs);

@@ -1,6 +1,7 @@
 #include "categoryframe.h"
 
 #include "categorydialog.h"
+#include "historywindow.h"
 #include <controls/comboboxvalue.h>
 #include <controls/modalseam.h>
 #include <controls/repexport.h>
@@ -79,6 +80,35 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
     SetSortEnabled(m_decl.SortEnabled);
+    addHistoryCommand();
+}
+
+void TCategoryListFrame::addHistoryCommand()
+{
+    acHistory = new TAction(QStringLiteral("修改历史"), this);
+    acHistory->setObjectName(QStringLiteral("acHistory"));
+    acHistory->OnExecute = [this](TAction *) { ShowHistory(); };
+    acHistory->OnUpdate = [this](TAction *a) {
+        a->setEnabled(Ywlb != 0 && m_decl.ViewRequest && !GetCurrentKey().isEmptyOrNull());
+    };
+    acHistory->setVisible(bool(m_decl.ViewRequest));
+    PopupMenu1->addSeparator()->setVisible(acHistory->isVisible());
+    QAction *item = PopupMenu1->addAction(acHistory->text());
+    item->setObjectName(QStringLiteral("NacHistory"));
+    item->setVisible(acHistory->isVisible());
+    connect(PopupMenu1, &QMenu::aboutToShow, item, [this, item] {
+        acHistory->Update();
+        item->setEnabled(acHistory->isEnabled());
+    });
+    connect(item, &QAction::triggered, acHistory, [this] { acHistory->Execute(); });
+}
+
+void TCategoryListFrame::ShowHistory()
+{
+    const Variant key = GetCurrentKey();
+    if (Ywlb == 0 || !m_decl.ViewRequest || key.isEmptyOrNull())
+        return;
+    THistoryWindow::ShowFor(Ywlb, m_decl.ViewRequest(VerifyFlag, key), m_decl.Title);
 }
 
 TCategoryListFrame::~TCategoryListFrame() = default;
@@ -176,6 +206,7 @@ bool TCategoryListFrame::CopyRecord()
 bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKey)
 {
     Variant made;
+    const TCategoryScope scope(Ywlb);
     const bool saved = m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made);
     if (newKey)
         *newKey = made;

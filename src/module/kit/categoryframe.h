@@ -90,9 +90,12 @@ struct TListDecl
     std::function<bool(int Verify, Variant &NewKey)> AddRecord;
     std::function<bool(int Verify, const Variant &Key, int Mode, Variant &NewKey)> OpenRecord;
     TImportDialogFactory ImportDialog;
+    // The view request of a record (its history is asked with it); empty:
+    // the list offers no history.
+    std::function<QString(int Verify, const Variant &Key)> ViewRequest;
 
-    // The dialog unit of a category dialog D: its AddRecord, OpenRecord and
-    // import dialog.
+    // The dialog unit of a category dialog D: its AddRecord, OpenRecord,
+    // view request and import dialog.
     // The dialog is made with args (a direction) each time.
     template <class D, class... A>
     void UseDialog(A... args)
@@ -102,6 +105,9 @@ struct TListDecl
         };
         OpenRecord = [args...](int Verify, const Variant &Key, int Mode, Variant &NewKey) {
             return TCategoryDialog::OpenRecordAt<D>(Verify, Key, Mode, NewKey, args...);
+        };
+        ViewRequest = [args...](int Verify, const Variant &Key) {
+            return TCategoryDialog::ViewRequestOf<D>(Verify, Key, args...);
         };
         ImportDialog = ImportDialogOf<D>(args...);
     }
@@ -132,8 +138,10 @@ public:
     TRepExportExcel *actExcel;
     TRepPrintAction *actPrint;
 
+    int Ywlb = 0;                 // the category the factory made the frame for; 0: an embedded list
     int VerifyFlag = 0;
     TGetQueryParams GetParams;
+    TAction *acHistory;           // "修改历史" of the current row, in the context menu
 
     QAction *acExcel() const;
     QAction *acPrint() const;
@@ -147,6 +155,12 @@ public:
     void RefreshData(TADODataSet *&ADataSet);
     bool DeleteRecord(const Variant &NodeID);
     bool UndoRecord(const Variant &NodeID);
+
+    // The category's dialog on the record with Key in an OpenRecord mode,
+    // as the list's own commands open it; true when it ended with OK.
+    bool OpenRecordAt(const Variant &Key, int Mode) { return openRecord(Key, Mode); }
+    // The current row's history window.
+    void ShowHistory();
 
     // A reload without a key to find goes to the record a copy made, once.
     void LoadData(const Variant &LocateKey) override;
@@ -168,6 +182,7 @@ protected:
     virtual bool PrepareListParams(QString &Xml);
 
 private:
+    void addHistoryCommand();
     bool askFirst(const QString &question, const QString &caption) const;
     // The dialog unit's OpenRecord in a mode; newKey, when given, receives
     // the key of the record a copy made.
@@ -189,6 +204,7 @@ TBaseListFrame *CreateCategoryFrame(QWidget *Owner, int Ywlb, int Verify, TGetQu
         frame = new F(Owner, Ywlb);
     else
         frame = new F(Owner);
+    static_cast<TCategoryListFrame *>(frame)->Ywlb = Ywlb;  // a frame class may keep a Ywlb of its own
     InstallCategoryFrame(frame, Owner, Verify, std::move(GetParams));
     return frame;
 }

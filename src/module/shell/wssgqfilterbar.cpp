@@ -1,6 +1,6 @@
-// The window's filter bar, which every frame reads through GetQueryParams:
-// its controls, the events that reload the current list, and the line a
-// print of the list gets from it.
+// The window's filter bar, which every frame reads through GetQueryParams
+// (the 待复核 list through GetPendingParams): its controls, the events that
+// reload the current list, and the line a print of the list gets from it.
 #include "wssgqwindow.h"
 
 #include <controls/combobook.h>
@@ -9,7 +9,10 @@
 #include <controls/repexport.h>
 #include <framework/Base_ListFrame.h>
 #include <hostintf/xmloperator.h>
+#include <services/pubutils.h>
 #include <values/datetime.h>
+
+#include <QComboBox>
 
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -37,6 +40,7 @@ void TWssgq::buildFilterBar(QVBoxLayout *column)
     filterLines->setSpacing(column->spacing());
     filterLines->addLayout(buildFilterLine());
     filterLines->addLayout(buildQuoteLine());
+    filterLines->addWidget(buildDeskLine());
     column->addWidget(pnlFilter);
 }
 
@@ -158,6 +162,67 @@ QHBoxLayout *TWssgq::buildQuoteLine()
     return quotes;
 }
 
+// 待复核's category, maker and whether the bar's dates bound the changes.
+QWidget *TWssgq::buildDeskLine()
+{
+    pnlDeskFilter = new QWidget(pnlFilter);
+    pnlDeskFilter->setObjectName(QStringLiteral("pnlDeskFilter"));
+    auto *line = new QHBoxLayout(pnlDeskFilter);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(4);
+    addLabel(pnlDeskFilter, line, QStringLiteral("业务类别"));
+    cbbDeskYwlb = new QComboBox(pnlDeskFilter);
+    cbbDeskYwlb->setObjectName(QStringLiteral("cbbDeskYwlb"));
+    cbbDeskYwlb->addItem(QStringLiteral("全部"), QString());
+    for (const TCategory &c : m_categories.Categories()) {
+        if (c.Frame)
+            cbbDeskYwlb->addItem(c.Caption, QString::number(c.Ywlb));
+    }
+    line->addWidget(cbbDeskYwlb);
+    addLabel(pnlDeskFilter, line, QStringLiteral("制作人"));
+    cbbDeskMaker = new QComboBox(pnlDeskFilter);
+    cbbDeskMaker->setObjectName(QStringLiteral("cbbDeskMaker"));
+    cbbDeskMaker->addItem(QStringLiteral("全部"), QString());
+    QStringList ids;
+    QStringList names;
+    FillDictionary(QStringLiteral("用户列表"), ids, names);
+    for (qsizetype i = 0; i < ids.size() && i < names.size(); ++i)
+        cbbDeskMaker->addItem(names.at(i), ids.at(i));
+    line->addWidget(cbbDeskMaker);
+    cbxDeskDates = new TCheckBox(QStringLiteral("按修改日期"), pnlDeskFilter);
+    cbxDeskDates->setObjectName(QStringLiteral("cbxDeskDates"));
+    cbxDeskDates->setToolTip(QStringLiteral("只列出修改时间在开始日期和结束日期之间的修改"));
+    line->addWidget(cbxDeskDates);
+    line->addStretch(1);
+    connect(cbbDeskYwlb, &QComboBox::currentIndexChanged, this, [this] { deskFilterChange(); });
+    connect(cbbDeskMaker, &QComboBox::currentIndexChanged, this, [this] { deskFilterChange(); });
+    cbxDeskDates->OnClick = [this](QObject *) { deskFilterChange(); };
+    pnlDeskFilter->hide();
+    return pnlDeskFilter;
+}
+
+void TWssgq::deskFilterChange()
+{
+    if (!m_destroying && SelectedNode() == m_deskNode)
+        refreshCurrent();
+}
+
+bool TWssgq::GetPendingParams(QString &Xml)
+{
+    const bool dated = cbxDeskDates->isChecked();
+    const auto isoDate = [](TDateTimePicker *picker) {
+        return DateTimeToDate(picker->DateTime()).toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    TXMLOperator op(QStringLiteral("<param/>"));
+    op.SetElement(QString(),
+                  {QStringLiteral("FundID"), QStringLiteral("ywlb"), QStringLiteral("maker"), QStringLiteral("begin"),
+                   QStringLiteral("end")},
+                  {ActiveBookSelector->GetCodes(), cbbDeskYwlb->currentData().toString(), cbbDeskMaker->currentData().toString(),
+                   dated ? isoDate(dtpKsrq) : QString(), dated ? isoDate(dtpJsrq) : QString()});
+    Xml = op.xml();
+    return true;
+}
+
 void TWssgq::connectReportLine(TRepPrintAction *print)
 {
     // Once an action: the report line names the books and the period the
@@ -167,8 +232,10 @@ void TWssgq::connectReportLine(TRepPrintAction *print)
     print->setProperty("wssgqReportLine", true);
     connect(print, &TRepPrintAction::aboutToPrint, this, [this, print] {
         print->SetBooks(ActiveBookSelector ? ActiveBookSelector->SelectionText() : QString());
-        print->SetBeginDate(DateTimeToDate(dtpKsrq->DateTime()));
-        print->SetEndDate(DateTimeToDate(dtpJsrq->DateTime()));
+        // 待复核 names a period only when its changes are bounded by one.
+        const bool dated = SelectedNode() != m_deskNode || cbxDeskDates->isChecked();
+        print->SetBeginDate(dated ? DateTimeToDate(dtpKsrq->DateTime()) : QDate());
+        print->SetEndDate(dated ? DateTimeToDate(dtpJsrq->DateTime()) : QDate());
     });
 }
 

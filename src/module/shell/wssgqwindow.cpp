@@ -3,6 +3,8 @@
 // enable them. The filter bar is in wssgqfilterbar.cpp.
 #include "wssgqwindow.h"
 
+#include "pendingframe.h"
+
 #include <controls/combobook.h>
 #include <controls/datetimepicker.h>
 #include <controls/qvcontrols.h>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTreeWidgetItemIterator>
 #include <framework/dbgrid.h>
 
 #include <QLabel>
@@ -422,6 +425,7 @@ void TWssgq::InitializeTree()
     TYwlbNode *first = nullptr;
     TreeView1->setUpdatesEnabled(false);
     TreeView1->clear();
+    m_deskNode = addDeskNode();
     for (const TCategory &category : m_categories.Categories()) {
         if (!category.Frame)
             continue;
@@ -468,6 +472,48 @@ void TWssgq::InitializeTree()
         TreeView1->setCurrentItem(first);
 }
 
+// 待复核 heads the tree; the window still opens on the first category.
+TYwlbNode *TWssgq::addDeskNode()
+{
+    auto *node = new TYwlbNode;
+    node->setText(0, QString::fromUtf8(TPendingFrame::Title));
+    node->Desk = true;
+    // Pending changes may be of the public entry's and the groups' records.
+    node->Flags = cfQuoteSelector;
+    node->Factory = [this](QWidget *Owner, int, int, GetParamsCallback) -> TBaseListFrame * {
+        return new TPendingFrame(Owner, m_categories, [this](int ywlb) { return CategoryFrame(ywlb); },
+                                 [this](QString &Xml) { return GetPendingParams(Xml); });
+    };
+    setNodeImages(node, 2, 3);
+    TreeView1->addTopLevelItem(node);
+    return node;
+}
+
+TBaseListFrame *TWssgq::makeFrame(TYwlbNode *node)
+{
+    if (node->Frame || !node->Factory)
+        return node->Frame.data();
+    TBaseListFrame *frame = node->Factory(this, node->Ywlb, VerifyFlag,
+                                          [this](QString &Xml) { return GetQueryParams(Xml); });
+    if (frame) {
+        node->Frame = frame;
+        pnlClient->addWidget(frame);  // still owned by the window through pnlClient
+        if (!node->Desk)
+            installUpdateHandlers(frame);
+    }
+    return frame;
+}
+
+TBaseListFrame *TWssgq::CategoryFrame(int Ywlb)
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        auto *node = static_cast<TYwlbNode *>(*it);
+        if (!node->Desk && node->Ywlb == Ywlb && node->isCategory())
+            return makeFrame(node);
+    }
+    return nullptr;
+}
+
 TYwlbNode *TWssgq::SelectedNode() const
 {
     return static_cast<TYwlbNode *>(TreeView1->currentItem());
@@ -484,15 +530,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     if (m_destroying || !node)
         return;
     // 1. The frame, made once.
-    if (!node->Frame && node->Factory) {
-        TBaseListFrame *frame = node->Factory(this, node->Ywlb, VerifyFlag,
-                                              [this](QString &Xml) { return GetQueryParams(Xml); });
-        if (frame) {
-            node->Frame = frame;
-            pnlClient->addWidget(frame);  // still owned by the window through pnlClient
-            installUpdateHandlers(frame);
-        }
-    }
+    makeFrame(node);
     // 2. Pending messages run once; the node may be gone afterwards.
     QPointer<TBaseListFrame> guard = node->Frame;
     QCoreApplication::processEvents();
@@ -522,6 +560,13 @@ void TWssgq::treeChanged(TYwlbNode *node)
         edtGqdm->OnChange = code;
         edtGqmc->OnChange = name;
     }
+    // The desk's filters replace the market code and name and the import help.
+    pnlDeskFilter->setVisible(node->Desk);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblGqdm, edtGqdm, lblGqmc, edtGqmc, btnClearFilter, lblImportHelp})
+        w->setVisible(!node->Desk);
+    // Its records are the categories': nothing is copied or imported there.
+    actCopy->setVisible(!node->Desk);
+    acImport->setVisible(!node->Desk);
     // 3.4
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
@@ -652,7 +697,7 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
         on = current && ActiveBookSelector->AddRight();
         break;
     case Rule::Import:
-        on = current && ActiveBookSelector->AddRight();
+        on = current && qobject_cast<IFrameCommands *>(frame) && ActiveBookSelector->AddRight();
         break;
     case Rule::Edit:
         if (rowReady(frame, action)) {
@@ -667,7 +712,7 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
         }
         break;
     case Rule::Copy:
-        if (rowReady(frame, action)) {
+        if (rowReady(frame, action) && qobject_cast<IFrameCommands *>(frame)) {
             const int s = xgbz(present);
             on = (!present || s == 0) && !quoteLocked() && ActiveBookSelector->AddRight();
         }

@@ -26,6 +26,7 @@ class TPanel;
 class TRepExportExcel;
 class TRepPrintAction;
 class TqvComboBook;
+class QComboBox;
 class QShortcut;
 
 // A node of the navigation tree: a group (no factory) or a category.
@@ -40,6 +41,7 @@ public:
     // The code and name filters typed while the category was in front: they
     // belong to it, so another category never lists through them.
     QString CodeFilter, NameFilter;
+    bool Desk = false;                  // the 待复核 node, above the categories
     bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
 };
 
@@ -95,6 +97,12 @@ public:
     TCheckBox *cbxZddrhq;
     TCheckBox *cbxsghq;
     TLabel *lblImportHelp;          // "导入说明"
+    // The 待复核 list's own filters, on a line shown with it alone; its books
+    // are cbbHQZT's, its dates the bar's when cbxDeskDates is checked.
+    QWidget *pnlDeskFilter;
+    QComboBox *cbbDeskYwlb;         // 业务类别: "" every category, else a code
+    QComboBox *cbbDeskMaker;        // 制作人: "" everyone, else a user id
+    TCheckBox *cbxDeskDates;        // "按修改日期"
     TRepPrintAction *actReportPrint;
     TRepExportExcel *actExportExcel;
     TAction *actCopy;
@@ -112,6 +120,12 @@ public:
     Q_INVOKABLE void InitializeTree() override;
 
     bool GetQueryParams(QString &Xml);
+    // The 待复核 list's document: FundID, ywlb, maker, begin and end.
+    bool GetPendingParams(QString &Xml);
+    // The list frame of a category, made hidden on first request as its
+    // node makes it; nullptr when the category is not in the tree.
+    TBaseListFrame *CategoryFrame(int Ywlb);
+    TYwlbNode *DeskNode() const { return m_deskNode; }
 
     TYwlbNode *SelectedNode() const;
     TBaseListFrame *CurrentFrame() const;
@@ -144,6 +158,10 @@ private:
     void addCodeFilters(QHBoxLayout *line);
     void addImportHelp(QHBoxLayout *line);
     QHBoxLayout *buildQuoteLine();
+    QWidget *buildDeskLine();
+    void deskFilterChange();
+    TYwlbNode *addDeskNode();
+    TBaseListFrame *makeFrame(TYwlbNode *node);
     QToolButton *makeButton(const QString &caption, int image);
     void bindButton(QToolButton *button, QAction *action);
     void connectReportLine(TRepPrintAction *print);
@@ -163,6 +181,7 @@ private:
     void applyRule(TBaseListFrame *frame, TAction *action, Rule rule);
 
     TCategoryRegistry m_categories;
+    TYwlbNode *m_deskNode = nullptr;  // Owned by the tree.
     QHash<QToolButton *, QMetaObject::Connection> m_bindings;
     TAction *m_reportUpdate;          // idle-time update of the report actions
     bool m_destroying = false;

@@ -212,7 +212,8 @@ private slots:
         QString text;
         for (int i = 0; i < f.window->TreeView1->topLevelItemCount(); ++i)
             text += treeText(f.window->TreeView1->topLevelItem(i), 0);
-        QCOMPARE(text, QStringLiteral("未上市股权投资 img 1/1\n"
+        QCOMPARE(text, QStringLiteral("待复核 img 2/3\n"
+                                      "未上市股权投资 img 1/1\n"
                                       "  股权行情 img 1/1\n"
                                       "    股权行情 [1106] img 2/3\n"
                                       "  股权流水 img 1/1\n"
@@ -340,7 +341,7 @@ private slots:
     {
         Fixture f;
         QTreeWidget *tree = f.window->TreeView1;
-        QTreeWidgetItem *group = tree->topLevelItem(0);
+        QTreeWidgetItem *group = tree->topLevelItem(1);  // below 待复核
         tree->setCurrentItem(group);
         QCOMPARE(f.window->SelectedNode(), f.node(1106));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group->child(1)).center());
