@@ -222,7 +222,11 @@ bool CategoryPending::read(const PendingFilter &f, QVector<Pending> &out, QStrin
         }
         if (f.ywlb != 0 && p.ywlb != f.ywlb)
             continue;
-        if ((!f.begin.isEmpty() && p.time.left(10) < f.begin) || (!f.end.isEmpty() && p.time.left(10) > f.end))
+        // A change the audit has no row of has no time within any bounds.
+        const QString day = p.time.left(10);
+        if ((!f.begin.isEmpty() || !f.end.isEmpty()) && day.isEmpty())
+            continue;
+        if ((!f.begin.isEmpty() && day < f.begin) || (!f.end.isEmpty() && day > f.end))
             continue;
         out << p;
     }

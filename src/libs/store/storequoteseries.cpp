@@ -69,6 +69,9 @@ int quoteSeries(StoreContext &ctx, const ParamDoc &p, QString &result, QString &
         return -1;
     }
     Engine e(ctx, *def);
+    QHash<int, QString> users;
+    if (!userNames(ctx, users, error))
+        return -1;
     bool readable = false;
     if (!e.isReadable(book, readable, error))
         return -1;
@@ -96,9 +99,6 @@ int quoteSeries(StoreContext &ctx, const ParamDoc &p, QString &result, QString &
     if (!ctx.exec(q, QStringLiteral("SELECT %1, t.%2, t.l_version, %3, t.vc_maker FROM %4 t WHERE %5 ORDER BY %1, 4, 3")
                          .arg(date, QLatin1String(columns.price->column), source, e.table(), where),
                   bound, &error))
-        return -1;
-    QHash<int, QString> users;
-    if (!userNames(ctx, users, error))
         return -1;
     QVector<QVariantList> rows;
     while (q.next()) {
