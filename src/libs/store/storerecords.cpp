@@ -369,7 +369,9 @@ bool Engine::recordStamp(const QVariantList &key, QString &stamp, QString &error
 QString stampRow(const QString &tag, const QSqlQuery &q)
 {
     QString row = tag;
-    for (int i = 0; i < q.record().count(); ++i)
+    // The record is built anew each time it is asked for.
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i)
         row += q.isNull(i) ? QStringLiteral("\x1f\x1e") : QStringLiteral("\x1f") + q.value(i).toString();
     return row;
 }
