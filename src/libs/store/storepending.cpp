@@ -345,6 +345,130 @@ const char *kindText(int xgbz)
     }
 }
 
+// The answer being made: its rows in the order read, and the order they
+// are answered in (category, book, code, key).
+class PendingAnswer
+{
+public:
+    PendingAnswer(StoreContext &ctx, const QVector<const CategoryDef *> &listed)
+        : m_ctx(ctx), m_fields(listed), m_texts(ctx)
+    {
+    }
+
+    bool readNames(QString &error);
+    // The category's pending changes that pass the filter.
+    bool addCategory(const CategoryDef &def, const PendingFilter &filter, QString &error);
+    QString finish();
+
+private:
+    void addRow(const CategoryPending &category, const Engine &engine, const Pending &c, const QVector<int> &makers,
+                const QString &stamp, const QVector<ScheduleRows> &ownSchedules);
+
+    struct Sorted
+    {
+        int ywlb, book;
+        QString code, keyText;
+        qsizetype row;
+    };
+    StoreContext &m_ctx;
+    const PendingFields m_fields;
+    ValueTexts m_texts;
+    QHash<int, QString> m_users, m_books;
+    QVector<QVariantList> m_rows;
+    QVector<Sorted> m_order;
+};
+
+bool PendingAnswer::readNames(QString &error)
+{
+    if (!userNames(m_ctx, m_users, error))
+        return false;
+    QSqlQuery q(m_ctx.db);
+    if (!m_ctx.exec(q, QStringLiteral("SELECT l_id, vc_name FROM books"), {}, &error))
+        return false;
+    while (q.next())
+        m_books.insert(q.value(0).toInt(), q.value(1).toString());
+    return true;
+}
+
+bool PendingAnswer::addCategory(const CategoryDef &def, const PendingFilter &filter, QString &error)
+{
+    CategoryPending category(m_ctx, def);
+    QVector<Pending> pending;
+    QHash<QString, QString> stamps;
+    QHash<QString, QVector<ScheduleRows>> schedules;
+    QHash<QString, QVector<int>> authors;
+    if (!category.read(filter, pending, error))
+        return false;
+    if (pending.isEmpty())
+        return true;
+    if (!category.readStamps(stamps, schedules, error) || !category.readAuthors(authors, error))
+        return false;
+    const Engine engine(m_ctx, def);
+    for (const Pending &c : pending) {
+        // Every author of the change, its maker as the row says among them.
+        QVector<int> makers = authors.value(engine.authorKey(c.key));
+        bool makerIsNumber = false;
+        const int maker = c.maker.toInt(&makerIsNumber);
+        if (makerIsNumber && !makers.contains(maker))
+            makers << maker;
+        std::sort(makers.begin(), makers.end());
+        if (filter.maker == 0 || makers.contains(filter.maker))
+            addRow(category, engine, c, makers, stamps.value(c.keyText), schedules.value(c.keyText));
+    }
+    return true;
+}
+
+void PendingAnswer::addRow(const CategoryPending &category, const Engine &engine, const Pending &c,
+                           const QVector<int> &makers, const QString &stamp, const QVector<ScheduleRows> &ownSchedules)
+{
+    QStringList names, ids;
+    for (int m : makers) {
+        names << m_users.value(m, QString::number(m));
+        ids << QString::number(m);
+    }
+    QStringList changes;
+    if (c.xgbz == 2) {
+        changes = fieldChanges(m_texts, category.shown(), &c.was, &c.now);
+        for (int s = 0; s * 2 + 1 < ownSchedules.size(); ++s)
+            changes << scheduleChanges(m_texts, c.def->schedules[s], ownSchedules[s * 2], ownSchedules[s * 2 + 1]);
+    }
+    const bool mayVerify = (c.grant & kVerifyRight) != 0 && !makers.contains(m_ctx.userId);
+    QVariantList row(m_fields.fields.size());
+    row[0] = c.ywlb;
+    row[1] = c.book;
+    row[2] = m_books.value(c.book);
+    row[3] = c.code;
+    row[4] = c.name;
+    row[5] = QString::fromUtf8(kindText(c.xgbz));
+    row[6] = names.join(QStringLiteral("、"));
+    row[7] = ids.join(QLatin1Char(','));
+    row[8] = c.time;
+    row[9] = changes.join(QLatin1Char('\n'));
+    row[10] = mayVerify ? 1 : 0;
+    row[11] = stamp;
+    row[12] = c.xgbz;
+    row[13] = QString::fromLatin1(c.def->methodPrefix);
+    const QVector<const CategoryColumn *> &keys = engine.keyColumns();
+    for (int i = 0; i < keys.size(); ++i)
+        if (const int at = m_fields.keyField.value(QString::fromLatin1(keys[i]->field).toLower(), -1);
+            at >= PendingFields::kChangeFields)
+            row[at] = c.key[i];
+    m_order.append({c.ywlb, c.book, c.code, c.keyText, m_rows.size()});
+    m_rows << row;
+}
+
+QString PendingAnswer::finish()
+{
+    std::stable_sort(m_order.begin(), m_order.end(), [](const Sorted &a, const Sorted &b) {
+        return std::tie(a.ywlb, a.book, a.code, a.keyText) < std::tie(b.ywlb, b.book, b.code, b.keyText);
+    });
+    QVector<QVariantList> sorted;
+    sorted.reserve(m_rows.size());
+    for (const Sorted &s : m_order)
+        sorted << std::move(m_rows[s.row]);
+    return answerValues(sorted, m_fields.fields);
+}
+
 } // namespace
 
 int pendingList(StoreContext &ctx, const ParamDoc &p, QString &result, QString &error)
@@ -353,95 +477,12 @@ int pendingList(StoreContext &ctx, const ParamDoc &p, QString &result, QString &
     if (!readFilter(ctx, p, filter, error))
         return -1;
     const QVector<const CategoryDef *> listed = deskCategories(ctx);
-    QHash<int, QString> users, books;
-    if (!userNames(ctx, users, error))
+    PendingAnswer answer(ctx, listed);
+    if (!answer.readNames(error))
         return -1;
-    {
-        QSqlQuery q(ctx.db);
-        if (!ctx.exec(q, QStringLiteral("SELECT l_id, vc_name FROM books"), {}, &error))
+    for (const CategoryDef *def : listed)
+        if ((filter.ywlb == 0 || categoryCodes(*def).contains(filter.ywlb)) && !answer.addCategory(*def, filter, error))
             return -1;
-        while (q.next())
-            books.insert(q.value(0).toInt(), q.value(1).toString());
-    }
-    const PendingFields answer(listed);
-    QVector<QVariantList> rows;
-    struct Sorted
-    {
-        int ywlb, book;
-        QString code, keyText;
-        qsizetype row;
-    };
-    QVector<Sorted> order;
-    ValueTexts texts(ctx);
-    for (const CategoryDef *def : listed) {
-        if (filter.ywlb != 0 && !categoryCodes(*def).contains(filter.ywlb))
-            continue;
-        CategoryPending category(ctx, *def);
-        QVector<Pending> pending;
-        QHash<QString, QString> stamps;
-        QHash<QString, QVector<ScheduleRows>> schedules;
-        QHash<QString, QVector<int>> authors;
-        if (!category.read(filter, pending, error))
-            return -1;
-        if (pending.isEmpty())
-            continue;
-        if (!category.readStamps(stamps, schedules, error) || !category.readAuthors(authors, error))
-            return -1;
-        const Engine engine(ctx, *def);
-        for (const Pending &c : pending) {
-            // Every author of the change, its maker as the row says among them.
-            QVector<int> makers = authors.value(engine.authorKey(c.key));
-            bool makerIsNumber = false;
-            const int maker = c.maker.toInt(&makerIsNumber);
-            if (makerIsNumber && !makers.contains(maker))
-                makers << maker;
-            std::sort(makers.begin(), makers.end());
-            if (filter.maker != 0 && !makers.contains(filter.maker))
-                continue;
-            QStringList names, ids;
-            for (int m : makers) {
-                names << users.value(m, QString::number(m));
-                ids << QString::number(m);
-            }
-            QStringList changes;
-            if (c.xgbz == 2) {
-                changes = fieldChanges(texts, category.shown(), &c.was, &c.now);
-                const QVector<ScheduleRows> own = schedules.value(c.keyText);
-                for (int s = 0; s * 2 + 1 < own.size(); ++s)
-                    changes << scheduleChanges(texts, def->schedules[s], own[s * 2], own[s * 2 + 1]);
-            }
-            const bool mayVerify = (c.grant & kVerifyRight) != 0 && !makers.contains(ctx.userId);
-            QVariantList row(answer.fields.size());
-            row[0] = c.ywlb;
-            row[1] = c.book;
-            row[2] = books.value(c.book);
-            row[3] = c.code;
-            row[4] = c.name;
-            row[5] = QString::fromUtf8(kindText(c.xgbz));
-            row[6] = names.join(QStringLiteral("、"));
-            row[7] = ids.join(QLatin1Char(','));
-            row[8] = c.time;
-            row[9] = changes.join(QLatin1Char('\n'));
-            row[10] = mayVerify ? 1 : 0;
-            row[11] = stamps.value(c.keyText);
-            row[12] = c.xgbz;
-            row[13] = QString::fromLatin1(def->methodPrefix);
-            const QVector<const CategoryColumn *> &keys = engine.keyColumns();
-            for (int i = 0; i < keys.size(); ++i)
-                if (const int at = answer.keyField.value(QString::fromLatin1(keys[i]->field).toLower(), -1);
-                    at >= PendingFields::kChangeFields)
-                    row[at] = c.key[i];
-            order.append({c.ywlb, c.book, c.code, c.keyText, rows.size()});
-            rows << row;
-        }
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Sorted &a, const Sorted &b) {
-        return std::tie(a.ywlb, a.book, a.code, a.keyText) < std::tie(b.ywlb, b.book, b.code, b.keyText);
-    });
-    QVector<QVariantList> sorted;
-    sorted.reserve(rows.size());
-    for (const Sorted &s : order)
-        sorted << std::move(rows[s.row]);
-    result = answerValues(sorted, answer.fields);
+    result = answer.finish();
     return 0;
 }
