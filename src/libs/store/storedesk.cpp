@@ -143,7 +143,8 @@ QVector<AuditName> auditNames(const StoreContext &ctx, const CategoryDef &def)
 
 bool isShownValue(const CategoryColumn &c)
 {
-    return isStored(c) && !c.key && c.caption && (c.attribute || c.parentColumn);
+    // Not a column no request sets that only ever holds its default (a handling flag).
+    return isStored(c) && !c.key && c.caption && (c.attribute || c.parentColumn || !c.defaultValue);
 }
 
 QString ValueTexts::text(const CategoryColumn &c, const QVariant &stored)

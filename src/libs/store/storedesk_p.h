@@ -41,8 +41,9 @@ struct AuditName
 };
 QVector<AuditName> auditNames(const StoreContext &ctx, const CategoryDef &def);
 
-// A column the category's changes are told by: a stored value a request
-// sets or the parent gives, with a caption.
+// A column the category's changes are told by: a stored value with a
+// caption that a request sets, the parent gives or a writer of its table
+// stores (an automatic quote's remaining term).
 bool isShownValue(const CategoryColumn &c);
 
 // The texts of values as a list shows them: a decimal with its trailing

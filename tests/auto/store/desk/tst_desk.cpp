@@ -79,7 +79,8 @@ QString pick(const QVector<Row> &rows, const QString &fields)
     return out.join(QLatin1Char(';'));
 }
 
-// "user Method <param …/>": the call, failing the test when it is refused.
+// "user Method <param …/>": the call, failing the test when it is refused;
+// "0 SetSysParam NAME VALUE" sets the store's own parameter instead.
 void runCalls(BusinessStore &store, const QStringList &calls)
 {
     for (const QString &c : calls) {
@@ -87,6 +88,11 @@ void runCalls(BusinessStore &store, const QStringList &calls)
         const QString method = c.section(QLatin1Char(' '), 1, 1);
         const QString params = c.section(QLatin1Char(' '), 2);
         QString result, error;
+        if (method == QLatin1String("SetSysParam")) {
+            QVERIFY2(store.setSysParam(0, params.section(QLatin1Char(' '), 0, 0), params.section(QLatin1Char(' '), 1), &error),
+                     qPrintable(error));
+            continue;
+        }
         QVERIFY2(store.call(user, method, params, result, error) >= 0, qPrintable(c + QStringLiteral(": ") + error));
     }
 }
@@ -373,6 +379,19 @@ void TestDesk::historyListsTheRecordsChangesNewestFirst_data()
         {"aDebtsRateScheduleIsOneMoreField",
          {"1 TGQLL_Update " + scheduleDocument(5, kRates), "2 Zqjbxx_Verify <param bh=\"5\"/>"}, 2,
          "ywlb=\"11101\" bh=\"5\"", "复核/复核员//;修改/制单员/" + kRateChanges + "/复核员"},
+        {"anAutomaticQuoteAddedByTheFeedAndVerifiedAsADebtQuote",
+         {"1 Zdgqhq_Add <Param ztbh=\"1000\" zqdm=\"ZQ0002\" hqrq=\"20191230\" hqjg=\"99.5\" dcq=\"2.5\" kxd=\"高\"/>",
+          "2 Gqhq_Verify <param ztbh=\"1000\" hqrq=\"20191230\" zqdm=\"ZQ0002\" hqly=\"1\" kxd=\"高\"/>"},
+         2, "ywlb=\"11106\" ztbh=\"1000\" hqrq=\"20191230\" zqdm=\"ZQ0002\" hqly=\"1\" kxd=\"高\"",
+         "复核/复核员//;新增/制单员/行情价格 → 99.50\n待偿期 → 2.50/复核员"},
+        {"theHandEnteredQuoteOfThatDayIsAnotherRecord",
+         {"1 Zdgqhq_Add <Param ztbh=\"1000\" zqdm=\"ZQ0001\" hqrq=\"20191227\" hqjg=\"99.5\" dcq=\"2.5\" kxd=\"高\"/>",
+          quoteEdit(1, "Zqhq_Edit", "1000", "ZQ0001", kDay, "100.2")},
+         2, "ywlb=\"11106\" ztbh=\"1000\" hqrq=\"" + kDay + "\" zqdm=\"ZQ0001\"",
+         "修改/制单员/行情价格 100.12 → 100.20/"},
+        {"changesWhileTheWorkflowIsOffAreNeverPending",
+         {"0 SetSysParam JCSZ_WSSGQSFFH 0", quoteEdit(1, "Gqhq_Edit", "1000", "GQ0001", kDay, "1.3"), "1 Gqhq_Del " + key},
+         2, quote, "删除/制单员/行情价格 1.30 →/;修改/制单员/行情价格 1.25 → 1.30/"},
         {"aContractIsFoundUnderItsInstrumentsCode",
          {"1 Gqhy_Edit <param bh=\"9\" glbh=\"1\" hymc=\"星河医疗B轮协议\"/>"}, 2, "ywlb=\"1101\" bh=\"9\"",
          "修改/制单员/合约名称 星河医疗B轮增资协议 → 星河医疗B轮协议/"},
