@@ -214,37 +214,47 @@ QString writeRows(Source &source, const QVector<FieldDef> &fields, const QVector
     return QString::fromUtf8(w.finish());
 }
 
+// A value as a cell; text is kept in the cell's buffer.
+void readVariant(const QVariant &v, Cell &c)
+{
+    c.other = QVariant();
+    if (v.isNull()) {
+        c.kind = Cell::Null;
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+        c.kind = Cell::Integer;
+        c.integer = v.toLongLong();
+        return;
+    case QMetaType::QString:
+        c.kind = Cell::Text;
+        c.buffer = v.toString().toUtf8();
+        c.utf8 = c.buffer.constData();
+        c.n = c.buffer.size();
+        return;
+    default:
+        c.kind = Cell::Other;
+        c.other = v;
+    }
+}
+
 struct QueryRows
 {
     QSqlQuery &q;
     bool next() { return q.next(); }
-    void read(int i, Cell &c)
-    {
-        const QVariant v = q.value(i);
-        c.other = QVariant();
-        if (v.isNull()) {
-            c.kind = Cell::Null;
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-            c.kind = Cell::Integer;
-            c.integer = v.toLongLong();
-            return;
-        case QMetaType::QString:
-            c.kind = Cell::Text;
-            c.buffer = v.toString().toUtf8();
-            c.utf8 = c.buffer.constData();
-            c.n = c.buffer.size();
-            return;
-        default:
-            c.kind = Cell::Other;
-            c.other = v;
-        }
-    }
+    void read(int i, Cell &c) { readVariant(q.value(i), c); }
+};
+
+struct ValueRows
+{
+    const QVector<QVariantList> &rows;
+    qsizetype at = -1;
+    bool next() { return ++at < rows.size(); }
+    void read(int i, Cell &c) { readVariant(rows[at].value(i), c); }
 };
 
 struct SqliteRows
@@ -303,6 +313,12 @@ QString answerRows(QSqlQuery &q, const QVector<FieldDef> &fields)
 {
     QueryRows rows{q};
     return writeRows(rows, fields, {});
+}
+
+QString answerValues(const QVector<QVariantList> &rows, const QVector<FieldDef> &fields)
+{
+    ValueRows source{rows};
+    return writeRows(source, fields, {});
 }
 
 bool answerStatement(StoreContext &ctx, const QString &sql, const QVariantList &bound, const QVector<FieldDef> &fields,

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPair>
 #include <QSqlQuery>
+#include <QVariantList>
 #include <QVector>
 
 struct StoreContext;
@@ -29,6 +30,9 @@ FieldDef dateField(const QString &name);
 
 // Every remaining row of an executed query.
 QString answerRows(QSqlQuery &q, const QVector<FieldDef> &fields);
+
+// Rows a handler composed, value i of a row field i's (a missing one NULL).
+QString answerValues(const QVector<QVariantList> &rows, const QVector<FieldDef> &fields);
 
 // A field the statement leaves NULL and the answer takes from a map by two
 // other fields of the row (an instrument's name by book and market code).

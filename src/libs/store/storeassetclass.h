@@ -37,6 +37,7 @@ struct AssetClass
 
     // The trades, buys and sells in one table, which name an item by its number (l_zqnm).
     int tradeYwlb = 0;                 // 1102
+    int sellYwlb = 0;                  // 1103: the sells' code in the navigation tree
     const char *trades = nullptr;      // "t_gqmm"
     const char *tradePrefix = nullptr; // "Gqmm"
     ItemUse trade{};

@@ -57,6 +57,9 @@ CategoryColumn quotePrice()
                       {.kind = ValueRule::AtLeast, .message = "行情价格不能小于0", .limit = "0"}}};
 }
 
+// A quote is named by its market code and its instrument's name.
+constexpr RecordTitle kQuoteTitle{.codeField = "vc_zqdm", .nameField = "vc_zqjc"};
+
 // Book, code, name, date and price: what every quote answers first.
 QVector<CategoryColumn> quoteColumns(const AssetClass &cls)
 {
@@ -215,6 +218,7 @@ CategoryDef instrument(const AssetClass &cls, const InstrumentOwn &own)
         .filters = {{.kind = ListFilter::BooksShared, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Contains, .attribute = "gqdm", .expression = "t.vc_zqdm"},
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
+        .title = {.codeField = "vc_zqdm", .nameField = "vc_zqjc"},
         .unique = {{.column = "vc_zqdm", .text = declaredText(name + QStringLiteral("代码%1在该账套中已存在"))},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
         .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm",
@@ -267,6 +271,7 @@ CategoryDef contracts(const AssetClass &cls)
         .filters = {{.kind = ListFilter::Books, .attribute = "ztbh", .expression = "t.l_ztbh"},
                     {.kind = ListFilter::Equals, .attribute = "glbh", .expression = "t.l_glbh", .required = true}},
         .parent = {.category = cls.instrumentPrefix, .column = "l_glbh", .countMethod = cls.countMethod},
+        .title = {.codeField = "VC_HYDM", .nameField = "VC_HYMC"},
         .unique = {{.column = "vc_hydm", .text = "合约代码%1在该账套中已存在"},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
         .usedByNumber = itemReferences(cls),
@@ -321,6 +326,7 @@ ScheduleDef debtRates()
             .parentColumn = "l_mainbh",
             .parentAttribute = "mainbh",
             .recordName = "利率",
+            .caption = "浮息利率",
             .columns = {{.column = "d_txrq", .field = "d_txrq", .caption = "调息日期", .fieldType = ftDate, .key = 1,
                          .emptyText = "调息日期不能为空"},
                         {.column = "en_jxll", .field = "en_jxll", .caption = "税前百元利率", .fieldType = ftNumeric,
@@ -420,6 +426,8 @@ CategoryDef tradeCategory(const AssetClass &cls, bool interest)
         .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
             return checkTrade(ctx, cls, record, error);
         },
+        .title = {.codeField = "VC_HYDM", .nameField = "VC_HYMC"},
+        .codesByValue = {{.column = "l_mmfx", .value = 0, .ywlb = cls.sellYwlb}},
     };
 }
 
@@ -438,6 +446,7 @@ QVector<CategoryDef> makeCategories()
         .filters = quoteFilters(equityClass()),
         .instrument = {.table = equityClass().instruments, .column = "vc_zqdm", .missingText = "没有股权代码%1对应的股权信息",
                        .codeListMethod = "Gqhq_GetGqdm"},
+        .title = kQuoteTitle,
     };
     // Debt quotes: hand-entered ones (l_hqly 0) and the host's automatic
     // ones (l_hqly 1, with remaining term and credibility) in one table keyed
@@ -469,6 +478,7 @@ QVector<CategoryDef> makeCategories()
         .ops = {{"Zqhq_list", CategoryOp::List}, {"Zqhq_Add", CategoryOp::Add}, {"Zqhq_Edit", CategoryOp::Edit},
                 {"Zqhq_Del", CategoryOp::Del}, {"Zqhq_Undo", CategoryOp::Undo}, {"Gqhq_View", CategoryOp::View},
                 {"Gqhq_Verify", CategoryOp::Verify}},
+        .title = kQuoteTitle,
     };
     // The automatic debt quotes as the host's feed adds them and the debt
     // quote dialog views them (by book, date, code and credibility).
@@ -483,6 +493,7 @@ QVector<CategoryDef> makeCategories()
         .fixed = {{"l_hqly", 1}},
         .instrument = {.table = debts.table, .column = debts.column, .missingText = debts.missingText},
         .ops = {{"Zdgqhq_Item", CategoryOp::View}, {"Zdgqhq_Add", CategoryOp::Add}},
+        .title = kQuoteTitle,
     };
     // Trades (1102 buys and 1103 sells in one table, 11102/11103 likewise).
     list << tradeCategory(equityClass(), false) << tradeCategory(debtClass(), true);

@@ -224,6 +224,8 @@ struct ScheduleDef
     const char *parentColumn = nullptr;    // the column holding the record's l_bh ("l_mainbh")
     const char *parentAttribute = nullptr; // the request attribute naming the record ("mainbh")
     const char *recordName = nullptr;      // "利率", in messages
+    // The schedule's name where a record's changes are listed ("浮息利率 2025-01-05 4.20 → 4.30").
+    const char *caption = nullptr;
     QVector<CategoryColumn> columns{};       // the row's own columns, key positions among them
     const char *listMethod = nullptr;      // rows of a record; l_xgbz 0 verified, 1 pending
     const char *updateMethod = nullptr;    // the whole schedule as a recordset document
@@ -235,6 +237,24 @@ struct ScheduleDef
     // verified ones, verified or undone with the schedule. Without it such a
     // change is refused.
     bool pendsRecord = false;
+};
+
+// What names a record where records of every category are listed
+// together (the pending changes): the answer fields of its code and name
+// as its list shows them; none: the codeColumn's field and no name.
+struct RecordTitle
+{
+    const char *codeField = nullptr; // "vc_zqdm"
+    const char *nameField = nullptr; // "vc_zqjc"
+};
+
+// Rows of the category that the navigation tree shows under another code
+// (a sell trade, l_mmfx 0, is 1103 beside the buys' 1102).
+struct CodeByValue
+{
+    const char *column = nullptr;
+    int value = 0;
+    int ywlb = 0;
 };
 
 enum class CategoryOp { List, View, Add, Edit, Del, Verify, Undo };
@@ -300,6 +320,8 @@ struct CategoryDef
     QVector<OpMethod> ops{};
     QVector<CategoryMethod> methods{};
     RecordCheck check = nullptr;
+    RecordTitle title{};
+    QVector<CodeByValue> codesByValue{};
     QVector<UniqueRule> unique{};
     QVector<CodeUse> usedBy{};
     QVector<NumberUse> usedByNumber{};

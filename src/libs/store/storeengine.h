@@ -35,6 +35,11 @@ bool parseBookCodes(const QString &attribute, const QString &text, QList<int> &c
 // The ordinary books a selection stands for: a book itself, a group its
 // member books, the public entry 0 every book the user holds a rights row for.
 bool resolveBooks(StoreContext &ctx, const QList<int> &codes, QList<int> &books, QString &error);
+// The condition a category's books filter (Books or BooksShared) puts on
+// expression for a selection text, as its list reads it: the named books
+// the user may use; no book selects nothing.
+bool booksCondition(const ListFilter &filter, const QString &expression, const QString &text, int userId,
+                    QString &condition, QVariantList &bound, QString &error);
 // "?, ?, ?" for n values.
 QString placeholders(int n);
 // A LIKE pattern (with ESCAPE '\') matching text containing part literally.

@@ -101,6 +101,11 @@ public:
     QString namedRecordText(const QVariantList &key) const;
     // The stamp of everything stored of a record, as its view answers it (vc_xgxh).
     bool recordStamp(const QVariantList &key, QString &stamp, QString &error) const;
+    // The record in the audit trail: the key as this category writes it ("bh=5").
+    QString auditKey(const QVariantList &key) const;
+    // The record as every category reading its table names it: its table's
+    // key and fixed columns by name, whichever category wrote it.
+    QString authorKey(const QVariantList &key) const;
     QString recordText(const KeyRequest &kr) const;
     // A column's value in a record (a key part or a stored value), invalid when the category has no such column.
     QVariant valueOf(const char *column, const QVariantList &key, const QVariantList &values) const;
@@ -152,10 +157,6 @@ private:
     // The book a request names as a key part; invalid when the book is a value.
     QVariant givenBook(const KeyRequest &kr) const;
     bool allocateNumber(const ParamDoc &p, QVariant &number, QString &error);
-    QString auditKey(const QVariantList &key) const;
-    // The record as every category reading its table names it: its table's
-    // key and fixed columns by name, whichever category wrote it.
-    QString authorKey(const QVariantList &key) const;
 
     // Checks (storechecks.cpp).
     bool takeFromParent(CategoryOp op, const QVariantList &key, QVariantList &values, QString &error);
@@ -231,6 +232,10 @@ QString declaredSql(const char *sql, int userId);
 // vc_zqjc, vc_zqdm, vc_zqjc; with zqdm not null, only that code (storelists.cpp).
 bool instrumentsOf(StoreContext &ctx, const char *table, const QList<int> &codes, const QString &zqdm, QSqlQuery &q,
                    QString &error);
+// A record's stamp (Engine::recordStamp) from its rows: each row of the
+// table's SELECT * (and of its schedules'), tagged by its table, in any order.
+QString stampRow(const QString &tag, const QSqlQuery &q);
+QString stampOf(QStringList rows);
 // The record number of the shared sequence, recorded as issued to the user
 // (used: taken by an add at once) (storerecords.cpp).
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error);

@@ -117,6 +117,7 @@ CategoryDef flowCategory(const AssetClass &cls, const FlowMember &m)
         .check = [&cls](StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error) {
             return checkFlow(ctx, cls, record, error);
         },
+        .title = {.codeField = "vc_hydm", .nameField = "vc_hymc"},
     };
 }
 

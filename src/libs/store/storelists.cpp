@@ -183,6 +183,19 @@ bool addFilter(const ListFilter &f, const ParamDoc &p, int userId, ListWhere &w,
 
 } // namespace
 
+bool booksCondition(const ListFilter &filter, const QString &expression, const QString &text, int userId,
+                    QString &condition, QVariantList &bound, QString &error)
+{
+    const FilterInput in{filter, QString::fromLatin1(filter.attribute), expression, text.trimmed()};
+    ListWhere w;
+    if (!(filter.kind == ListFilter::BooksShared ? sharedBooksFilter(in, userId, w, error)
+                                                 : booksFilter(in, userId, w, error)))
+        return false;
+    condition = w.where.isEmpty() ? QStringLiteral("1 = 1") : w.where.join(QStringLiteral(" AND "));
+    bound = w.bound;
+    return true;
+}
+
 QString declaredSql(const char *sql, int userId)
 {
     return QString::fromUtf8(sql).replace(QLatin1String("{user}"), QString::number(userId));

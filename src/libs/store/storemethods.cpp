@@ -1,6 +1,7 @@
 #include "storemethods.h"
 
 #include "sqlrecordset.h"
+#include "storedesk.h"
 #include "storeengine.h"
 #include "storevalues.h"
 
@@ -141,6 +142,9 @@ const MethodEntry kMethods[] = {
     {"Get_Hqbzxx", getHqbzxx},
     {"Get_Hqfxfhyxx", getHqfxfhyxx},
     {"Data_Tgqxx_Get_NewID", reserveRecordNumber},
+    {"Wssgq_PendingList", pendingList},
+    {"Wssgq_History", recordHistory},
+    {"Wssgq_QuoteSeries", quoteSeries},
 };
 
 } // namespace

@@ -352,12 +352,8 @@ bool Engine::recordStamp(const QVariantList &key, QString &stamp, QString &error
         QSqlQuery q(m_ctx.db);
         if (!m_ctx.exec(q, sql, bound, &error))
             return false;
-        while (q.next()) {
-            QString row = tag;
-            for (int i = 0; i < q.record().count(); ++i)
-                row += q.isNull(i) ? QStringLiteral("\x1f\x1e") : QStringLiteral("\x1f") + q.value(i).toString();
-            rows << row;
-        }
+        while (q.next())
+            rows << stampRow(tag, q);
         return true;
     };
     if (!read(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table(), keyWhere()), bindKey(key), table()))
@@ -366,10 +362,25 @@ bool Engine::recordStamp(const QVariantList &key, QString &stamp, QString &error
         if (!read(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QLatin1String(s.table), QLatin1String(s.parentColumn)),
                   {key.value(0)}, QString::fromLatin1(s.table)))
             return false;
-    rows.sort();
-    stamp = QString::fromLatin1(
-        QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+    stamp = stampOf(std::move(rows));
     return true;
+}
+
+QString stampRow(const QString &tag, const QSqlQuery &q)
+{
+    QString row = tag;
+    // The record is built anew each time it is asked for.
+    const int columns = q.record().count();
+    for (int i = 0; i < columns; ++i)
+        row += q.isNull(i) ? QStringLiteral("\x1f\x1e") : QStringLiteral("\x1f") + q.value(i).toString();
+    return row;
+}
+
+QString stampOf(QStringList rows)
+{
+    rows.sort();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)

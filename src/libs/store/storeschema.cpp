@@ -263,6 +263,12 @@ const QVector<Migration> &migrations()
             "CREATE INDEX i_gqhy_ywdm_wide ON t_gqhy (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
             "CREATE INDEX i_zqhy_ywdm_wide ON t_zqhy (l_ztbh) WHERE {WIDE(vc_kmxfbm)}",
         }},
+        {13, {
+            // A record's audit rows by the key its category writes: its
+            // history, and when its pending change was last written, are
+            // index look-ups however long the trail grows.
+            "CREATE INDEX i_audit_record ON t_audit (vc_category, vc_key, l_id)",
+        }},
     };
     return list;
 }
