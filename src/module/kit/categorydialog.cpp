@@ -208,13 +208,18 @@ bool TCategoryDialog::ReadRecord()
 void TCategoryDialog::KeepStamp(Recordset *rs)
 {
     RecordStamp.clear();
+    RecordMaker.clear();
+    RecordBook.clear();
     if (!rs || rs->recordCount() == 0)
         return;
-    const int field = rs->fieldIndex(QStringLiteral("vc_xgxh"));
-    if (field < 0)
-        return;
     rs->moveFirst();
-    RecordStamp = rs->value(field).toString().trimmed();
+    const auto text = [rs](const char *name) {
+        const int field = rs->fieldIndex(QLatin1String(name));
+        return field < 0 ? QString() : rs->value(field).toString().trimmed();
+    };
+    RecordStamp = text("vc_xgxh");
+    RecordMaker = text("vc_maker");
+    RecordBook = text("l_ztbh");
 }
 
 QString TCategoryDialog::Stamped(const QString &params) const
@@ -229,6 +234,10 @@ QString TCategoryDialog::Stamped(const QString &params) const
 // place would verify nothing the user saw, or save the defaults over it.
 bool TCategoryDialog::RecordUnreadable(const QString &error) const
 {
+    if (m_reviewing) {
+        m_reviewError = error;
+        return false;
+    }
     qvMsgBox(error.isEmpty() ? m_decl.BusinessName + QStringLiteral("读取失败，请刷新后重试") : error, QString(),
              MB_ICONWARNING);
     return false;
