@@ -3,6 +3,7 @@
 #include "categorydialog.h"
 
 #include <controls/combobook.h>
+#include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
 #include <controls/datetimepicker.h>
 #include <controls/qvcontrols.h>
@@ -160,8 +161,10 @@ QString TCategoryDialog::RecordCaption() const
     QString code, name;
     for (const QWidget *w : std::as_const(controls)) {
         const QString caption = captionOf(LabelOf(w));
+        // A code list shows its caption; the row names the code itself.
+        const auto *codes = qobject_cast<const TqvComboBoxValue *>(w);
         if (code.isEmpty() && caption.endsWith(QStringLiteral("代码")))
-            code = ShownText(w);
+            code = codes ? codes->GetValue() : ShownText(w);
         else if (name.isEmpty() && (caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("简称"))))
             name = ShownText(w);
     }
