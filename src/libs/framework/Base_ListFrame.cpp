@@ -281,14 +281,17 @@ bool TBaseListFrame::ForSelectedRows(const std::function<bool(const TADODataSet 
     const TADODataSet *ds = DataSet();
     if (!ds || !ds->Active() || ds->IsEmpty())
         return true;
+    // One selected row is the current row, as every single-row command
+    // takes it (a Ctrl-click may have taken the current row out).
     std::vector<Bookmark> marks;
-    if (m_multiSelect) {
+    const std::vector<int> rows = m_multiSelect ? DBGridEh1->SelectedRows() : std::vector<int>();
+    if (rows.size() > 1) {
         const DataSetModel *model = DBGridEh1->dataModel();
-        for (const int row : DBGridEh1->SelectedRows())
+        for (const int row : rows)
             marks.push_back(model->rowBookmark(row));
-    }
-    if (marks.empty())
+    } else {
         marks.push_back(ds->GetBookmark());
+    }
     TADODataSet reader;
     reader.SetEnableBCD(ds->EnableBCD());
     reader.SetRecordset(ds->Recordset()->clone(true));

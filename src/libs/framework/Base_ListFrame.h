@@ -132,11 +132,11 @@ public:
 
     Variant GetCurrentKey() const;
     // The keys of the selected rows in grid order, each as GetCurrentKey
-    // builds it; with MultiSelect off, or nothing selected, the current
-    // row's key alone (none without rows).
+    // builds it; with MultiSelect off or fewer than two rows selected, the
+    // current row's key alone (none without rows).
     QVector<Variant> SelectedKeys() const;
-    int SelectedCount() const;
-    // Runs visit on each selected row in grid order, the row being the
+    int SelectedCount() const;   // 0 without rows, else at least 1
+    // Runs visit on each of those rows in grid order, the row being the
     // current record of a read-only dataset of its own (the frame's
     // cursor never moves), until visit answers false; false then.
     bool ForSelectedRows(const std::function<bool(const TADODataSet *row)> &visit) const;

@@ -174,7 +174,13 @@ private slots:
         QTest::newRow("ctrl-clicks add rows, grid order whatever the click order")
             << true << false << "click3 ctrl0 ctrl2" << QStringList{"GQ01", "GQ03", "GQ04"} << "GQ03";
         QTest::newRow("ctrl-click takes a row out again; the current row stays the one clicked")
-            << true << false << "click0 ctrl1 ctrl1" << QStringList{"GQ01"} << "GQ02";
+            << true << false << "click0 ctrl1 ctrl2 ctrl1" << QStringList{"GQ01", "GQ03"} << "GQ02";
+        // Fewer than two rows selected: the current row, as every
+        // single-row command takes it, selected or not.
+        QTest::newRow("one row left selected, the current one taken out")
+            << true << false << "click0 ctrl1 ctrl0" << QStringList{"GQ01"} << "GQ01";
+        QTest::newRow("one row left selected, another one current")
+            << true << false << "click0 ctrl1 ctrl1" << QStringList{"GQ02"} << "GQ02";
         QTest::newRow("shift-click selects the run") << true << false << "click1 shift3" << QStringList{"GQ02", "GQ03", "GQ04"} << "GQ04";
         QTest::newRow("shift with arrows") << true << false << "click3 up up" << QStringList{"GQ02", "GQ03", "GQ04"} << "GQ02";
         QTest::newRow("ctrl+a selects every row") << true << false << "click2 all"

@@ -110,6 +110,7 @@ private slots:
     void checkerVerifiesTheSelectedRowsSeeingEachChange();
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
+    void verifyIsOfferedWhenAnySelectedRowAllowsIt();
     void oneSelectedRowSendsWhatItAlwaysSent_data();
     void oneSelectedRowSendsWhatItAlwaysSent();
 
@@ -227,6 +228,29 @@ void tst_BulkReview::refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified()
     QString words;
     QVERIFY(host->call(Checker, "Gqhq_Verify", keyParams("1000", "GQ0001", 1), &words) < 0);
     QVERIFY2(words.endsWith(QStringLiteral("没有待复核的修改")), qPrintable(words));
+}
+
+void tst_BulkReview::verifyIsOfferedWhenAnySelectedRowAllowsIt()
+{
+    Boxes boxes;
+    QCOMPARE(host->call(Checker, "Gqhq_Add", entry("1000", "GQ0001", 0, "1.5")), 0);
+    QCOMPARE(host->call(Maker, "Gqhq_Add", entry("1000", "GQ0002", 0, "1.25")), 0);
+    Session checker(Checker);
+    QVERIFY(checker.locate(QStringLiteral("GQ0001")) >= 0);
+    QCOMPARE(checker.enabled(checker.frame->acVerify), false);   // his own
+    checker.frame->DBGridEh1->selectAll();
+    QCOMPARE(checker.enabled(checker.frame->acVerify), true);
+    QCOMPARE(checker.frame->GetCurrentKey().at(2).toString(), QStringLiteral("GQ0001"));
+
+    QString count;
+    QVERIFY(withWindow([&] { return checker.frame->acVerify->Execute(); }, [&](TBulkReviewForm *w) {
+        count = w->LabelCount->text();
+        return int(mrOk);
+    }));
+    QCOMPARE(count, QStringLiteral("所选2条，其中1条不能由您复核，共1条"));
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("共1条，成功1条"));
+    QCOMPARE(checker.state(QStringLiteral("GQ0001")), 1);
+    QCOMPARE(checker.state(QStringLiteral("GQ0002")), 0);
 }
 
 void tst_BulkReview::oneSelectedRowSendsWhatItAlwaysSent_data()
