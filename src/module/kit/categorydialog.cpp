@@ -501,10 +501,12 @@ bool TCategoryDialog::CellDate(QStringList &Errors, int Row, const QString &Cell
 bool TCategoryDialog::LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params)
 {
     const QString key = box->objectName() + QLatin1Char('\n') + method + QLatin1Char('\n') + params;
-    const auto cached = m_importing ? m_codeLists.constFind(key) : m_codeLists.constEnd();
+    // A review reads its records as an import reads its rows: each list once.
+    const bool keep = m_importing || m_reviewing;
+    const auto cached = keep ? m_codeLists.constFind(key) : m_codeLists.constEnd();
     if (cached == m_codeLists.constEnd()) {
         const bool loaded = box->LoadItems(method, params);
-        if (m_importing && loaded) {
+        if (keep && loaded) {
             CodeList list{box->captions(), box->codes(), {}};
             for (const TqvComboBoxValue::TExtraColumn &column : std::as_const(box->ExtraColumns))
                 list.extraValues << column.Values;

@@ -319,8 +319,9 @@ protected:
 
 
     // Loads a code list as TqvComboBoxValue::LoadItems does; during an
-    // import run each (box, method, parameters) is read from the host once
-    // and put back from memory afterwards, in the state LoadItems leaves.
+    // import run or a bulk review each (box, method, parameters) is read
+    // from the host once and put back from memory afterwards, in the state
+    // LoadItems leaves.
     bool LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params);
     // During an import: selects the row's books and runs the book change
     // unless it last ran for these very books.
