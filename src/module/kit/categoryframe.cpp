@@ -81,7 +81,8 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     OnUndoNode = [this](const Variant &NodeID) {
         return reviewsSelection() ? ReviewSelected(TReviewAction::Undo) : UndoRecord(NodeID);
     };
-    SetMultiSelect(m_decl.MultiSelect);
+    // Several rows only where the bulk review can take them.
+    SetMultiSelect(m_decl.MultiSelect && m_decl.Review);
     SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
     SetSortEnabled(m_decl.SortEnabled);

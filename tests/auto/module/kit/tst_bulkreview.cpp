@@ -5,6 +5,7 @@
 #include <support/storehost.h>
 
 #include <equity/GqhqSet.h>
+#include <equity/GqjbxxSet.h>
 #include <equity/qvGqhqForm.h>
 #include <kit/bulkreview.h>
 #include <kit/bulkreviewform.h>
@@ -111,6 +112,7 @@ private slots:
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
+    void aReusedDialogGivesEachRecordItsOwnChanges();
     void oneSelectedRowSendsWhatItAlwaysSent_data();
     void oneSelectedRowSendsWhatItAlwaysSent();
 
@@ -251,6 +253,47 @@ void tst_BulkReview::verifyIsOfferedWhenAnySelectedRowAllowsIt()
     QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("共1条，成功1条"));
     QCOMPARE(checker.state(QStringLiteral("GQ0001")), 1);
     QCOMPARE(checker.state(QStringLiteral("GQ0002")), 0);
+}
+
+// The instruments compare by row order; one dialog reads both records, the
+// second changing less than the first.
+void tst_BulkReview::aReusedDialogGivesEachRecordItsOwnChanges()
+{
+    Boxes boxes;
+    SetCurrentUserID(Maker);
+    SetCurrentAccountBook(QStringLiteral("1000"));
+    const auto edit = [](int number, const QString &name, const QString &issuer) {
+        QVERIFY(DialogDriver::run<TGqjbxxSet>([&] { return GqjbxxSet::OpenRecord(1, Variant(number), 2); },
+                                              DialogDriver::confirm<TGqjbxxSet>([&](TGqjbxxSet *d) {
+                                                  if (!name.isEmpty())
+                                                      d->edtGqmc->setText(name);
+                                                  d->edtFxf->setText(issuer);
+                                              })));
+    };
+    edit(1, QStringLiteral("星河医疗股权"), QStringLiteral("星河医疗有限公司"));
+    edit(2, QString(), QStringLiteral("恒远新能源有限公司"));
+
+    SetCurrentUserID(Checker);
+    const auto unit = ReviewUnitOf<TGqjbxxSet>();
+    const TReviewPlan plan = PlanReview(TReviewAction::Verify, {TReviewItem{unit, Variant(1), 1, QString(), QString()},
+                                                                TReviewItem{unit, Variant(3), 1, QString(), QString()},
+                                                                TReviewItem{unit, Variant(2), 1, QString(), QString()}});
+    QCOMPARE(plan.LeftOut, 1);   // GQ0003, verified
+    QStringList lines;
+    for (const TReviewRow &row : plan.Rows) {
+        lines << row.Caption + QLatin1Char('|') + row.Kind + QLatin1Char('|') + row.Method;
+        for (const TChangedField &f : row.Fields)
+            lines << QStringLiteral("  ") + f.Caption + QLatin1Char('|') + f.Old + QLatin1Char('|') + f.New;
+    }
+    QCOMPARE(lines.join(QLatin1Char('\n')), (QStringList{
+                                                 "GQ0001 星河医疗股权|修改|Gqjbxx_Verify",
+                                                 "  股权市场名称|星河医疗科技股权|星河医疗股权",
+                                                 "  发行方|星河医疗科技有限公司|星河医疗有限公司",
+                                                 "GQ0002 恒远新能源材料股权|修改|Gqjbxx_Verify",
+                                                 "  发行方|恒远新能源材料股份有限公司|恒远新能源有限公司",
+                                             }
+                                                 .join(QLatin1Char('\n'))));
+    QVERIFY(plan.Rows.at(0).Params.contains(QStringLiteral(" xgxh=\"")));
 }
 
 void tst_BulkReview::oneSelectedRowSendsWhatItAlwaysSent_data()
