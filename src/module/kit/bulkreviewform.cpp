@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 namespace {
-enum Column { cRecord, cField, cOld, cNew };
+enum Column { cRecord, cKind, cField, cOld, cNew };
 } // namespace
 
 TBulkReviewForm::TBulkReviewForm(QWidget *parent)
@@ -21,14 +21,16 @@ TBulkReviewForm::TBulkReviewForm(QWidget *parent)
     Rows = new QTreeWidget(this);
     Rows->setObjectName(QStringLiteral("Rows"));
     Rows->setGeometry(12, 80, 696, 480 - 80 - 41 - 8);
-    Rows->setColumnCount(4);
-    Rows->setHeaderLabels({QStringLiteral("记录"), QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")});
+    Rows->setColumnCount(5);
+    Rows->setHeaderLabels({QStringLiteral("记录"), QStringLiteral("类型"), QStringLiteral("字段"), QStringLiteral("原值"),
+                           QStringLiteral("新值")});
     Rows->setRootIsDecorated(false);
     Rows->setUniformRowHeights(true);
     Rows->setSelectionMode(QAbstractItemView::NoSelection);
-    Rows->header()->resizeSection(cRecord, 240);
-    Rows->header()->resizeSection(cField, 120);
-    Rows->header()->resizeSection(cOld, 160);
+    Rows->header()->resizeSection(cRecord, 220);
+    Rows->header()->resizeSection(cKind, 50);
+    Rows->header()->resizeSection(cField, 110);
+    Rows->header()->resizeSection(cOld, 150);
     BBtnOK->setText(QStringLiteral("确定"));
     BBtnCancel->setText(QStringLiteral("取消"));
 }
@@ -52,7 +54,7 @@ void TBulkReviewForm::ShowPlan(const TReviewPlan &plan)
     for (const TReviewRow &row : plan.Rows) {
         auto *record = new QTreeWidgetItem({row.Caption, row.Kind});
         for (const TChangedField &field : row.Fields) {
-            auto *child = new QTreeWidgetItem(record, {QString(), field.Caption, field.Old, field.New});
+            auto *child = new QTreeWidgetItem(record, {QString(), QString(), field.Caption, field.Old, field.New});
             child->setForeground(cNew, changed);
         }
         items << record;

@@ -15,7 +15,7 @@ public:
     ~TBulkReviewForm() override;
 
     // A record a top-level row (caption, kind), its fields its children
-    // (field, old, new).
+    // (field, old, new: columns 2 to 4).
     QTreeWidget *Rows;
     TLabel *LabelCount;
 

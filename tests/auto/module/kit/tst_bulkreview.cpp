@@ -74,16 +74,16 @@ QStringList shownRows(const TBulkReviewForm *window)
         lines << record->text(0) + QLatin1Char('|') + record->text(1);
         for (int c = 0; c < record->childCount(); ++c) {
             const QTreeWidgetItem *field = record->child(c);
-            const bool red = field->foreground(3).color() == QColor(Qt::red);
-            lines << QStringLiteral("  ") + field->text(1) + QLatin1Char('|') + field->text(2) + QLatin1Char('|')
-                         + field->text(3) + (red ? QStringLiteral("|red") : QString());
+            const bool red = field->foreground(4).color() == QColor(Qt::red);
+            lines << QStringLiteral("  ") + field->text(2) + QLatin1Char('|') + field->text(3) + QLatin1Char('|')
+                         + field->text(4) + (red ? QStringLiteral("|red") : QString());
         }
     }
     return lines;
 }
 
 // Runs command with the bulk window handed to look, which answers OK or
-// Cancel; *label gets the window's count line.
+// Cancel.
 bool withWindow(const std::function<bool()> &command, const std::function<int(TBulkReviewForm *)> &look)
 {
     return DialogDriver::run<TBulkReviewForm>(command, look);
@@ -359,6 +359,11 @@ void tst_BulkReview::makerUndoesTheSelectedRows()
     QCOMPARE(host->call(Maker, "Gqhq_Add", entry("1000", "GQ0002", 0, "1.25")), 0);
 
     Session maker(Maker);
+    maker.frame->DBGridEh1->selectAll();
+    // 取消 sends nothing.
+    withWindow([&] { return maker.frame->acUndo->Execute(); }, [](TBulkReviewForm *) { return int(mrCancel); });
+    QVERIFY(MsgBoxSeam::shown().isEmpty());
+    QCOMPARE(maker.state(QStringLiteral("GQ0002")), 1);
     maker.frame->DBGridEh1->selectAll();
     QStringList rows;
     QString caption;
