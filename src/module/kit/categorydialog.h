@@ -230,8 +230,8 @@ public:
     // for a delete as old.
     QList<TChangedField> ReviewFields();
     // The record as a row of the review names it: the shown code and name
-    // (the controls labelled "…代码" and "…名称" / "…简称"); a category may
-    // say it otherwise.
+    // (the first controls labelled "…代码" and "…名称" / "…简称"; a code list
+    // showing the name gives its code); a category may say it otherwise.
     virtual QString RecordCaption() const;
     // The verify OK sends: the method and the parameters with the stamp.
     QString VerifyMethod() const { return m_decl.VerifyMethod; }

@@ -158,16 +158,21 @@ QString TCategoryDialog::RecordCaption() const
     std::sort(controls.begin(), controls.end(), [](const QWidget *a, const QWidget *b) {
         return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
     });
+    const QWidget *codeControl = nullptr;
     QString code, name;
     for (const QWidget *w : std::as_const(controls)) {
         const QString caption = captionOf(LabelOf(w));
-        // A code list shows its caption; the row names the code itself.
-        const auto *codes = qobject_cast<const TqvComboBoxValue *>(w);
-        if (code.isEmpty() && caption.endsWith(QStringLiteral("代码")))
-            code = codes ? codes->GetValue() : ShownText(w);
-        else if (name.isEmpty() && (caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("简称"))))
+        if (!codeControl && caption.endsWith(QStringLiteral("代码"))) {
+            codeControl = w;
+            code = ShownText(w);
+        } else if (name.isEmpty() && (caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("简称")))) {
             name = ShownText(w);
+        }
     }
+    // A code list that shows the name (a quote's instrument) is named by
+    // its code; one that shows the code (a trade's item) by what it shows.
+    if (const auto *codes = qobject_cast<const TqvComboBoxValue *>(codeControl); codes && code == name)
+        code = codes->GetValue();
     const QString caption = QStringList{code, name}.join(QLatin1Char(' ')).trimmed();
     if (!caption.isEmpty())
         return caption;

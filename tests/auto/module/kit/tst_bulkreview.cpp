@@ -6,6 +6,7 @@
 
 #include <equity/GqhqSet.h>
 #include <equity/GqjbxxSet.h>
+#include <equity/qvGqmmSet.h>
 #include <equity/qvGqhqForm.h>
 #include <kit/bulkreview.h>
 #include <kit/bulkreviewform.h>
@@ -113,6 +114,7 @@ private slots:
     void makerUndoesTheSelectedRows();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
     void aReusedDialogGivesEachRecordItsOwnChanges();
+    void aTradeIsNamedByItsContract();
     void oneSelectedRowSendsWhatItAlwaysSent_data();
     void oneSelectedRowSendsWhatItAlwaysSent();
 
@@ -294,6 +296,25 @@ void tst_BulkReview::aReusedDialogGivesEachRecordItsOwnChanges()
                                              }
                                                  .join(QLatin1Char('\n'))));
     QVERIFY(plan.Rows.at(0).Params.contains(QStringLiteral(" xgxh=\"")));
+}
+
+// A trade's item box shows the contract's code (its value is the item's
+// number); a quote's instrument box shows the name (its value the code).
+void tst_BulkReview::aTradeIsNamedByItsContract()
+{
+    Boxes boxes;
+    // The add answers the trade's number.
+    const int number = host->call(Maker, "Gqmm_Add",
+                                  QStringLiteral("<Parma ztbh=\"1000\" rq=\"20191227\" zqnm=\"9\" gqdm=\"GQ0001\" hydm=\"HT0002\""
+                                                 " jg=\"2.5\" sl=\"100\" je=\"250\" fy=\"0\" tzlx=\"2\" Jsbz=\"CNY\" mmfx=\"1\" Verify=\"1\"/>"));
+    QVERIFY(number > 0);
+    SetCurrentUserID(Checker);
+    const TReviewPlan plan =
+        PlanReview(TReviewAction::Verify, {TReviewItem{ReviewUnitOf<TGqmmSet>(true), Variant(number), 1, QString(), QString()}});
+    QCOMPARE(plan.Rows.size(), 1);
+    QCOMPARE(plan.Rows.at(0).Caption, QStringLiteral("HT0002 星河医疗B轮增资协议"));
+    QCOMPARE(plan.Rows.at(0).Kind, QStringLiteral("新增"));
+    QCOMPARE(plan.Rows.at(0).Method, QStringLiteral("Gqmm_Verify"));
 }
 
 void tst_BulkReview::oneSelectedRowSendsWhatItAlwaysSent_data()
