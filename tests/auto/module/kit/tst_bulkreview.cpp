@@ -7,6 +7,7 @@
 #include <equity/GqhqSet.h>
 #include <equity/GqjbxxSet.h>
 #include <equity/qvGqmmSet.h>
+#include <debt/ZqjbxxSet.h>
 #include <equity/qvGqhqForm.h>
 #include <kit/bulkreview.h>
 #include <kit/bulkreviewform.h>
@@ -113,6 +114,7 @@ private slots:
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
+    void aReusedDialogGivesEachRecordItsOwnChanges_data();
     void aReusedDialogGivesEachRecordItsOwnChanges();
     void aTradeIsNamedByItsContract();
     void oneSelectedRowSendsWhatItAlwaysSent_data();
@@ -257,45 +259,66 @@ void tst_BulkReview::verifyIsOfferedWhenAnySelectedRowAllowsIt()
     QCOMPARE(checker.state(QStringLiteral("GQ0002")), 0);
 }
 
-// The instruments compare by row order; one dialog reads both records, the
-// second changing less than the first.
+// The instruments compare by row order; one dialog reads the records, the
+// last changing less than the first, one between them not pending (or no
+// record at all).
+void tst_BulkReview::aReusedDialogGivesEachRecordItsOwnChanges_data()
+{
+    QTest::addColumn<bool>("debt");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("leftOut");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("equities") << false << 1 << 2 << 3
+                              << QStringList{"GQ0001 星河医疗股权|修改|Gqjbxx_Verify", "  股权市场名称|星河医疗科技股权|星河医疗股权",
+                                             "  发行方|星河医疗科技有限公司|星河医疗有限公司", "GQ0002 恒远新能源材料股权|修改|Gqjbxx_Verify",
+                                             "  发行方|恒远新能源材料股份有限公司|恒远新能源有限公司"};
+    QTest::newRow("debts, a number no record has") << true << 4 << 5 << 999
+                                                   << QStringList{"ZQ0001 星河医疗股权|修改|Zqjbxx_Verify",
+                                                                  "  债权市场名称|滨江城投应收账款债权|星河医疗股权",
+                                                                  "  发行方|滨江城市建设投资有限公司|星河医疗有限公司",
+                                                                  "ZQ0002 远景置业委托贷款债权|修改|Zqjbxx_Verify",
+                                                                  "  发行方|远景置业集团有限公司|恒远新能源有限公司"};
+}
 void tst_BulkReview::aReusedDialogGivesEachRecordItsOwnChanges()
 {
+    QFETCH(bool, debt);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, leftOut);
+    QFETCH(QStringList, lines);
     Boxes boxes;
     SetCurrentUserID(Maker);
     SetCurrentAccountBook(QStringLiteral("1000"));
-    const auto edit = [](int number, const QString &name, const QString &issuer) {
-        QVERIFY(DialogDriver::run<TGqjbxxSet>([&] { return GqjbxxSet::OpenRecord(1, Variant(number), 2); },
-                                              DialogDriver::confirm<TGqjbxxSet>([&](TGqjbxxSet *d) {
-                                                  if (!name.isEmpty())
-                                                      d->edtGqmc->setText(name);
-                                                  d->edtFxf->setText(issuer);
-                                              })));
+    const auto edit = [debt](int number, const QString &name, const QString &issuer) {
+        const auto open = [&] {
+            return debt ? ZqjbxxSet::OpenRecord(1, Variant(number), 2) : GqjbxxSet::OpenRecord(1, Variant(number), 2);
+        };
+        QVERIFY(DialogDriver::run<TInstrumentSet>(open, DialogDriver::confirm<TInstrumentSet>([&](TInstrumentSet *d) {
+                                                      if (!name.isEmpty())
+                                                          d->edtGqmc->setText(name);
+                                                      d->edtFxf->setText(issuer);
+                                                  })));
     };
-    edit(1, QStringLiteral("星河医疗股权"), QStringLiteral("星河医疗有限公司"));
-    edit(2, QString(), QStringLiteral("恒远新能源有限公司"));
+    edit(first, QStringLiteral("星河医疗股权"), QStringLiteral("星河医疗有限公司"));
+    edit(second, QString(), QStringLiteral("恒远新能源有限公司"));
 
     SetCurrentUserID(Checker);
-    const auto unit = ReviewUnitOf<TGqjbxxSet>();
-    const TReviewPlan plan = PlanReview(TReviewAction::Verify, {TReviewItem{unit, Variant(1), 1, QString(), QString()},
-                                                                TReviewItem{unit, Variant(3), 1, QString(), QString()},
-                                                                TReviewItem{unit, Variant(2), 1, QString(), QString()}});
-    QCOMPARE(plan.LeftOut, 1);   // GQ0003, verified
-    QStringList lines;
+    const auto unit = debt ? ReviewUnitOf<TZqjbxxSet>() : ReviewUnitOf<TGqjbxxSet>();
+    const TReviewPlan plan = PlanReview(TReviewAction::Verify, {TReviewItem{unit, Variant(first), 1, QString(), QString()},
+                                                                TReviewItem{unit, Variant(leftOut), 1, QString(), QString()},
+                                                                TReviewItem{unit, Variant(second), 1, QString(), QString()}});
+    QCOMPARE(plan.LeftOut, 1);
+    QStringList shown;
     for (const TReviewRow &row : plan.Rows) {
-        lines << row.Caption + QLatin1Char('|') + row.Kind + QLatin1Char('|') + row.Method;
+        shown << row.Caption + QLatin1Char('|') + row.Kind + QLatin1Char('|') + row.Method;
         for (const TChangedField &f : row.Fields)
-            lines << QStringLiteral("  ") + f.Caption + QLatin1Char('|') + f.Old + QLatin1Char('|') + f.New;
+            shown << QStringLiteral("  ") + f.Caption + QLatin1Char('|') + f.Old + QLatin1Char('|') + f.New;
     }
-    QCOMPARE(lines.join(QLatin1Char('\n')), (QStringList{
-                                                 "GQ0001 星河医疗股权|修改|Gqjbxx_Verify",
-                                                 "  股权市场名称|星河医疗科技股权|星河医疗股权",
-                                                 "  发行方|星河医疗科技有限公司|星河医疗有限公司",
-                                                 "GQ0002 恒远新能源材料股权|修改|Gqjbxx_Verify",
-                                                 "  发行方|恒远新能源材料股份有限公司|恒远新能源有限公司",
-                                             }
-                                                 .join(QLatin1Char('\n'))));
+    QCOMPARE(shown.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
     QVERIFY(plan.Rows.at(0).Params.contains(QStringLiteral(" xgxh=\"")));
+    // Nothing was asked or said while the records were read.
+    QVERIFY2(MsgBoxSeam::shown().isEmpty(), qPrintable(MsgBoxSeam::last().text));
 }
 
 // A trade's item box shows the contract's code (its value is the item's
