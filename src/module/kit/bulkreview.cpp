@@ -9,6 +9,8 @@
 #include <hostintf/msgbox.h>
 #include <values/format.h>
 
+#include <QGuiApplication>
+
 #include <map>
 
 namespace {
@@ -108,9 +110,34 @@ TReviewOutcome SendReview(const TReviewPlan &plan)
     return outcome;
 }
 
+namespace {
+
+// Reading or sending a thousand records takes a moment.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+TReviewOutcome sendWaiting(const TReviewPlan &plan)
+{
+    const WaitCursor wait;
+    return SendReview(plan);
+}
+
+TReviewPlan planWaiting(TReviewAction action, const QList<TReviewItem> &items)
+{
+    const WaitCursor wait;
+    return PlanReview(action, items);
+}
+
+} // namespace
+
 bool RunBulkReview(TReviewAction action, const QList<TReviewItem> &items)
 {
-    const TReviewPlan plan = PlanReview(action, items);
+    const TReviewPlan plan = planWaiting(action, items);
     if (plan.Rows.isEmpty()) {
         qvMsgBox(Format(QStringLiteral("共%d条，"), {plan.Selected}) + plan.LeftOutText(), QString(), MB_ICONWARNING);
         return false;
@@ -119,7 +146,7 @@ bool RunBulkReview(TReviewAction action, const QList<TReviewItem> &items)
     window->ShowPlan(plan);
     if (ShowModalDialog(window.get()) != mrOk)
         return false;
-    const TReviewOutcome outcome = SendReview(plan);
+    const TReviewOutcome outcome = sendWaiting(plan);
     qvMsgBox(outcome.Message(), QString(), MB_ICONINFORMATION);
     return true;
 }
