@@ -348,7 +348,7 @@ private:
     bool m_bookChangeRan = false;
     QString m_bookChangedFor;       // the books the book change last ran for
     bool m_reviewing = false;       // LoadForReview: an unreadable record is told, not shown
-    mutable QString m_reviewError;  // why the record LoadForReview read could not be
+    mutable QString m_reviewError;  // why LoadForReview could not read the record
     bool m_reviewBooksAdded = false;
 
     struct CodeList
