@@ -264,8 +264,56 @@ void TBaseListFrame::SetFindEnabled(bool on)
 
 void TBaseListFrame::SetMultiSelect(bool on)
 {
-    // No list of the module selects several rows: the flag is kept only.
     m_multiSelect = on;
+    DBGridEh1->SetMultiSelect(on);
+}
+
+int TBaseListFrame::SelectedCount() const
+{
+    const TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return 0;
+    return m_multiSelect ? std::max<int>(1, int(DBGridEh1->SelectedRows().size())) : 1;
+}
+
+bool TBaseListFrame::ForSelectedRows(const std::function<bool(const TADODataSet *row)> &visit) const
+{
+    const TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return true;
+    // One selected row is the current row, as every single-row command
+    // takes it (a Ctrl-click may have taken the current row out).
+    std::vector<Bookmark> marks;
+    const std::vector<int> rows = m_multiSelect ? DBGridEh1->SelectedRows() : std::vector<int>();
+    if (rows.size() > 1) {
+        const DataSetModel *model = DBGridEh1->dataModel();
+        for (const int row : rows)
+            marks.push_back(model->rowBookmark(row));
+    } else {
+        marks.push_back(ds->GetBookmark());
+    }
+    TADODataSet reader;
+    reader.SetEnableBCD(ds->EnableBCD());
+    reader.SetRecordset(ds->Recordset()->clone(true));
+    for (const Bookmark mark : marks) {
+        if (mark >= 0 && reader.GotoBookmark(mark) && !visit(&reader))
+            return false;
+    }
+    return true;
+}
+
+QVector<Variant> TBaseListFrame::SelectedKeys() const
+{
+    QVector<Variant> keys;
+    if (m_lookField.isEmpty())
+        return keys;
+    ForSelectedRows([&](const TADODataSet *row) {
+        const Variant key = m_keyFromRecordset ? GetRecordKey(row->Recordset().get()) : GetRecordKey(row);
+        if (!key.isEmptyOrNull())
+            keys.append(key);
+        return true;
+    });
+    return keys;
 }
 
 void TBaseListFrame::updateRowCommand(TAction *action)

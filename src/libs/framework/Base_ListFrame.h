@@ -114,6 +114,8 @@ public:
     void SetFindEnabled(bool on);
     bool ColVisibility() const { return m_colVisibility; }
     void SetColVisibility(bool on) { m_colVisibility = on; }
+    // Off by default: one row at a time (a list where several rows make no
+    // sense, such as a schedule's); the business lists turn it on.
     bool MultiSelect() const { return m_multiSelect; }
     virtual void SetMultiSelect(bool on);
     bool MultiSelectEx() const { return m_multiSelectEx; }
@@ -129,6 +131,15 @@ public:
     void RefreshList() { LoadData(Variant::null()); }
 
     Variant GetCurrentKey() const;
+    // The keys of the selected rows in grid order, each as GetCurrentKey
+    // builds it; with MultiSelect off or fewer than two rows selected, the
+    // current row's key alone (none without rows).
+    QVector<Variant> SelectedKeys() const;
+    int SelectedCount() const;   // 0 without rows, else at least 1
+    // Runs visit on each of those rows in grid order, the row being the
+    // current record of a read-only dataset of its own (the frame's
+    // cursor never moves), until visit answers false; false then.
+    bool ForSelectedRows(const std::function<bool(const TADODataSet *row)> &visit) const;
     Variant GetRecordKey(const TADODataSet *dataSet) const;
     Variant GetRecordKey(Recordset *recordset) const;
     bool KeyFromRecordset() const { return m_keyFromRecordset; }

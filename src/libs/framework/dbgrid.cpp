@@ -135,10 +135,13 @@ void TDBGridEh::bindDataSet()
 void TDBGridEh::syncCurrentFromDataSet()
 {
     TADODataSet *ds = DataSet();
-    if (!ds || ds->ControlsDisabled())
+    // A move the grid made itself keeps the selection it came with.
+    if (!ds || ds->ControlsDisabled() || m_syncing)
         return;
     const int row = ds->RecNo() - 1;
     if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row && selectionModel()->isRowSelected(row, QModelIndex()))
         return;
     int column = currentIndex().isValid() ? currentIndex().column() : -1;
     if (column < 0 || isColumnHidden(column)) {
@@ -218,6 +221,35 @@ void TDBGridEh::SetRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(height);
     m_frozen->verticalHeader()->setDefaultSectionSize(height);
+}
+
+void TDBGridEh::SetMultiSelect(bool on)
+{
+    const SelectionMode mode = on ? ExtendedSelection : SingleSelection;
+    setSelectionMode(mode);
+    m_frozen->setSelectionMode(mode);
+    if (!on && currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<int> TDBGridEh::SelectedRows() const
+{
+    std::vector<int> rows;
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return rows;
+    // A row's selection is one range per run of columns: marks, not
+    // selectedRows(), which tests every column of every row.
+    std::vector<bool> marked(size_t(count), false);
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int r = std::max(0, range.top()); r <= std::min(range.bottom(), count - 1); ++r)
+            marked[size_t(r)] = true;
+    }
+    for (int r = 0; r < count; ++r) {
+        if (marked[size_t(r)])
+            rows.push_back(r);
+    }
+    return rows;
 }
 
 void TDBGridEh::SetFrozenCols(int count)

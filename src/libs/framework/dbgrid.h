@@ -51,6 +51,14 @@ public:
     void SetRowHeight(int height);
     QTableView *frozenView() const { return m_frozen; }
 
+    // Several rows selected at once (Ctrl/Shift-click, Shift+arrows,
+    // Ctrl+A) beside the current row, which stays the dataset's record;
+    // off: one row, the current one. A reload clears the selection.
+    bool MultiSelect() const { return selectionMode() == ExtendedSelection; }
+    void SetMultiSelect(bool on);
+    // The selected rows, ascending (grid order).
+    std::vector<int> SelectedRows() const;
+
 signals:
     void titleClicked(int column);
     // A double click on a data cell (not the title row).

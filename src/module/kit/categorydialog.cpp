@@ -282,13 +282,18 @@ bool TCategoryDialog::ReadRecord()
 void TCategoryDialog::KeepStamp(Recordset *rs)
 {
     RecordStamp.clear();
+    RecordMaker.clear();
+    RecordBook.clear();
     if (!rs || rs->recordCount() == 0)
         return;
-    const int field = rs->fieldIndex(QStringLiteral("vc_xgxh"));
-    if (field < 0)
-        return;
     rs->moveFirst();
-    RecordStamp = rs->value(field).toString().trimmed();
+    const auto text = [rs](const char *name) {
+        const int field = rs->fieldIndex(QLatin1String(name));
+        return field < 0 ? QString() : rs->value(field).toString().trimmed();
+    };
+    RecordStamp = text("vc_xgxh");
+    RecordMaker = text("vc_maker");
+    RecordBook = text("l_ztbh");
 }
 
 QString TCategoryDialog::Stamped(const QString &params) const
@@ -303,6 +308,10 @@ QString TCategoryDialog::Stamped(const QString &params) const
 // place would verify nothing the user saw, or save the defaults over it.
 bool TCategoryDialog::RecordUnreadable(const QString &error) const
 {
+    if (m_reviewing) {
+        m_reviewError = error;
+        return false;
+    }
     qvMsgBox(error.isEmpty() ? m_decl.BusinessName + QStringLiteral("读取失败，请刷新后重试") : error, QString(),
              MB_ICONWARNING);
     return false;
@@ -566,10 +575,12 @@ bool TCategoryDialog::CellDate(QStringList &Errors, int Row, const QString &Cell
 bool TCategoryDialog::LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params)
 {
     const QString key = box->objectName() + QLatin1Char('\n') + method + QLatin1Char('\n') + params;
-    const auto cached = m_importing ? m_codeLists.constFind(key) : m_codeLists.constEnd();
+    // A review reads its records as an import reads its rows: each list once.
+    const bool keep = m_importing || m_reviewing;
+    const auto cached = keep ? m_codeLists.constFind(key) : m_codeLists.constEnd();
     if (cached == m_codeLists.constEnd()) {
         const bool loaded = box->LoadItems(method, params);
-        if (m_importing && loaded) {
+        if (keep && loaded) {
             CodeList list{box->captions(), box->codes(), {}};
             for (const TqvComboBoxValue::TExtraColumn &column : std::as_const(box->ExtraColumns))
                 list.extraValues << column.Values;

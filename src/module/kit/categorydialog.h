@@ -53,6 +53,16 @@ struct TRecordPair
     QWidget *Control;
 };
 
+// A field a pending change gives another value: its label's caption and
+// its values as the dialog shows them (Old empty for an add, New for a
+// delete).
+struct TChangedField
+{
+    QString Caption;
+    QString Old;
+    QString New;
+};
+
 // What a category dialog is, besides its controls: its business name (the
 // stem of every caption and the import's caption), its comparison view, its
 // host methods and whether its book selector offers the public entry and the
@@ -144,6 +154,10 @@ public:
     // with an edit or a verify (Stamped) so that the host refuses one made
     // on a record that changed since it was shown; empty when none came.
     QString RecordStamp;
+    // The maker and the book of the record as its view answered them
+    // (vc_maker, l_ztbh of the first row); empty when none came.
+    QString RecordMaker;
+    QString RecordBook;
     int RecordNo = 0;                // a numbered category's number (NumberField of the first row read); 0 when adding
     // After OK in add or copy mode: the list key of the record made, a
     // numbered category's number as the add answered it (NewRecordKey);
@@ -236,6 +250,27 @@ public:
     // known category; it opens the record's history window.
     QToolButton *btnHistory = nullptr;
     void ShowHistory();
+    // The bulk review (bulkreview.h, categoryreview.cpp): the record read in
+    // verify mode as RunOpen reads it, never shown, the one dialog reused
+    // from record to record. False with the host's words (or
+    // "<name>读取失败，请刷新后重试") when the record cannot be read.
+    bool LoadForReview(int Verify, const Variant &Key, QString &error);
+    // What the loaded record's pending change gives: for an edit the pairs
+    // the comparison marks (old as the verified version shows, new as the
+    // pending one shows); for an add every pair shown with a value as new,
+    // for a delete as old.
+    QList<TChangedField> ReviewFields();
+    // The record as a row of the review names it: the shown code and name
+    // (the first controls labelled "…代码" and "…名称" / "…简称"; a code list
+    // showing the name gives its code); a category may say it otherwise.
+    virtual QString RecordCaption() const;
+    // The verify OK sends: the method and the parameters with the stamp.
+    QString VerifyMethod() const { return m_decl.VerifyMethod; }
+    QString VerifyRequest() const { return Stamped(VerifyParams()); }
+    // Any request with the shown record's stamp as xgxh (an undo's).
+    QString WithStamp(const QString &params) const { return Stamped(params); }
+    // What a control shows, as a user reads it.
+    static QString ShownText(const QWidget *control);
 
     // IImportTarget: ReadRow is the category's.
     void SetImportMode(int Verify) override;
@@ -315,8 +350,9 @@ protected:
 
 
     // Loads a code list as TqvComboBoxValue::LoadItems does; during an
-    // import run each (box, method, parameters) is read from the host once
-    // and put back from memory afterwards, in the state LoadItems leaves.
+    // import run or a bulk review each (box, method, parameters) is read
+    // from the host once and put back from memory afterwards, in the state
+    // LoadItems leaves.
     bool LoadItems(TqvComboBoxValue *box, const QString &method, const QString &params);
     // During an import: selects the row's books and runs the book change
     // unless it last ran for these very books.
@@ -330,6 +366,7 @@ protected:
 private:
     bool prepareOpenMode(int Mode);
     void placeHistoryButton();
+    void clearReviewMarks();
     void runBookChange();
     bool readByRowOrder(const RecordsetPtr &rs);
     bool readByState(const RecordsetPtr &rs);
@@ -342,6 +379,9 @@ private:
     QString m_shownParams;          // EntryParams() just before an opened record was shown
     bool m_bookChangeRan = false;
     QString m_bookChangedFor;       // the books the book change last ran for
+    bool m_reviewing = false;       // LoadForReview: an unreadable record is told, not shown
+    mutable QString m_reviewError;  // why LoadForReview could not read the record
+    bool m_reviewBooksAdded = false;
 
     struct CodeList
     {

@@ -74,9 +74,16 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     };
     SetOnOpenNode(open(TCategoryDialog::omView));
     OnEditNode = open(TCategoryDialog::omEdit);
-    OnVerifyNode = [this](const Variant &) { return openRecord(GetCurrentKey(), TCategoryDialog::omVerify); };
+    OnVerifyNode = [this](const Variant &) {
+        return reviewsSelection() ? ReviewSelected(TReviewAction::Verify)
+                                  : openRecord(GetCurrentKey(), TCategoryDialog::omVerify);
+    };
     OnDelNode = [this](const Variant &NodeID) { return DeleteRecord(NodeID); };
-    OnUndoNode = [this](const Variant &NodeID) { return UndoRecord(NodeID); };
+    OnUndoNode = [this](const Variant &NodeID) {
+        return reviewsSelection() ? ReviewSelected(TReviewAction::Undo) : UndoRecord(NodeID);
+    };
+    // Several rows only where the bulk review can take them.
+    SetMultiSelect(m_decl.MultiSelect && m_decl.Review);
     SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
     SetSortEnabled(m_decl.SortEnabled);
@@ -175,9 +182,38 @@ bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
     if (!askFirst(m_decl.UndoQuestion, m_decl.UndoQuestionCaption))
         return false;
     Variant result;
+    return CallOrReport(m_decl.UndoMethod, undoParams(NodeID), result, QString(), MB_ICONWARNING);
+}
+
+QString TCategoryListFrame::undoParams(const Variant &key) const
+{
     const QString &templ = m_decl.UndoKeyTemplate.isEmpty() ? m_decl.KeyTemplate : m_decl.UndoKeyTemplate;
     const int parts = m_decl.UndoKeyParts > 0 ? m_decl.UndoKeyParts : m_decl.KeyParts;
-    return CallOrReport(m_decl.UndoMethod, KeyParamsWith(templ, NodeID, parts), result, QString(), MB_ICONWARNING);
+    return KeyParamsWith(templ, key, parts);
+}
+
+bool TCategoryListFrame::reviewsSelection() const
+{
+    return m_decl.Review && SelectedCount() > 1;
+}
+
+QList<TReviewItem> TCategoryListFrame::ReviewItems(TReviewAction action) const
+{
+    QList<TReviewItem> items;
+    for (const Variant &key : SelectedKeys()) {
+        TReviewItem item{m_decl.Review, key, VerifyFlag, QString(), QString()};
+        if (action == TReviewAction::Undo) {
+            item.UndoMethod = m_decl.UndoMethod;
+            item.UndoParams = undoParams(key);
+        }
+        items << item;
+    }
+    return items;
+}
+
+bool TCategoryListFrame::ReviewSelected(TReviewAction action)
+{
+    return RunBulkReview(action, ReviewItems(action));
 }
 
 void TCategoryListFrame::ImportData()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulkreview.h"
 #include "categorydialog.h"
 #include <contracts/framecommands.h>
 #include <framework/Base_ListFrame.h>
@@ -79,6 +80,9 @@ struct TListDecl
     QStringList Instructions;           // the import instructions, line by line
     TVerifyModes VerifyModes = vmUndo;
     bool SortEnabled = true;
+    // Several rows selected at once, 复核 and 撤销 of more than one going
+    // through the bulk review; off: one row at a time.
+    bool MultiSelect = true;
     // Asked before a delete (flag 289; only OK goes on); no text: no question.
     QString DeleteQuestion = QStringLiteral("请确认是否删除所选的数据");
     QString DeleteQuestionCaption = QStringLiteral("确认删除");
@@ -93,6 +97,8 @@ struct TListDecl
     // The view request of a record (its history is asked with it); empty:
     // the list offers no history.
     std::function<QString(int Verify, const Variant &Key)> ViewRequest;
+    // The loader of the bulk review: the dialog read hidden in verify mode.
+    std::shared_ptr<const TReviewUnit> Review;
 
     // The dialog unit of a category dialog D: its AddRecord, OpenRecord,
     // view request and import dialog.
@@ -110,6 +116,7 @@ struct TListDecl
             return TCategoryDialog::ViewRequestOf<D>(Verify, Key, args...);
         };
         ImportDialog = ImportDialogOf<D>(args...);
+        Review = ReviewUnitOf<D>(args...);
     }
 };
 
@@ -155,6 +162,10 @@ public:
     void RefreshData(TADODataSet *&ADataSet);
     bool DeleteRecord(const Variant &NodeID);
     bool UndoRecord(const Variant &NodeID);
+    // 复核 and 撤销 of the selected rows, more than one, in the bulk review.
+    bool ReviewSelected(TReviewAction action);
+    // The selected rows as review items (an undo's with its request).
+    QList<TReviewItem> ReviewItems(TReviewAction action) const;
 
     // The category's dialog on the record with Key in an OpenRecord mode,
     // as the list's own commands open it; true when it ended with OK.
@@ -184,6 +195,9 @@ protected:
 private:
     void addHistoryCommand();
     bool askFirst(const QString &question, const QString &caption) const;
+    QString undoParams(const Variant &key) const;
+    // The rows selected go to the bulk review (more than one, a loader).
+    bool reviewsSelection() const;
     // The dialog unit's OpenRecord in a mode; newKey, when given, receives
     // the key of the record a copy made.
     bool openRecord(const Variant &key, int mode, Variant *newKey = nullptr);

@@ -125,7 +125,7 @@ TADODataSet *rowsOf(TBaseListFrame *frame)
 }
 
 // A field of the current row; absent (false) when the dataset has no such field.
-bool fieldValue(TADODataSet *ds, const char *name, Variant &value)
+bool fieldValue(const TADODataSet *ds, const char *name, Variant &value)
 {
     TField *field = ds->FindField(QString::fromLatin1(name));
     if (!field)
@@ -649,10 +649,10 @@ bool TWssgq::rowReady(TBaseListFrame *frame, TAction *action) const
     return frame && frame == CurrentFrame() && rowsOf(frame) && action->HasExecuteHandler();
 }
 
-int TWssgq::rowRights(TBaseListFrame *frame) const
+int TWssgq::rowRights(const TADODataSet *row) const
 {
     Variant book;
-    if (!fieldValue(frame->DataSet(), "l_ztbh", book) || book.isNull())
+    if (!fieldValue(row, "l_ztbh", book) || book.isNull())
         return 0;
     // A book the selector does not offer (-1) gives no rights at all.
     const int grant = ActiveBookSelector->GetBookGrant(book.toString().trimmed());
@@ -680,11 +680,10 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
     // 复核 and 撤销 of a row in its state: with the workflow off the frame
     // hides both, yet a record left pending when the workflow was switched
     // off still offers them (and only such a record), so nothing is stuck.
-    auto pendingRule = [&](bool &pending) {
-        if (!rowReady(frame, action))
-            return false;
-        bool present = false;
-        const int s = xgbz(present);
+    auto pendingRule = [&](const TADODataSet *row, bool &pending) {
+        Variant v;
+        const bool present = fieldValue(row, "l_xgbz", v);
+        const int s = present ? v.toInt() : 0;
         pending = present && s > 0;
         return frame->VerifyEnabled() ? (!present || s != 0) : pending;
     };
@@ -702,13 +701,13 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
     case Rule::Edit:
         if (rowReady(frame, action)) {
             const int s = xgbz(present);
-            on = (!present || s < 3) && !quoteLocked() && (rowRights(frame) & 1);
+            on = (!present || s < 3) && !quoteLocked() && (rowRights(frame->DataSet()) & 1);
         }
         break;
     case Rule::Del:
         if (rowReady(frame, action)) {
             const int s = xgbz(present);
-            on = (!present || s == 0) && !quoteLocked() && (rowRights(frame) & 2);
+            on = (!present || s == 0) && !quoteLocked() && (rowRights(frame->DataSet()) & 2);
         }
         break;
     case Rule::Copy:
@@ -719,15 +718,24 @@ void TWssgq::applyRule(TBaseListFrame *frame, TAction *action, Rule rule)
         break;
     case Rule::Undo:
     case Rule::Verify: {
+        // With several rows selected, any of them that allows it.
         bool pending = false;
-        on = pendingRule(pending);
-        if (on && rule == Rule::Undo) {
-            on = rowRights(frame) & 1;
-        } else if (on) {
-            Variant maker;
-            fieldValue(frame->DataSet(), "vc_maker", maker);
-            const bool mine = !maker.isNull() && maker.toString().trimmed() == QString::number(CurrentUserID());
-            on = !mine && (rowRights(frame) & 4);
+        if (rowReady(frame, action)) {
+            frame->ForSelectedRows([&](const TADODataSet *row) {
+                bool rowPending = false;
+                bool allows = pendingRule(row, rowPending);
+                pending = pending || rowPending;
+                if (allows && rule == Rule::Undo) {
+                    allows = rowRights(row) & 1;
+                } else if (allows) {
+                    Variant maker;
+                    fieldValue(row, "vc_maker", maker);
+                    const bool mine = !maker.isNull() && maker.toString().trimmed() == QString::number(CurrentUserID());
+                    allows = !mine && (rowRights(row) & 4);
+                }
+                on = allows;
+                return !on;
+            });
         }
         if (frame && !frame->VerifyEnabled())
             action->setVisible(pending && current);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 class QToolButton;
 class TAction;
 class TBaseListFrame;
+class TADODataSet;
 class TCheckBox;
 class TDateTimePicker;
 class TEdit;
@@ -175,7 +176,7 @@ private:
     void runFrameCommand(const std::function<bool(IFrameCommands *)> &command);
     void updateReportActions();
     bool rowReady(TBaseListFrame *frame, TAction *action) const;
-    int rowRights(TBaseListFrame *frame) const;
+    int rowRights(const TADODataSet *row) const;
 
     enum class Rule { Open, Add, Edit, Del, Undo, Verify, Copy, Import };
     void applyRule(TBaseListFrame *frame, TAction *action, Rule rule);

@@ -160,6 +160,82 @@ private slots:
         QCOMPARE(f.frame.GetCurrentKey().toInt(), 1001);
     }
 
+    // Gestures, separated by spaces: "click2" "ctrl3" "shift4" (a row,
+    // from 0, clicked plain, with Ctrl or with Shift), "down" "up" (an
+    // arrow with Shift), "all" (Ctrl+A). Codes in the list's key order.
+    void selectionFollowsMouseAndKeysAndKeysComeInGridOrder_data()
+    {
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("gestures");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("one click: the current row alone") << true << false << "click1" << QStringList{"GQ02"} << "GQ02";
+        QTest::newRow("ctrl-clicks add rows, grid order whatever the click order")
+            << true << false << "click3 ctrl0 ctrl2" << QStringList{"GQ01", "GQ03", "GQ04"} << "GQ03";
+        QTest::newRow("ctrl-click takes a row out again; the current row stays the one clicked")
+            << true << false << "click0 ctrl1 ctrl2 ctrl1" << QStringList{"GQ01", "GQ03"} << "GQ02";
+        // Fewer than two rows selected: the current row, as every
+        // single-row command takes it, selected or not.
+        QTest::newRow("one row left selected, the current one taken out")
+            << true << false << "click0 ctrl1 ctrl0" << QStringList{"GQ01"} << "GQ01";
+        QTest::newRow("one row left selected, another one current")
+            << true << false << "click0 ctrl1 ctrl1" << QStringList{"GQ02"} << "GQ02";
+        QTest::newRow("shift-click selects the run") << true << false << "click1 shift3" << QStringList{"GQ02", "GQ03", "GQ04"} << "GQ04";
+        QTest::newRow("shift with arrows") << true << false << "click3 up up" << QStringList{"GQ02", "GQ03", "GQ04"} << "GQ02";
+        QTest::newRow("ctrl+a selects every row") << true << false << "click2 all"
+                                                  << QStringList{"GQ01", "GQ02", "GQ03", "GQ04", "GQ05"} << "GQ03";
+        QTest::newRow("grid order of a sorted list")
+            << true << true << "click0 ctrl4 ctrl2" << QStringList{"GQ05", "GQ03", "GQ01"} << "GQ03";
+        QTest::newRow("a single-selection frame keeps one row") << false << false << "click0 ctrl2 shift4 all"
+                                                                << QStringList{"GQ05"} << "GQ05";
+    }
+    void selectionFollowsMouseAndKeysAndKeysComeInGridOrder()
+    {
+        QFETCH(bool, multi);
+        QFETCH(bool, descending);
+        QFETCH(QString, gestures);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, current);
+        Fixture f;
+        f.frame.SetSortEnabled(true);
+        f.frame.SetMultiSelect(multi);
+        f.frame.SetLookField(QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM"));
+        f.frame.RefreshList();
+        if (descending)
+            QVERIFY(f.dataSet.SetSort(QStringLiteral("VC_ZQDM DESC")));
+        f.frame.resize(600, 300);
+        f.frame.show();
+        TDBGridEh *grid = f.frame.DBGridEh1;
+        const int code = columnOf(f.frame, "VC_ZQDM");
+        for (const QString &g : gestures.split(QLatin1Char(' '))) {
+            const auto at = [&](int prefix) { return grid->visualRect(grid->dataModel()->index(g.mid(prefix).toInt(), code)).center(); };
+            if (g.startsWith(QLatin1String("click")))
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at(5));
+            else if (g.startsWith(QLatin1String("ctrl")))
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, at(4));
+            else if (g.startsWith(QLatin1String("shift")))
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(5));
+            else if (g == QLatin1String("down") || g == QLatin1String("up"))
+                QTest::keyClick(grid, g == QLatin1String("up") ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+            else if (g == QLatin1String("all"))
+                QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        }
+        QStringList codes;
+        for (const Variant &key : f.frame.SelectedKeys()) {
+            QCOMPARE(key.count(), 3);
+            codes << key.at(2).toString();
+        }
+        QCOMPARE(codes, selected);
+        QCOMPARE(f.frame.SelectedCount(), int(selected.size()));
+        QCOMPARE(f.codeAtCurrent(), current);
+        QCOMPARE(f.frame.GetCurrentKey().at(2).toString(), current);
+        // A reload keeps the current row and leaves it alone selected.
+        f.frame.RefreshList();
+        QCOMPARE(f.codeAtCurrent(), current);
+        QCOMPARE(f.frame.SelectedCount(), 1);
+    }
+
     void reloadKeepsSortAndCurrentRow()
     {
         Fixture f;

@@ -304,6 +304,63 @@ private slots:
         QCOMPARE(MsgBoxSeam::last().flags, 16);
     }
 
+    // 复核 and 撤销 of several selected rows go to the bulk review, and only
+    // a declaration with a dialog unit lets several rows be selected. The
+    // unit here reads nothing, so the review leaves every row out.
+    void severalRowsGoToTheBulkReviewWhereItCanTakeThem_data()
+    {
+        QTest::addColumn<bool>("hasUnit");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("verify, a dialog unit") << true << true << "verify" << true;
+        QTest::newRow("undo, a dialog unit") << true << true << "undo" << true;
+        QTest::newRow("verify, no dialog unit") << false << true << "verify" << false;
+        QTest::newRow("undo, switched off") << true << false << "undo" << false;
+    }
+    void severalRowsGoToTheBulkReviewWhereItCanTakeThem()
+    {
+        QFETCH(bool, hasUnit);
+        QFETCH(bool, switchOn);
+        QFETCH(QString, command);
+        QFETCH(bool, multi);
+        FrameHost host;
+        host.transport.answer("Test_list", ScriptedTransport::recordsetXml(
+                                               {{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate}, {"l_xgbz", ftInteger}},
+                                               {{1000, "T01", Variant::fromDate(EncodeDate(2024, 3, 15)), 1},
+                                                {1000, "T02", Variant::fromDate(EncodeDate(2024, 3, 15)), 2}}));
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        TListDecl decl = testDecl();
+        if (hasUnit)
+            decl.Review = std::make_shared<TReviewUnit>();
+        decl.MultiSelect = switchOn;
+        auto *frame = new TCategoryListFrame(decl, &owner);
+        InstallCategoryFrame(frame, &owner, 1, [](QString &xml) {
+            xml = kDoc;
+            return true;
+        });
+        frame->RefreshList();
+        QCOMPARE(frame->MultiSelect(), multi);
+        frame->DBGridEh1->selectAll();
+        QCOMPARE(frame->SelectedCount(), multi ? 2 : 1);
+        host.transport.clear();
+        // The handlers as the actions run them (the window's rules enable them).
+        const bool verify = command == "verify";
+        if (verify)
+            frame->OnVerifyNode(frame->GetCurrentKey());
+        else
+            frame->OnUndoNode(frame->GetCurrentKey());
+        if (multi) {
+            QVERIFY(unit.calls.isEmpty());
+            QCOMPARE(host.transport.callCount("Test_Undo"), 0);
+            QCOMPARE(MsgBoxSeam::last().text, verify ? QStringLiteral("共2条，其中2条不能由您复核") : QStringLiteral("共2条，其中2条不能由您撤销"));
+        } else {
+            QCOMPARE(unit.calls, verify ? QStringList{"open 1 T01 3"} : QStringList());
+            QCOMPARE(host.transport.callCount("Test_Undo"), verify ? 0 : 1);
+        }
+    }
+
     void recordCommandsCallTheUnitInTheirModes_data()
     {
         QTest::addColumn<QString>("command");

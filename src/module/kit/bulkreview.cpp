@@ -1,0 +1,152 @@
+// The bulk review's plan (each record read by its own dialog), its batch
+// and its summary.
+#include "bulkreview.h"
+
+#include "bulkreviewform.h"
+#include <controls/combobook.h>
+#include <controls/modalseam.h>
+#include <hostintf/dllinterface.h>
+#include <hostintf/msgbox.h>
+#include <values/format.h>
+
+#include <QGuiApplication>
+
+#include <map>
+
+namespace {
+
+const char *const kKinds[] = {"", "新增", "修改", "删除"};
+
+bool allowed(TReviewAction action, const TCategoryDialog &dialog)
+{
+    if (dialog.RecordXgbz < 1 || dialog.RecordXgbz > 3)
+        return false;
+    const int grant = dialog.cmbZT ? std::max(0, dialog.cmbZT->GetBookGrant(dialog.RecordBook)) : 0;
+    if (action == TReviewAction::Undo)
+        return grant & 1;
+    return (grant & 4) && dialog.RecordMaker != QString::number(CurrentUserID());
+}
+
+TReviewRow rowOf(TReviewAction action, const TReviewItem &item, TCategoryDialog &dialog)
+{
+    TReviewRow row;
+    row.Caption = dialog.RecordCaption();
+    row.Kind = QString::fromUtf8(kKinds[dialog.RecordXgbz]);
+    row.Fields = dialog.ReviewFields();
+    if (action == TReviewAction::Verify) {
+        row.Method = dialog.VerifyMethod();
+        row.Params = dialog.VerifyRequest();
+    } else {
+        row.Method = item.UndoMethod;
+        row.Params = dialog.WithStamp(item.UndoParams);
+    }
+    return row;
+}
+
+} // namespace
+
+QString TReviewPlan::LeftOutText() const
+{
+    if (LeftOut == 0)
+        return QString();
+    return Format(Action == TReviewAction::Verify ? QStringLiteral("其中%d条不能由您复核") : QStringLiteral("其中%d条不能由您撤销"),
+                  {LeftOut});
+}
+
+TReviewPlan PlanReview(TReviewAction action, const QList<TReviewItem> &items)
+{
+    TReviewPlan plan;
+    plan.Action = action;
+    plan.Selected = int(items.size());
+    std::map<const TReviewUnit *, std::unique_ptr<TCategoryDialog>> dialogs;
+    for (const TReviewItem &item : items) {
+        if (!item.Unit || !item.Unit->MakeDialog || (action == TReviewAction::Undo && item.UndoMethod.isEmpty())) {
+            ++plan.LeftOut;
+            continue;
+        }
+        std::unique_ptr<TCategoryDialog> &dialog = dialogs[item.Unit.get()];
+        if (!dialog)
+            dialog = item.Unit->MakeDialog();
+        QString error;
+        if (!dialog->LoadForReview(item.Verify, item.Key, error) || !allowed(action, *dialog)) {
+            ++plan.LeftOut;
+            continue;
+        }
+        plan.Rows.append(rowOf(action, item, *dialog));
+    }
+    return plan;
+}
+
+QString TReviewOutcome::Message() const
+{
+    QString message = Format(QStringLiteral("共%d条，成功%d条"), {Total, Succeeded});
+    if (!Refused.isEmpty())
+        message += QStringLiteral("\r\n") + Refused.join(QStringLiteral("\r\n"));
+    return message;
+}
+
+TReviewOutcome SendReview(const TReviewPlan &plan)
+{
+    TReviewOutcome outcome;
+    outcome.Total = int(plan.Rows.size());
+    BusinessBatch batch;
+    const auto counted = [&](bool force) {
+        const BusinessBatch::Committed c = batch.commit(force);
+        outcome.Succeeded += c.rows;
+        for (const int failed : c.failedRows)
+            outcome.Refused << plan.Rows.at(failed).Caption + QStringLiteral("：") + c.error;
+    };
+    for (qsizetype i = 0; i < plan.Rows.size(); ++i) {
+        const TReviewRow &row = plan.Rows.at(i);
+        Variant result;
+        QString error;
+        if (BussinessMethod(row.Method, row.Params, result, error) >= 0)
+            batch.accepted(int(i));
+        else
+            outcome.Refused << row.Caption + QStringLiteral("：") + error;
+        counted(false);
+    }
+    counted(true);
+    return outcome;
+}
+
+namespace {
+
+// Reading or sending a thousand records takes a moment.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+TReviewOutcome sendWaiting(const TReviewPlan &plan)
+{
+    const WaitCursor wait;
+    return SendReview(plan);
+}
+
+TReviewPlan planWaiting(TReviewAction action, const QList<TReviewItem> &items)
+{
+    const WaitCursor wait;
+    return PlanReview(action, items);
+}
+
+} // namespace
+
+bool RunBulkReview(TReviewAction action, const QList<TReviewItem> &items)
+{
+    const TReviewPlan plan = planWaiting(action, items);
+    if (plan.Rows.isEmpty()) {
+        qvMsgBox(Format(QStringLiteral("共%d条，"), {plan.Selected}) + plan.LeftOutText(), QString(), MB_ICONWARNING);
+        return false;
+    }
+    const auto window = MakeDialog<TBulkReviewForm>();
+    window->ShowPlan(plan);
+    if (ShowModalDialog(window.get()) != mrOk)
+        return false;
+    const TReviewOutcome outcome = sendWaiting(plan);
+    qvMsgBox(outcome.Message(), QString(), MB_ICONINFORMATION);
+    return true;
+}
