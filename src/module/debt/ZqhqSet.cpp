@@ -106,6 +106,9 @@ bool TZqhqSetFrm::ReadRecord()
     KeepStamp(rs.get());
     if (rs->recordCount() > 0) {
         rs->moveFirst();
+        // Its state as a stored row says it (a pending one is verified here).
+        if (rs->fieldIndex(QStringLiteral("l_xgbz")) >= 0)
+            RecordXgbz = rs->value(QStringLiteral("l_xgbz")).toInt();
         SelectBook(rs->value(QStringLiteral("l_ztbh")).toString());
         ShowPairs(rs.get(), RecordPairs() << TRecordPair{"en_dcq", edtdcq} << TRecordPair{"vc_kxd", edtkxd});
     }

@@ -96,7 +96,7 @@ void TCategoryListFrame::addHistoryCommand()
     acHistory->setObjectName(QStringLiteral("acHistory"));
     acHistory->OnExecute = [this](TAction *) { ShowHistory(); };
     acHistory->OnUpdate = [this](TAction *a) {
-        a->setEnabled(Ywlb != 0 && m_decl.ViewRequest && !GetCurrentKey().isEmptyOrNull());
+        a->setEnabled(CategoryCode() != 0 && m_decl.ViewRequest && !GetCurrentKey().isEmptyOrNull());
     };
     acHistory->setVisible(bool(m_decl.ViewRequest));
     PopupMenu1->addSeparator()->setVisible(acHistory->isVisible());
@@ -113,9 +113,32 @@ void TCategoryListFrame::addHistoryCommand()
 void TCategoryListFrame::ShowHistory()
 {
     const Variant key = GetCurrentKey();
-    if (Ywlb == 0 || !m_decl.ViewRequest || key.isEmptyOrNull())
+    const int code = CategoryCode();
+    if (code == 0 || !m_decl.ViewRequest || key.isEmptyOrNull())
         return;
-    THistoryWindow::ShowFor(Ywlb, m_decl.ViewRequest(VerifyFlag, key), m_decl.Title);
+    THistoryWindow::ShowFor(code, m_decl.ViewRequest(VerifyFlag, key), m_decl.Title);
+}
+
+int TCategoryListFrame::CategoryCode() const
+{
+    for (const QObject *o = this; o; o = o->parent())
+        if (const auto *frame = qobject_cast<const TCategoryListFrame *>(o); frame && frame->Ywlb != 0)
+            return frame->Ywlb;
+    return 0;
+}
+
+TCategoryListFrame *TCategoryListFrame::FrameServing(const QString &Prefix)
+{
+    const auto serves = [&](const TCategoryListFrame *f) {
+        return f->m_decl.ListMethod.startsWith(Prefix + QLatin1Char('_'), Qt::CaseInsensitive);
+    };
+    if (Prefix.isEmpty() || serves(this))
+        return this;
+    const QList<TCategoryListFrame *> embedded = findChildren<TCategoryListFrame *>();
+    for (TCategoryListFrame *f : embedded)
+        if (serves(f))
+            return f;
+    return nullptr;
 }
 
 TCategoryListFrame::~TCategoryListFrame() = default;
@@ -242,7 +265,7 @@ bool TCategoryListFrame::CopyRecord()
 bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKey)
 {
     Variant made;
-    const TCategoryScope scope(Ywlb);
+    const TCategoryScope scope(CategoryCode());
     const bool saved = m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made);
     if (newKey)
         *newKey = made;

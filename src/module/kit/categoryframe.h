@@ -173,6 +173,14 @@ public:
     // The current row's history window.
     void ShowHistory();
 
+    // The category code of the frame's records: its own, or for an embedded
+    // list (the contracts below an instrument) the code of the frame it sits
+    // in, which the store shares with it.
+    int CategoryCode() const;
+    // The frame whose list methods carry Prefix ("Gqhy"): this one or a
+    // list embedded in it; nullptr when none.
+    TCategoryListFrame *FrameServing(const QString &Prefix);
+
     // A reload without a key to find goes to the record a copy made, once.
     void LoadData(const Variant &LocateKey) override;
 

@@ -7,6 +7,7 @@
 #include <framework/reportactions.h>
 #include <hostintf/dllinterface.h>
 #include <hostintf/msgbox.h>
+#include <kit/bulkreview.h>
 #include <kit/categorydialog.h>
 #include <kit/categoryframe.h>
 
@@ -58,7 +59,8 @@ TPendingFrame::TPendingFrame(QWidget *owner, const TCategoryRegistry &categories
     for (TAction *a : {acAdd, acEdit, acDel, acUndo})
         a->setVisible(false);
     acVerify->setVisible(true);
-    acVerify->OnUpdate = [this](TAction *a) { a->setEnabled(CurrentVerifiable()); };
+    acVerify->OnUpdate = [this](TAction *a) { a->setEnabled(SelectedCount() > 1 || CurrentVerifiable()); };
+    SetMultiSelect(true);
     acOpen->OnUpdate = [this](TAction *a) { a->setEnabled(ADODataSet1->Active() && !ADODataSet1->IsEmpty()); };
     SetFindEnabled(true);
     SetSortEnabled(true);
@@ -134,19 +136,57 @@ bool TPendingFrame::OpenCurrent()
 
 bool TPendingFrame::VerifySelected()
 {
-    // A multi-row selection goes to the bulk review from here; the grid
-    // offers one row, verified in its category's dialog.
+    if (SelectedCount() > 1)
+        return reviewSelection();
     if (!CurrentVerifiable())
         return false;
     return openCurrentIn(TCategoryDialog::omVerify);
 }
 
+TCategoryListFrame *TPendingFrame::frameOf(const TADODataSet *row) const
+{
+    const TField *ywlb = row->FindField(QStringLiteral("l_ywlb"));
+    if (!ywlb || ywlb->Value().isNull() || !m_categoryFrame)
+        return nullptr;
+    auto *frame = qobject_cast<TCategoryListFrame *>(m_categoryFrame(ywlb->Value().toInt()));
+    // One code may stand for an instrument and the contracts listed below
+    // it: the row's method prefix names the list whose dialog it opens.
+    const TField *prefix = row->FindField(QStringLiteral("vc_category"));
+    return frame ? frame->FrameServing(prefix ? prefix->AsString() : QString()) : nullptr;
+}
+
+bool TPendingFrame::reviewSelection()
+{
+    // Every selected row goes to the review, whoever may verify it: the
+    // review reads each record and counts those this user may not verify,
+    // and those no list here can read (a row without a dialog unit).
+    QList<TReviewItem> items;
+    ForSelectedRows([&](const TADODataSet *row) {
+        TCategoryListFrame *frame = frameOf(row);
+        if (frame)
+            items << TReviewItem{frame->Decl().Review, frame->GetRecordKey(row), frame->VerifyFlag, QString(), QString()};
+        else
+            items << TReviewItem{};
+        return true;
+    });
+    const bool sent = RunBulkReview(TReviewAction::Verify, items);
+    if (sent)
+        RefreshList();
+    return sent;
+}
+
 bool TPendingFrame::openCurrentIn(int mode)
 {
-    const int ywlb = currentYwlb();
-    auto *category = qobject_cast<TCategoryListFrame *>(m_categoryFrame ? m_categoryFrame(ywlb) : nullptr);
+    TCategoryListFrame *category = frameOf(ADODataSet1);
     if (!category)
         return false;
+    if (!category->Decl().OpenRecord) {
+        // The contracts open from the list below their instrument, which
+        // gives the dialog the instrument it belongs to.
+        qvMsgBox(QStringLiteral("%1请在其所属记录的列表中查看和复核").arg(category->Decl().Title),
+                 QString::fromUtf8(Title), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
     // The key as the category's list builds it from its own row: the same
     // fields, by the category frame's LookField, read from this row.
     const Variant key = category->GetRecordKey(ADODataSet1);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TCategoryListFrame;
 class TRepExportExcel;
 class TRepPrintAction;
 
@@ -53,14 +54,18 @@ public:
     // row's category has no list to open it from.
     bool OpenCurrent();
     // 复核 of the selection. One row is verified in its category's dialog;
-    // a multi-row selection's bulk review is called from here.
+    // several go to the bulk review, each read by its own category's dialog.
     bool VerifySelected();
 
 private:
     void addColumns(const TCategoryRegistry &categories);
     void refreshData(TADODataSet *&ADataSet);
     bool openCurrentIn(int mode);
+    bool reviewSelection();
     int currentYwlb() const;
+    // The list of a row's record: its category's frame, or the list
+    // embedded in it that serves the row's methods (the contracts).
+    TCategoryListFrame *frameOf(const TADODataSet *row) const;
 
     TCategoryFrameLookup m_categoryFrame;
     GetParamsCallback m_getParams;

@@ -11,6 +11,8 @@
 #include <equity/qvGqhqForm.h>
 #include <kit/bulkreview.h>
 #include <kit/bulkreviewform.h>
+#include <shell/pendingframe.h>
+#include <shell/wssgqwindow.h>
 
 #include <support/dialogdriver.h>
 #include <support/msgboxrecording.h>
@@ -113,6 +115,8 @@ private slots:
     void checkerVerifiesTheSelectedRowsSeeingEachChange();
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
+    void theDeskVerifiesPendingChangesOfManyCategoriesAtOnce();
+    void aContractRowOfTheDeskSaysWhereItIsVerified();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
     void aReusedDialogGivesEachRecordItsOwnChanges_data();
     void aReusedDialogGivesEachRecordItsOwnChanges();
@@ -423,6 +427,91 @@ void tst_BulkReview::makerUndoesTheSelectedRows()
     QCOMPARE(maker.state(QStringLiteral("GQ0001")), 0);
     QCOMPARE(maker.frame->DataSet()->FindField(QStringLiteral("EN_HQJG"))->AsFloat(), 1.5);
     QCOMPARE(maker.state(QStringLiteral("GQ0002")), -1);
+}
+
+namespace {
+
+// The window on 待复核 for a user, its rows loaded.
+struct DeskSession
+{
+    std::unique_ptr<TWssgq> window;
+    explicit DeskSession(int user)
+    {
+        SetCurrentUserID(user);
+        SetCurrentAccountBook(QStringLiteral("1000"));
+        window = std::make_unique<TWssgq>(WssgqCategories());
+        window->InitializeTree();
+        window->TreeView1->setCurrentItem(window->DeskNode());
+    }
+    TPendingFrame *frame() const { return qobject_cast<TPendingFrame *>(window->CurrentFrame()); }
+    // "category prefix:code:kind" of every row, in list order.
+    QStringList rows() const
+    {
+        QStringList out;
+        TADODataSet *ds = frame()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FindField(QStringLiteral("vc_category"))->AsString() + QLatin1Char(':')
+                       + ds->FindField(QStringLiteral("vc_code"))->AsString() + QLatin1Char(':')
+                       + ds->FindField(QStringLiteral("vc_kind"))->AsString();
+        return out;
+    }
+    bool goTo(const QString &prefix) const
+    {
+        TADODataSet *ds = frame()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->FindField(QStringLiteral("vc_category"))->AsString() == prefix)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// The checker selects every row of 待复核: quotes, the demo's pending equity
+// and automatic debt quote are read by their own categories' dialogs and
+// verified in one batch; the contract, which only the list below its
+// instrument opens, is counted as not his to verify here.
+void tst_BulkReview::theDeskVerifiesPendingChangesOfManyCategoriesAtOnce()
+{
+    Boxes boxes;
+    QCOMPARE(host->call(Maker, "Gqhq_Add", entry("1000", "GQ0001", 0, "1.5")), 0);
+    QCOMPARE(host->call(Maker, "Gqhq_Add", entry("1000", "GQ0002", 0, "1.25")), 0);
+    QCOMPARE(host->call(Maker, "Gqhy_Edit", QStringLiteral("<param bh=\"9\" glbh=\"1\" hymc=\"星河医疗B轮协议\"/>")), 0);
+
+    DeskSession desk(Checker);
+    const QStringList before = desk.rows();
+    QVERIFY2(before.contains(QStringLiteral("Gqhq:GQ0001:新增")) && before.contains(QStringLiteral("Gqhy:HT0002:修改"))
+                 && before.contains(QStringLiteral("Gqjbxx:GQ0005:新增")),
+             qPrintable(before.join(QLatin1Char(','))));
+    desk.frame()->DBGridEh1->selectAll();
+    QCOMPARE(desk.frame()->SelectedCount(), int(before.size()));
+    desk.frame()->acVerify->Update();
+    QVERIFY(desk.frame()->acVerify->isEnabled());
+    QStringList shown;
+    QString count;
+    const bool sent = withWindow([&] { return desk.frame()->VerifySelected(); }, [&](TBulkReviewForm *w) {
+        shown = shownRows(w).filter(QRegularExpression(QStringLiteral("^\\S")));
+        count = w->LabelCount->text();
+        return int(mrOk);
+    });
+    QVERIFY(sent);
+    QVERIFY2(shown.size() == before.size() - 1, qPrintable(shown.join(QLatin1Char(',')) + QLatin1Char('/') + before.join(QLatin1Char(',')) + count));
+    QVERIFY2(count.contains(QStringLiteral("其中1条不能由您复核")), qPrintable(count));
+    const int verified = int(before.size()) - 1;
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("共%1条，成功%1条").arg(verified));
+    // What is left is the contract, and the list says so after its reload.
+    QCOMPARE(desk.rows(), QStringList{QStringLiteral("Gqhy:HT0002:修改")});
+}
+
+void tst_BulkReview::aContractRowOfTheDeskSaysWhereItIsVerified()
+{
+    Boxes boxes;
+    QCOMPARE(host->call(Maker, "Gqhy_Edit", QStringLiteral("<param bh=\"9\" glbh=\"1\" hymc=\"星河医疗B轮协议\"/>")), 0);
+    DeskSession desk(Checker);
+    QVERIFY(desk.goTo(QStringLiteral("Gqhy")));
+    QVERIFY(!desk.frame()->OpenCurrent());
+    QVERIFY2(MsgBoxSeam::last().text.endsWith(QStringLiteral("请在其所属记录的列表中查看和复核")),
+             qPrintable(MsgBoxSeam::last().text));
 }
 
 QTEST_MAIN(tst_BulkReview)
