@@ -25,7 +25,9 @@ struct PendingColumn
 // In grid order, under the answer's names; l_ywlb shows the registry's captions.
 constexpr PendingColumn kColumns[] = {
     {"l_ywlb", "业务类别", 80}, {"vc_ztmc", "账套", 120},   {"vc_code", "代码", 90},
-    {"vc_name", "名称", 140},   {"vc_kind", "修改类型", 60}, {"vc_makers", "制作人", 90},
+    {"vc_name", "名称", 140},
+    // Quotes of one instrument differ by their date, a part of their key.
+    {"d_hqrq", "行情日期", 80},   {"vc_kind", "修改类型", 60}, {"vc_makers", "制作人", 90},
     {"vc_time", "修改时间", 145}, {"vc_changes", "修改内容", 300},
 };
 

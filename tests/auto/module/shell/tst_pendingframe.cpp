@@ -133,7 +133,7 @@ private slots:
         Desk desk;
         TPendingFrame *frame = desk.frame();
         QVERIFY(frame);
-        QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("业务类别|账套|代码|名称|修改类型|制作人|修改时间|修改内容"));
+        QCOMPARE(FrameDriver::ColumnTitles(frame), QStringLiteral("业务类别|账套|代码|名称|行情日期|修改类型|制作人|修改时间|修改内容"));
         const DataSetModel *model = frame->DBGridEh1->dataModel();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->displayText(0, 0), QStringLiteral("股权行情"));
