@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->displayText(0, 0), QStringLiteral("股权行情"));
         QCOMPARE(model->displayText(1, 0), QStringLiteral("买入"));
-        QCOMPARE(model->displayText(0, 7), QStringLiteral("行情价格 1.25 → 1.30"));
+        QCOMPARE(model->displayText(0, 8), QStringLiteral("行情价格 1.25 → 1.30"));
         QCOMPARE(model->data(model->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
         QVERIFY(model->data(model->index(0, 2), Qt::ForegroundRole).value<QColor>() != QColor(Qt::gray));
 
