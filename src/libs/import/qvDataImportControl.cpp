@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -25,7 +26,19 @@ constexpr int MaxListedErrors = 10;
 // How the store refuses a call once its connection to the database broke
 // and what the call did cannot be known; every row after it would fail so.
 constexpr char kConnectionLost[] = "与数据库的连接已断开，请重试";
+// How the store refuses a call or a commit when another user held what it
+// needed for the whole lock timeout. Such a row is run again in the next
+// batch, after the rows before it were committed (so the import holds no
+// lock while it waits), up to BusyAttempts times in all; only then is it
+// the row's failure. Each attempt waits the store's lock timeout.
+constexpr char kBusy[] = "数据正被其他用户修改，请稍后重试";
+constexpr int BusyAttempts = 3;
 constexpr int ProgressEvery = 200;
+
+bool endsWith(const QString &error, const char *text)
+{
+    return error.endsWith(QString::fromUtf8(text));
+}
 
 QString &logFolderOverride()
 {
@@ -219,14 +232,43 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     // Whether the host lost its connection to the database: the calls that
     // follow would each fail the same way, so the run ends there.
     bool connectionLost = false;
-    const auto lostIn = [](const QString &error) { return error.endsWith(QString::fromUtf8(kConnectionLost)); };
-    const auto counted = [&](bool force) {
+    // Rows a busy store refused, to run again before the next new row, in
+    // the workbook's order, and how often each was tried.
+    QList<int> again;
+    QHash<int, int> attempts;
+    const auto tryAgain = [&](int row) { return ++attempts[row] < BusyAttempts; };
+    const auto counted = [&](bool force, bool retry) {
         const BusinessBatch::Committed c = batch.commit(force);
         outcome.imported += c.rows;
-        for (const int failed : c.failedRows)
-            outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
-        connectionLost = connectionLost || (!c.failedRows.isEmpty() && lostIn(c.error));
+        // A commit refused busy stored none of its rows: they run again.
+        QList<int> rerun;
+        for (const int failed : c.failedRows) {
+            if (retry && endsWith(c.error, kBusy) && tryAgain(failed))
+                rerun << failed;
+            else
+                outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+        }
+        again = rerun + again;
+        connectionLost = connectionLost || (!c.failedRows.isEmpty() && endsWith(c.error, kConnectionLost));
         log.take();
+    };
+    // One row, as often as a busy store asks: true when the host accepted it.
+    const auto runRow = [&](const Workbook &book, int row) {
+        const qsizetype before = outcome.errors.size();
+        if (target->ReadRow(outcome.errors, book, row) && target->ImportRow(outcome.errors, book, row)) {
+            batch.accepted(row);
+            return;
+        }
+        if (outcome.errors.size() <= before)
+            return;
+        const QString &error = outcome.errors.last();
+        if (endsWith(error, kBusy) && tryAgain(row)) {
+            // The row's line goes; the rows before it are committed first.
+            outcome.errors.resize(before);
+            again.prepend(row);
+            counted(true, true);
+        }
+        connectionLost = connectionLost || endsWith(error, kConnectionLost);
     };
     try {
         target->SetImportMode(Verify);
@@ -240,15 +282,23 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             Row = target->GetStartRow();
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
-            while (Row <= lastUsedRow(*book) && !connectionLost) {
-                ++outcome.total;
-                if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
-                    batch.accepted(Row);
-                else
-                    connectionLost = !outcome.errors.isEmpty() && lostIn(outcome.errors.last());
-                ++Row;
-                counted(false);
-                if (outcome.total % ProgressEvery == 0) {
+            int next = Row;
+            while (!connectionLost) {
+                const bool fresh = again.isEmpty();
+                if (!fresh) {
+                    Row = again.takeFirst();
+                } else if (next <= lastUsedRow(*book)) {
+                    Row = next++;
+                    ++outcome.total;
+                } else if (batch.pending()) {
+                    counted(true, true); // the last rows, which a busy store may send back
+                    continue;
+                } else {
+                    break;
+                }
+                runRow(*book, Row);
+                counted(false, true);
+                if (fresh && outcome.total % ProgressEvery == 0) {
                     SetWaitProgress(outcome.total, rowsToDo(*book, startRow));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
@@ -263,8 +313,12 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     } catch (...) {
         outcome.errorText = Format(QStringLiteral("导入第%d行时发生错误"), {Row});
     }
-    // The rows accepted before an error ended the run are kept too.
-    counted(true);
+    // The rows accepted before an error ended the run are kept too; rows
+    // still waiting to run again are not run after it.
+    counted(true, false);
+    for (const int row : std::as_const(again))
+        outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {row, QString::fromUtf8(kBusy)});
+    log.take();
     outcome.errorCount = log.count();
     if (log.commit())
         outcome.logPath = log.path();
