@@ -130,6 +130,103 @@ private:
     bool m_writeFailed = false;
 };
 
+// The rows of one run and the host's batch they go into. A row counts when
+// the host has made it durable; a commit that fails is a failure of each of
+// its rows. A row or a commit a busy store refused runs again, before any
+// new row, in the workbook's order; a lost connection ends the run, for the
+// calls that follow would each fail the same way.
+class RunRows
+{
+public:
+    RunRows(IImportTarget &target, ImportOutcome &outcome, ErrorLog &log)
+        : m_target(target), m_outcome(outcome), m_log(log)
+    {
+    }
+
+    bool connectionLost() const { return m_connectionLost; }
+
+    // The row to run: one to run again, else the next new one (fresh; the
+    // total counts it) while next <= last. False when none is left: the
+    // last commit is made first, which a busy store may send rows back from.
+    bool next(int &next, int last, int &row, bool &fresh)
+    {
+        while (!m_connectionLost) {
+            fresh = m_again.isEmpty();
+            if (!fresh) {
+                row = m_again.takeFirst();
+                return true;
+            }
+            if (next <= last) {
+                row = next++;
+                ++m_outcome.total;
+                return true;
+            }
+            if (!m_batch.pending())
+                return false;
+            commit(true, true);
+        }
+        return false;
+    }
+
+    void run(const Workbook &book, int row)
+    {
+        const qsizetype before = m_outcome.errors.size();
+        if (m_target.ReadRow(m_outcome.errors, book, row) && m_target.ImportRow(m_outcome.errors, book, row)) {
+            m_batch.accepted(row);
+        } else if (m_outcome.errors.size() > before) {
+            const QString error = m_outcome.errors.last();
+            if (endsWith(error, kBusy) && tryAgain(row)) {
+                // The row's line goes; the rows before it are committed
+                // first, so the run holds no lock while the row waits.
+                m_outcome.errors.resize(before);
+                m_again.prepend(row);
+                commit(true, true);
+            }
+            m_connectionLost = m_connectionLost || endsWith(error, kConnectionLost);
+        }
+        commit(false, true);
+    }
+
+    // After the last row, or an error that ended the run: the rows accepted
+    // are kept; rows still waiting to run again are not run after it.
+    void end()
+    {
+        commit(true, false);
+        for (const int row : std::as_const(m_again))
+            m_outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {row, QString::fromUtf8(kBusy)});
+        m_again.clear();
+        m_log.take();
+    }
+
+private:
+    bool tryAgain(int row) { return ++m_attempts[row] < BusyAttempts; }
+
+    void commit(bool force, bool retry)
+    {
+        const BusinessBatch::Committed c = m_batch.commit(force);
+        m_outcome.imported += c.rows;
+        // A commit refused busy stored none of its rows: they run again.
+        QList<int> rerun;
+        for (const int failed : c.failedRows) {
+            if (retry && endsWith(c.error, kBusy) && tryAgain(failed))
+                rerun << failed;
+            else
+                m_outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+        }
+        m_again = rerun + m_again;
+        m_connectionLost = m_connectionLost || (!c.failedRows.isEmpty() && endsWith(c.error, kConnectionLost));
+        m_log.take();
+    }
+
+    IImportTarget &m_target;
+    ImportOutcome &m_outcome;
+    ErrorLog &m_log;
+    BusinessBatch m_batch;
+    bool m_connectionLost = false;
+    QList<int> m_again;          // rows to run again before the next new one
+    QHash<int, int> m_attempts;  // how often a busy store refused each row or its commit
+};
+
 void reportError(const QString &text)
 {
     ReportApplicationError(text);
@@ -225,51 +322,8 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
 
     // From here on the summary is made (finish) whatever ends the run.
     int Row = 0;
-    // The rows count when the host has made them durable; a commit that
-    // fails is a failure of each of its rows.
-    BusinessBatch batch;
     ErrorLog log(outcome.errors);
-    // Whether the host lost its connection to the database: the calls that
-    // follow would each fail the same way, so the run ends there.
-    bool connectionLost = false;
-    // Rows a busy store refused, to run again before the next new row, in
-    // the workbook's order, and how often each was tried.
-    QList<int> again;
-    QHash<int, int> attempts;
-    const auto tryAgain = [&](int row) { return ++attempts[row] < BusyAttempts; };
-    const auto counted = [&](bool force, bool retry) {
-        const BusinessBatch::Committed c = batch.commit(force);
-        outcome.imported += c.rows;
-        // A commit refused busy stored none of its rows: they run again.
-        QList<int> rerun;
-        for (const int failed : c.failedRows) {
-            if (retry && endsWith(c.error, kBusy) && tryAgain(failed))
-                rerun << failed;
-            else
-                outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
-        }
-        again = rerun + again;
-        connectionLost = connectionLost || (!c.failedRows.isEmpty() && endsWith(c.error, kConnectionLost));
-        log.take();
-    };
-    // One row, as often as a busy store asks: true when the host accepted it.
-    const auto runRow = [&](const Workbook &book, int row) {
-        const qsizetype before = outcome.errors.size();
-        if (target->ReadRow(outcome.errors, book, row) && target->ImportRow(outcome.errors, book, row)) {
-            batch.accepted(row);
-            return;
-        }
-        if (outcome.errors.size() <= before)
-            return;
-        const QString &error = outcome.errors.last();
-        if (endsWith(error, kBusy) && tryAgain(row)) {
-            // The row's line goes; the rows before it are committed first.
-            outcome.errors.resize(before);
-            again.prepend(row);
-            counted(true, true);
-        }
-        connectionLost = connectionLost || endsWith(error, kConnectionLost);
-    };
+    RunRows rows(*target, outcome, log);
     try {
         target->SetImportMode(Verify);
         QString openError;
@@ -283,28 +337,16 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
             int next = Row;
-            while (!connectionLost) {
-                const bool fresh = again.isEmpty();
-                if (!fresh) {
-                    Row = again.takeFirst();
-                } else if (next <= lastUsedRow(*book)) {
-                    Row = next++;
-                    ++outcome.total;
-                } else if (batch.pending()) {
-                    counted(true, true); // the last rows, which a busy store may send back
-                    continue;
-                } else {
-                    break;
-                }
-                runRow(*book, Row);
-                counted(false, true);
+            bool fresh = false;
+            while (rows.next(next, lastUsedRow(*book), Row, fresh)) {
+                rows.run(*book, Row);
                 if (fresh && outcome.total % ProgressEvery == 0) {
                     SetWaitProgress(outcome.total, rowsToDo(*book, startRow));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
             }
             // A run the lost connection ended did not get through its rows.
-            outcome.completed = !connectionLost;
+            outcome.completed = !rows.connectionLost();
         }
     } catch (const std::exception &e) {
         outcome.errorText = QString::fromUtf8(e.what());
@@ -313,12 +355,7 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     } catch (...) {
         outcome.errorText = Format(QStringLiteral("导入第%d行时发生错误"), {Row});
     }
-    // The rows accepted before an error ended the run are kept too; rows
-    // still waiting to run again are not run after it.
-    counted(true, false);
-    for (const int row : std::as_const(again))
-        outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {row, QString::fromUtf8(kBusy)});
-    log.take();
+    rows.end();
     outcome.errorCount = log.count();
     if (log.commit())
         outcome.logPath = log.path();
