@@ -50,8 +50,8 @@ public:
     // batch's one commit (its wait for the disk) and the pause after it
     // (storecontext.cpp) are a small part of it. The rows bound caps what a
     // crash loses on a fast store; at its usual speed the time bound ends a
-    // batch first (250 rows a batch made a 50,000-row import some 15 %
-    // slower for its commits and pauses, bench_lock_wait).
+    // batch first (with 250 rows a batch, a 50,000-row import ran at 12,300
+    // rows/s against 14,800 for its commits and pauses, bench_lock_wait).
     static constexpr int RowsPerCommit = 1000;
     static constexpr int MillisecondsPerCommit = 50;
 
