@@ -62,8 +62,8 @@ struct StoreContext
     // StoreTransaction inside a batch call is that savepoint.
     //
     // On SQLite a batch's commit gives the write lock back, and the next
-    // batch takes it no sooner than kBatchYieldMs after it: time enough for
-    // a writer waiting in its busy wait (useBusyWait) to get in between.
+    // batch takes it no sooner than 2 ms after it (storecontext.cpp): time
+    // enough for a writer waiting in its busy wait (useBusyWait) to get in.
     void beginBatch() { batch = true; }
     bool commitBatch(QString *error);
     void endBatch(); // what was not committed is rolled back
