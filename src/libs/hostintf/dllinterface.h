@@ -33,9 +33,10 @@ public:
 
 // The import's batch scope on the installed transport: rows whose calls the
 // host accepted are counted when the commit that holds them succeeds, every
-// few hundred rows or a fraction of a second, so the host's write lock is
-// never held long. Without a transport that has batches a row counts at
-// once, as its calls were committed one by one.
+// RowsPerCommit rows or MillisecondsPerCommit, so the host's write lock is
+// held only for short batches and another user's change waits at most about
+// one. Without a transport that has batches a row counts at once, as its
+// calls were committed one by one.
 class BusinessBatch
 {
 public:
@@ -44,8 +45,15 @@ public:
     BusinessBatch(const BusinessBatch &) = delete;
     BusinessBatch &operator=(const BusinessBatch &) = delete;
 
-    static constexpr int RowsPerCommit = 250;
-    static constexpr int MillisecondsPerCommit = 200;
+    // Another user's single change waits for the batch holding the write
+    // lock: 50 ms is far below a wait a user notices, and long enough that a
+    // batch's one commit (its wait for the disk) and the pause after it
+    // (storecontext.cpp) are a small part of it. The rows bound caps what a
+    // crash loses on a fast store; at its usual speed the time bound ends a
+    // batch first (with 250 rows a batch, a 50,000-row import ran at 12,300
+    // rows/s against 14,800 for its commits and pauses, bench_lock_wait).
+    static constexpr int RowsPerCommit = 1000;
+    static constexpr int MillisecondsPerCommit = 50;
 
     // A row whose calls the host accepted.
     void accepted(int row);
@@ -59,6 +67,8 @@ public:
     // MillisecondsPerCommit have gone by since the last commit; with force,
     // whatever is pending.
     Committed commit(bool force = false);
+    // Whether accepted rows wait for a commit.
+    bool pending() const { return !m_pending.isEmpty(); }
 
 private:
     IBusinessTransport *m_transport = nullptr; // Not owned; null without batches.

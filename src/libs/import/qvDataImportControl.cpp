@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -25,7 +26,19 @@ constexpr int MaxListedErrors = 10;
 // How the store refuses a call once its connection to the database broke
 // and what the call did cannot be known; every row after it would fail so.
 constexpr char kConnectionLost[] = "与数据库的连接已断开，请重试";
+// How the store refuses a call or a commit when another user held what it
+// needed for the whole lock timeout. Such a row is run again in the next
+// batch, after the rows before it were committed (so the import holds no
+// lock while it waits), up to BusyAttempts times in all; only then is it
+// the row's failure. Each attempt waits the store's lock timeout.
+constexpr char kBusy[] = "数据正被其他用户修改，请稍后重试";
+constexpr int BusyAttempts = 3;
 constexpr int ProgressEvery = 200;
+
+bool endsWith(const QString &error, const char *text)
+{
+    return error.endsWith(QString::fromUtf8(text));
+}
 
 QString &logFolderOverride()
 {
@@ -115,6 +128,103 @@ private:
     bool m_fallback = false;
     bool m_failed = false;   // no folder takes a log
     bool m_writeFailed = false;
+};
+
+// The rows of one run and the host's batch they go into. A row counts when
+// the host has made it durable; a commit that fails is a failure of each of
+// its rows. A row or a commit a busy store refused runs again, before any
+// new row, in the workbook's order; a lost connection ends the run, for the
+// calls that follow would each fail the same way.
+class RunRows
+{
+public:
+    RunRows(IImportTarget &target, ImportOutcome &outcome, ErrorLog &log)
+        : m_target(target), m_outcome(outcome), m_log(log)
+    {
+    }
+
+    bool connectionLost() const { return m_connectionLost; }
+
+    // The row to run: one to run again, else the next new one (fresh; the
+    // total counts it) while next <= last. False when none is left: the
+    // last commit is made first, which a busy store may send rows back from.
+    bool next(int &next, int last, int &row, bool &fresh)
+    {
+        while (!m_connectionLost) {
+            fresh = m_again.isEmpty();
+            if (!fresh) {
+                row = m_again.takeFirst();
+                return true;
+            }
+            if (next <= last) {
+                row = next++;
+                ++m_outcome.total;
+                return true;
+            }
+            if (!m_batch.pending())
+                return false;
+            commit(true, true);
+        }
+        return false;
+    }
+
+    void run(const Workbook &book, int row)
+    {
+        const qsizetype before = m_outcome.errors.size();
+        if (m_target.ReadRow(m_outcome.errors, book, row) && m_target.ImportRow(m_outcome.errors, book, row)) {
+            m_batch.accepted(row);
+        } else if (m_outcome.errors.size() > before) {
+            const QString error = m_outcome.errors.last();
+            if (endsWith(error, kBusy) && tryAgain(row)) {
+                // The row's line goes; the rows before it are committed
+                // first, so the run holds no lock while the row waits.
+                m_outcome.errors.resize(before);
+                m_again.prepend(row);
+                commit(true, true);
+            }
+            m_connectionLost = m_connectionLost || endsWith(error, kConnectionLost);
+        }
+        commit(false, true);
+    }
+
+    // After the last row, or an error that ended the run: the rows accepted
+    // are kept; rows still waiting to run again are not run after it.
+    void end()
+    {
+        commit(true, false);
+        for (const int row : std::as_const(m_again))
+            m_outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {row, QString::fromUtf8(kBusy)});
+        m_again.clear();
+        m_log.take();
+    }
+
+private:
+    bool tryAgain(int row) { return ++m_attempts[row] < BusyAttempts; }
+
+    void commit(bool force, bool retry)
+    {
+        const BusinessBatch::Committed c = m_batch.commit(force);
+        m_outcome.imported += c.rows;
+        // A commit refused busy stored none of its rows: they run again.
+        QList<int> rerun;
+        for (const int failed : c.failedRows) {
+            if (retry && endsWith(c.error, kBusy) && tryAgain(failed))
+                rerun << failed;
+            else
+                m_outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
+        }
+        m_again = rerun + m_again;
+        m_connectionLost = m_connectionLost || (!c.failedRows.isEmpty() && endsWith(c.error, kConnectionLost));
+        m_log.take();
+    }
+
+    IImportTarget &m_target;
+    ImportOutcome &m_outcome;
+    ErrorLog &m_log;
+    BusinessBatch m_batch;
+    bool m_connectionLost = false;
+    QList<int> m_again;          // rows to run again before the next new one
+    QHash<int, int> m_attempts;  // how often a busy store refused each row or its commit
 };
 
 void reportError(const QString &text)
@@ -212,22 +322,8 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
 
     // From here on the summary is made (finish) whatever ends the run.
     int Row = 0;
-    // The rows count when the host has made them durable; a commit that
-    // fails is a failure of each of its rows.
-    BusinessBatch batch;
     ErrorLog log(outcome.errors);
-    // Whether the host lost its connection to the database: the calls that
-    // follow would each fail the same way, so the run ends there.
-    bool connectionLost = false;
-    const auto lostIn = [](const QString &error) { return error.endsWith(QString::fromUtf8(kConnectionLost)); };
-    const auto counted = [&](bool force) {
-        const BusinessBatch::Committed c = batch.commit(force);
-        outcome.imported += c.rows;
-        for (const int failed : c.failedRows)
-            outcome.errors << Format(QStringLiteral("导入第%d行数据失败：%s"), {failed, c.error});
-        connectionLost = connectionLost || (!c.failedRows.isEmpty() && lostIn(c.error));
-        log.take();
-    };
+    RunRows rows(*target, outcome, log);
     try {
         target->SetImportMode(Verify);
         QString openError;
@@ -240,21 +336,17 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
             Row = target->GetStartRow();
             const int startRow = Row;
             SetWaitProgress(0, rowsToDo(*book, startRow));
-            while (Row <= lastUsedRow(*book) && !connectionLost) {
-                ++outcome.total;
-                if (target->ReadRow(outcome.errors, *book, Row) && target->ImportRow(outcome.errors, *book, Row))
-                    batch.accepted(Row);
-                else
-                    connectionLost = !outcome.errors.isEmpty() && lostIn(outcome.errors.last());
-                ++Row;
-                counted(false);
-                if (outcome.total % ProgressEvery == 0) {
+            int next = Row;
+            bool fresh = false;
+            while (rows.next(next, lastUsedRow(*book), Row, fresh)) {
+                rows.run(*book, Row);
+                if (fresh && outcome.total % ProgressEvery == 0) {
                     SetWaitProgress(outcome.total, rowsToDo(*book, startRow));
                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 }
             }
             // A run the lost connection ended did not get through its rows.
-            outcome.completed = !connectionLost;
+            outcome.completed = !rows.connectionLost();
         }
     } catch (const std::exception &e) {
         outcome.errorText = QString::fromUtf8(e.what());
@@ -263,8 +355,7 @@ ImportOutcome TImportControl::run(IImportTarget *target, int Verify, const QStri
     } catch (...) {
         outcome.errorText = Format(QStringLiteral("导入第%d行时发生错误"), {Row});
     }
-    // The rows accepted before an error ended the run are kept too.
-    counted(true);
+    rows.end();
     outcome.errorCount = log.count();
     if (log.commit())
         outcome.logPath = log.path();

@@ -187,10 +187,10 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
             return fail(e);
     }
     std::unique_ptr<BusinessStore> store(new BusinessStore(std::move(p)));
-    // A row another connection holds is waited for as long as SQLite's busy
-    // timeout, then refused, never waited for without end.
+    // A row another connection holds is waited for kLockTimeoutMs, then
+    // refused, never waited for without end.
     QString e;
-    if (postgres && !store->setLockTimeout(kLockTimeoutMs, &e)) {
+    if (!store->setLockTimeout(kLockTimeoutMs, &e)) {
         if (error)
             *error = QStringLiteral("无法打开数据库“%1”：%2").arg(store->displayName(), e);
         return nullptr;
@@ -201,11 +201,16 @@ std::unique_ptr<BusinessStore> BusinessStore::open(const QString &location, QStr
 bool BusinessStore::setLockTimeout(int milliseconds, QString *error)
 {
     d->lockTimeoutMs = milliseconds;
+    if (!d->ctx.postgres) {
+        if (d->ctx.useBusyWait(milliseconds))
+            return true;
+        if (error)
+            *error = QStringLiteral("无法设置等待时间：没有SQLite连接");
+        return false;
+    }
     QSqlQuery q(d->ctx.db);
-    // Neither statement takes bound values; the number is ours.
-    const QString sql = d->ctx.postgres ? QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds))
-                                        : QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, milliseconds));
-    return d->ctx.exec(q, sql, {}, error);
+    // The statement takes no bound values; the number is ours.
+    return d->ctx.exec(q, QStringLiteral("SET lock_timeout = %1").arg(qMax(0, milliseconds)), {}, error);
 }
 
 void BusinessStore::addCategory(const CategoryDef *def)

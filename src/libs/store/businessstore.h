@@ -100,7 +100,8 @@ public:
     // the last commit, never a part of one. The workflow switch, the user's
     // rights and the instruments a code is checked against are read once
     // per committed part. On SQLite the write lock is held from the first
-    // call to the commit: commit every few hundred calls.
+    // call to the commit: commit every few tens of milliseconds; the next
+    // batch takes it again only after a pause that lets a waiting change in.
     void beginBatch();
     bool commitBatch(QString *error);
     void endBatch();

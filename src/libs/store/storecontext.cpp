@@ -7,9 +7,28 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <cstdio>
+
+namespace {
+// SQLite's own busy wait sleeps longer the longer it has waited, up to
+// 100 ms between two tries, while an import gives the write lock back for
+// only a moment between two batches: a change waiting there missed nearly
+// every gap and was refused after its whole timeout. Ours tries again every
+// kBusyRetryMicroseconds, so it is at the lock within that of its release.
+constexpr int kBusyRetryMicroseconds = 500;
+// How long a batch leaves the write lock free after its commit: a few times
+// the busy wait's step, so that a waiting change (woken late on a busy
+// machine) still finds it free. Without it a change waiting beside a 50,000
+// row import took up to 290 ms, with it under 90 ms (bench_lock_wait); the
+// import loses at most this once a batch (BusinessBatch::MillisecondsPerCommit).
+constexpr int kBatchYieldMicroseconds = 2000;
+} // namespace
 
 bool isLockError(const QSqlError &e)
 {
@@ -278,9 +297,43 @@ bool StoreContext::flushAudit(QString *error)
     return true;
 }
 
+bool StoreContext::useBusyWait(int milliseconds)
+{
+    busyWait.timeoutMs = qMax(0, milliseconds);
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (postgres || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+    return handle && sqlite3_busy_handler(handle, &StoreContext::waitForLock, &busyWait) == SQLITE_OK;
+}
+
+int StoreContext::waitForLock(void *wait, int refusals)
+{
+    BusyWait &w = *static_cast<BusyWait *>(wait);
+    if (refusals == 0)
+        w.waiting.start();
+    const qint64 left = qint64(w.timeoutMs) * 1000 - w.waiting.nsecsElapsed() / 1000;
+    if (left <= 0)
+        return 0; // refused: SQLITE_BUSY
+    QThread::usleep(static_cast<unsigned long>(qMin<qint64>(left, kBusyRetryMicroseconds)));
+    return 1;
+}
+
+void StoreContext::yieldAfterCommit()
+{
+    if (postgres || !sinceBatchCommit.isValid())
+        return;
+    const qint64 left = kBatchYieldMicroseconds - sinceBatchCommit.nsecsElapsed() / 1000;
+    if (left > 0)
+        QThread::usleep(static_cast<unsigned long>(left));
+}
+
 bool StoreContext::enterBatchCall(QString *error)
 {
     if (!batchOpen) {
+        // PostgreSQL queues a lock's waiters and grants it in turn; SQLite
+        // gives it to whoever asks first once it is free.
+        yieldAfterCommit();
         if (!beginWrite(error))
             return false;
         batchOpen = true;
@@ -343,8 +396,10 @@ bool StoreContext::commitBatch(QString *error)
     pendingAudit.clear();
     reads = BatchReads();
     batchUtcOffsetMs.reset();
-    if (written && commitWrite(error))
+    if (written && commitWrite(error)) {
+        sinceBatchCommit.start();
         return true;
+    }
     // SQLite keeps the transaction open after a failed COMMIT (a deferred
     // constraint); PostgreSQL has ended it already.
     rollbackWrite();

@@ -3,6 +3,7 @@
 // What a business method works with: the connection, its statements and
 // transactions, batches, the audit rows, and the store's error texts.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -59,6 +60,10 @@ struct StoreContext
     // is a savepoint of its own (enterBatchCall, leaveBatchCall), so a
     // refused call leaves nothing behind and the batch goes on. A
     // StoreTransaction inside a batch call is that savepoint.
+    //
+    // On SQLite a batch's commit gives the write lock back, and the next
+    // batch takes it no sooner than 2 ms after it (storecontext.cpp): time
+    // enough for a writer waiting in its busy wait (useBusyWait) to get in.
     void beginBatch() { batch = true; }
     bool commitBatch(QString *error);
     void endBatch(); // what was not committed is rolled back
@@ -73,6 +78,11 @@ struct StoreContext
     void connectionLost(const QString &error);
     bool commitSent() const { return commitFailed; }
     void clearCommitSent() { commitFailed = false; }
+
+    // SQLite: how long a change waits for the write lock another connection
+    // holds before it is refused (storeDbError), trying again every
+    // fraction of a millisecond; installed on the open connection.
+    bool useBusyWait(int milliseconds);
 
     // What a change reads once per batch transaction rather than once per
     // call: under BEGIN IMMEDIATE no other connection can change it on
@@ -116,6 +126,14 @@ private:
     bool flushAudit(QString *error);
     BatchReads reads;
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
+    struct BusyWait
+    {
+        int timeoutMs = 0;
+        QElapsedTimer waiting; // since the first refusal of the lock now waited for
+    } busyWait;
+    static int waitForLock(void *wait, int refusals);
+    QElapsedTimer sinceBatchCommit; // SQLite: the last batch commit; invalid before the first
+    void yieldAfterCommit();
     bool execPlain(const QString &sql, const QString &what, QString *error);
     bool transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,
                          QString *error);

@@ -459,7 +459,7 @@ void TestHostCli::importCountsOnlyRowsWhoseCommitHeld()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("probe"));
 
-    constexpr int kRows = 900;
+    constexpr int kRows = 2500; // more than two batches of BusinessBatch::RowsPerCommit
     constexpr int kSevenRow = 400;
     const QList<QStringList> rows = quoteRows(kRows, kSevenRow);
     const QString file = m_dir.filePath(QStringLiteral("commitfails.xlsx"));

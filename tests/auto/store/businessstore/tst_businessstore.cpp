@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
+
+#include <atomic>
 
 // Every data-driven case runs on SQLite and on PostgreSQL (StoreTestEnv).
 class TestBusinessStore : public QObject
@@ -42,6 +47,7 @@ private slots:
     void lockHeldElsewhereIsRefusedInTheStoresWords();
     void batchCallsLastOnlyWithTheirCommit_data() { addBackendRows(); }
     void batchCallsLastOnlyWithTheirCommit();
+    void aWaitingChangeGetsInBetweenTwoBatches();
     void demoQuotesLieOnTheDayTheStoreIsMade_data() { addBackendRows(); }
     void demoQuotesLieOnTheDayTheStoreIsMade();
     void severalStoresOpenAtOnce();
@@ -493,6 +499,67 @@ void TestBusinessStore::batchCallsLastOnlyWithTheirCommit()
 
     QCOMPARE(add("20200309", "6"), 0); // each call on its own again
     QCOMPARE(stored(), QStringLiteral("2020-03-02;2020-03-04;2020-03-07;2020-03-09"));
+}
+
+// SQLite: another user's change, waiting for the write lock a batch holds,
+// gets it between that batch and the next: its busy wait tries often
+// enough, and the batch leaves the lock free for a moment after its commit
+// instead of taking it again at once (SQLite's own wait, sleeping longer and
+// longer, missed every gap and waited out its timeout).
+void TestBusinessStore::aWaitingChangeGetsInBetweenTwoBatches()
+{
+    const QString backend = QStringLiteral("sqlite");
+    QString error;
+    auto store = freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+
+    std::atomic<int> commits{0};
+    int seenAtStart = -1, seenAtEnd = -1, otherRc = 1;
+    QString otherError;
+    QSemaphore ready, go;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        auto mine = m_env.reopen(backend, &otherError);
+        ready.release();
+        go.acquire();
+        if (!mine)
+            return;
+        QString result;
+        seenAtStart = commits.load();
+        otherRc = mine->call(1, QStringLiteral("Gqhq_Edit"),
+                             QStringLiteral("<param  ztbh = \"1000\" zqdm=\"GQ0001\" hqrq=\"20191227\" hqjg=\"9\" Verify=\"1\"/>"),
+                             result, otherError);
+        seenAtEnd = commits.load();
+    }));
+    other->start();
+    const auto joined = qScopeGuard([&] {
+        go.release();
+        other->wait();
+    });
+    ready.acquire();
+
+    // Batches of twenty adds, one after the other, until the change is in.
+    store->beginBatch();
+    int day = 0;
+    for (int batch = 0; batch < 300 && !other->isFinished(); ++batch) {
+        for (int i = 0; i < 20; ++i, ++day) {
+            QString result, why;
+            const QString date = QDate(2030, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd"));
+            QCOMPARE(store->call(1, QStringLiteral("Gqhq_Add"),
+                                 QStringLiteral("<param ztbh=\"1000\" zqdm=\"GQ0002\" hqrq=\"%1\" hqjg=\"1\" Verify=\"1\"/>").arg(date),
+                                 result, why),
+                     0);
+        }
+        if (batch == 0)
+            go.release(); // the lock is held: the change has to wait
+        QVERIFY2(store->commitBatch(&error), qPrintable(error));
+        ++commits;
+    }
+    store->endBatch();
+    other->wait();
+    QCOMPARE(otherRc, 0);
+    QCOMPARE(otherError, QString());
+    // In after the batch it found holding the lock, or (woken late) the next.
+    QVERIFY2(seenAtEnd - seenAtStart <= 2, qPrintable(QStringLiteral("%1 batches went by").arg(seenAtEnd - seenAtStart)));
 }
 
 // The first screen lists the working date: the demo store has quotes there.
