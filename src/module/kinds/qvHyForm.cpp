@@ -31,7 +31,7 @@ bool currentValue(TADODataSet *ds, const char *name, Variant &value)
 
 } // namespace
 
-TListDecl HyListDecl(const THyKind &kind)
+TListDecl HyListDecl(const THyKind &kind, const THyForm::Dialogs &dialogs)
 {
     TListDecl d;
     //           field        title           width  cells
@@ -50,11 +50,24 @@ TListDecl HyListDecl(const THyKind &kind)
     d.Title = kind.BusinessName();
     d.VerifyModes = vmUndo | vmUnVerify;
     d.SortEnabled = true;
+    // From outside this list (待复核, a history) a contract is named by its
+    // number alone: viewing and verifying it need no instrument row, and
+    // the list's own commands keep theirs (the handlers below). Its 复核
+    // stays one row at a time here.
+    d.LookField = QStringLiteral("l_bh");
+    d.MultiSelect = false;
+    if (const auto open = dialogs.openRecord)
+        d.OpenRecord = [open](int Verify, const Variant &Key, int Mode, Variant &NewKey) {
+            return (Mode == TCategoryDialog::omView || Mode == TCategoryDialog::omVerify)
+                && open(Verify, Key, Mode, 0, Key.toString(), NewKey);
+        };
+    d.ViewRequest = dialogs.viewRequest;
+    d.Review = dialogs.review;
     return d;
 }
 
 THyForm::THyForm(const THyKind &kind, Dialogs dialogs, QWidget *owner)
-    : TCategoryListFrame(HyListDecl(kind), owner)
+    : TCategoryListFrame(HyListDecl(kind, dialogs), owner)
     , m_kind(kind)
     , m_dialogs(std::move(dialogs))
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HySet.h"
+#include <kit/bulkreview.h>
 #include <kit/categoryframe.h>
 
 #include <functional>
@@ -28,12 +29,18 @@ public:
         std::function<bool(int Verify, int Glbh, Variant &NewKey)> addRecord;
         std::function<bool(int Verify, const Variant &NodeID, int Mode, int Glbh, const QString &KeyText, Variant &NewKey)>
             openRecord;
+        // A contract's view request (its history is asked with it) and the
+        // dialog the bulk review reads a contract with.
+        std::function<QString(int Verify, const Variant &Key)> viewRequest = {};
+        std::shared_ptr<const TReviewUnit> review = {};
 
         // The entry points of the contract dialog D.
         template <class D>
         static Dialogs Of()
         {
-            return {&THySet::AddRecordAt<D>, &THySet::OpenRecordAt<D>};
+            return {&THySet::AddRecordAt<D>, &THySet::OpenRecordAt<D>,
+                    [](int Verify, const Variant &Key) { return TCategoryDialog::ViewRequestOf<D>(Verify, Key); },
+                    ReviewUnitOf<D>()};
         }
     };
 
@@ -85,4 +92,4 @@ private:
 };
 
 // The list declaration of a contract kind.
-TListDecl HyListDecl(const THyKind &kind);
+TListDecl HyListDecl(const THyKind &kind, const THyForm::Dialogs &dialogs);

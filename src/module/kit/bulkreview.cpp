@@ -7,6 +7,7 @@
 #include <controls/modalseam.h>
 #include <hostintf/dllinterface.h>
 #include <hostintf/msgbox.h>
+#include <services/booklist.h>
 #include <values/format.h>
 
 #include <QGuiApplication>
@@ -17,11 +18,34 @@ namespace {
 
 const char *const kKinds[] = {"", "新增", "修改", "删除"};
 
-bool allowed(TReviewAction action, const TCategoryDialog &dialog)
+// The user's rights on a book as a dialog's selector grants them; a dialog
+// without one (a contract, whose book is its instrument's) takes them from
+// the user's book list, read once a plan.
+class BookGrants
+{
+public:
+    int of(const TCategoryDialog &dialog)
+    {
+        if (dialog.cmbZT)
+            return std::max(0, dialog.cmbZT->GetBookGrant(dialog.RecordBook));
+        if (!m_loaded) {
+            m_loaded = true;
+            m_books.load(QStringLiteral("用户账套"));
+        }
+        const int grant = m_books.grant(dialog.RecordBook);
+        return std::max(0, grant >= 0 ? grant : m_books.HostGrant(dialog.RecordBook));
+    }
+
+private:
+    bool m_loaded = false;
+    BookList m_books;
+};
+
+bool allowed(TReviewAction action, const TCategoryDialog &dialog, BookGrants &grants)
 {
     if (dialog.RecordXgbz < 1 || dialog.RecordXgbz > 3)
         return false;
-    const int grant = dialog.cmbZT ? std::max(0, dialog.cmbZT->GetBookGrant(dialog.RecordBook)) : 0;
+    const int grant = grants.of(dialog);
     if (action == TReviewAction::Undo)
         return grant & 1;
     return (grant & 4) && dialog.RecordMaker != QString::number(CurrentUserID());
@@ -59,6 +83,7 @@ TReviewPlan PlanReview(TReviewAction action, const QList<TReviewItem> &items)
     plan.Action = action;
     plan.Selected = int(items.size());
     std::map<const TReviewUnit *, std::unique_ptr<TCategoryDialog>> dialogs;
+    BookGrants grants;
     for (const TReviewItem &item : items) {
         if (!item.Unit || !item.Unit->MakeDialog || (action == TReviewAction::Undo && item.UndoMethod.isEmpty())) {
             ++plan.LeftOut;
@@ -68,7 +93,7 @@ TReviewPlan PlanReview(TReviewAction action, const QList<TReviewItem> &items)
         if (!dialog)
             dialog = item.Unit->MakeDialog();
         QString error;
-        if (!dialog->LoadForReview(item.Verify, item.Key, error) || !allowed(action, *dialog)) {
+        if (!dialog->LoadForReview(item.Verify, item.Key, error) || !allowed(action, *dialog, grants)) {
             ++plan.LeftOut;
             continue;
         }

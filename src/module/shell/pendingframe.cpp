@@ -182,13 +182,6 @@ bool TPendingFrame::openCurrentIn(int mode)
     TCategoryListFrame *category = frameOf(ADODataSet1);
     if (!category)
         return false;
-    if (!category->Decl().OpenRecord) {
-        // The contracts open from the list below their instrument, which
-        // gives the dialog the instrument it belongs to.
-        qvMsgBox(QStringLiteral("%1请在其所属记录的列表中查看和复核").arg(category->Decl().Title),
-                 QString::fromUtf8(Title), MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
     // The key as the category's list builds it from its own row: the same
     // fields, by the category frame's LookField, read from this row.
     const Variant key = category->GetRecordKey(ADODataSet1);

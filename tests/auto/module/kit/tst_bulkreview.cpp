@@ -116,7 +116,7 @@ private slots:
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
     void theDeskVerifiesPendingChangesOfManyCategoriesAtOnce();
-    void aContractRowOfTheDeskSaysWhereItIsVerified();
+    void aContractRowOfTheDeskOpensInItsOwnDialog();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
     void aReusedDialogGivesEachRecordItsOwnChanges_data();
     void aReusedDialogGivesEachRecordItsOwnChanges();
@@ -467,10 +467,9 @@ struct DeskSession
 
 } // namespace
 
-// The checker selects every row of 待复核: quotes, the demo's pending equity
-// and automatic debt quote are read by their own categories' dialogs and
-// verified in one batch; the contract, which only the list below its
-// instrument opens, is counted as not his to verify here.
+// The checker selects every row of 待复核: quotes, a contract (listed below
+// its instrument), the demo's pending equity and automatic debt quote are
+// each read by their own categories' dialogs and verified in one batch.
 void tst_BulkReview::theDeskVerifiesPendingChangesOfManyCategoriesAtOnce()
 {
     Boxes boxes;
@@ -481,7 +480,7 @@ void tst_BulkReview::theDeskVerifiesPendingChangesOfManyCategoriesAtOnce()
     DeskSession desk(Checker);
     const QStringList before = desk.rows();
     QVERIFY2(before.contains(QStringLiteral("Gqhq:GQ0001:新增")) && before.contains(QStringLiteral("Gqhy:HT0002:修改"))
-                 && before.contains(QStringLiteral("Gqjbxx:GQ0005:新增")),
+                 && before.contains(QStringLiteral("Gqjbxx:GQ0005:新增")) && before.contains(QStringLiteral("Zqhq:ZQ0001:新增")),
              qPrintable(before.join(QLatin1Char(','))));
     desk.frame()->DBGridEh1->selectAll();
     QCOMPARE(desk.frame()->SelectedCount(), int(before.size()));
@@ -490,28 +489,38 @@ void tst_BulkReview::theDeskVerifiesPendingChangesOfManyCategoriesAtOnce()
     QStringList shown;
     QString count;
     const bool sent = withWindow([&] { return desk.frame()->VerifySelected(); }, [&](TBulkReviewForm *w) {
-        shown = shownRows(w).filter(QRegularExpression(QStringLiteral("^\\S")));
+        shown = shownRows(w);
         count = w->LabelCount->text();
         return int(mrOk);
     });
     QVERIFY(sent);
-    QVERIFY2(shown.size() == before.size() - 1, qPrintable(shown.join(QLatin1Char(',')) + QLatin1Char('/') + before.join(QLatin1Char(',')) + count));
-    QVERIFY2(count.contains(QStringLiteral("其中1条不能由您复核")), qPrintable(count));
-    const int verified = int(before.size()) - 1;
-    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("共%1条，成功%1条").arg(verified));
-    // What is left is the contract, and the list says so after its reload.
-    QCOMPARE(desk.rows(), QStringList{QStringLiteral("Gqhy:HT0002:修改")});
+    QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^\\S"))).size(), before.size());
+    QVERIFY2(shown.contains(QStringLiteral("  合约名称|星河医疗B轮增资协议|星河医疗B轮协议|red")), qPrintable(shown.join(QLatin1Char('\n'))));
+    QCOMPARE(count, QStringLiteral("共%1条").arg(before.size()));
+    QCOMPARE(MsgBoxSeam::last().text, QStringLiteral("共%1条，成功%1条").arg(before.size()));
+    QVERIFY(desk.rows().isEmpty());
 }
 
-void tst_BulkReview::aContractRowOfTheDeskSaysWhereItIsVerified()
+// A contract of 待复核 opens in the contract's own dialog, in verify mode,
+// with the view its list below the instrument sends.
+void tst_BulkReview::aContractRowOfTheDeskOpensInItsOwnDialog()
 {
     Boxes boxes;
     QCOMPARE(host->call(Maker, "Gqhy_Edit", QStringLiteral("<param bh=\"9\" glbh=\"1\" hymc=\"星河医疗B轮协议\"/>")), 0);
     DeskSession desk(Checker);
     QVERIFY(desk.goTo(QStringLiteral("Gqhy")));
-    QVERIFY(!desk.frame()->OpenCurrent());
-    QVERIFY2(MsgBoxSeam::last().text.endsWith(QStringLiteral("请在其所属记录的列表中查看和复核")),
-             qPrintable(MsgBoxSeam::last().text));
+    int mode = 0;
+    QString name;
+    ModalSeam::ScopedHandler seam([&](QDialog *d) {
+        if (auto *dialog = qobject_cast<TCategoryDialog *>(d)) {
+            mode = dialog->OpenMode;
+            name = dialog->RecordCaption();
+        }
+        return int(mrCancel);
+    });
+    desk.frame()->OpenCurrent();
+    QCOMPARE(mode, int(TCategoryDialog::omVerify));
+    QVERIFY2(name.startsWith(QStringLiteral("HT0002")), qPrintable(name));
 }
 
 QTEST_MAIN(tst_BulkReview)
