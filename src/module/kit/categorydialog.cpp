@@ -1,5 +1,7 @@
 #include "categorydialog.h"
 
+#include "listrange.h"
+
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
@@ -15,6 +17,7 @@
 #include <values/decimalmath.h>
 #include <values/format.h>
 
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -373,9 +376,27 @@ void TCategoryDialog::BBtnOKClick()
     }
     if (!saved)
         return;
-    if (DialogMode != dmViewOrVerify)
+    if (DialogMode != dmViewOrVerify) {
         AfterSave();
+        noteSavedDate();
+    }
     done(mrOk);
+}
+
+void TCategoryDialog::noteSavedDate() const
+{
+    const QString field = TSavedDates::Field();
+    if (field.isEmpty())
+        return;
+    for (const TRecordPair &pair : RecordPairs()) {
+        if (pair.Field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto *picker = qobject_cast<TqvfDateTimePicker *>(pair.Control))
+            TSavedDates::Note(field, DateTimeToDate(picker->GetDate()));
+        else if (auto *edit = qobject_cast<QDateTimeEdit *>(pair.Control))
+            TSavedDates::Note(field, edit->date());
+        return;
+    }
 }
 
 Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
@@ -414,8 +435,10 @@ bool TCategoryDialog::ImportRow(QStringList &Errors, const Workbook &, int Row)
 {
     Variant result;
     QString error;
-    if (BussinessMethod(m_decl.AddMethod, EntryParams(), result, error) >= 0)
+    if (BussinessMethod(m_decl.AddMethod, EntryParams(), result, error) >= 0) {
+        noteSavedDate();
         return true;
+    }
     Errors << QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：") + error;
     return false;
 }

@@ -297,6 +297,8 @@ protected:
 
 private:
     bool prepareOpenMode(int Mode);
+    // The saved record's date to the TSavedDates scope a list command opened.
+    void noteSavedDate() const;
     void runBookChange();
     bool readByRowOrder(const RecordsetPtr &rs);
     bool readByState(const RecordsetPtr &rs);

@@ -67,7 +67,9 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
 
     SetLookField(m_decl.LookField);
     OnRefresh = [this](TADODataSet *&ADataSet) { RefreshData(ADataSet); };
-    OnAddNode = [this](Variant &NodeID) { return m_decl.AddRecord && m_decl.AddRecord(VerifyFlag, NodeID); };
+    OnAddNode = [this](Variant &NodeID) {
+        return collectingSaves([&] { return m_decl.AddRecord && m_decl.AddRecord(VerifyFlag, NodeID); }, false);
+    };
     const auto open = [this](int mode) {
         return [this, mode](const Variant &NodeID) { return openRecord(NodeID, mode); };
     };
@@ -114,6 +116,7 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
             column->SetDisplayFormat(c.DisplayFormat);
     }
     ADataSet = ADODataSet1;
+    countPendingOutside(params);
 }
 
 QString TCategoryListFrame::KeyParamsWith(const QString &templ, const Variant &key, int parts) const
@@ -152,7 +155,7 @@ bool TCategoryListFrame::UndoRecord(const Variant &NodeID)
 
 void TCategoryListFrame::ImportData()
 {
-    TImportControl::Import(m_decl.ImportDialog, VerifyFlag);
+    collectingSaves([this] { return TImportControl::Import(m_decl.ImportDialog, VerifyFlag); }, true);
 }
 
 void TCategoryListFrame::ShowImportInstructions()
@@ -176,7 +179,8 @@ bool TCategoryListFrame::CopyRecord()
 bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKey)
 {
     Variant made;
-    const bool saved = m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made);
+    const bool saved = collectingSaves([&] { return m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made); },
+                                       false);
     if (newKey)
         *newKey = made;
     return saved;
@@ -186,6 +190,8 @@ void TCategoryListFrame::LoadData(const Variant &LocateKey)
 {
     const Variant copied = std::exchange(m_copiedKey, Variant::null());
     TBaseListFrame::LoadData(LocateKey.isEmptyOrNull() ? copied : LocateKey);
+    if (const std::optional<Notice> notice = std::exchange(m_notice, std::nullopt))
+        emit RangeNotice(notice->text, notice->from, notice->to);
 }
 
 static QBoxLayout *columnLayout(QWidget *frame)

@@ -6,11 +6,13 @@
 #include <import/qvDataImportControl.h>
 #include <values/variant.h>
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class QToolBar;
@@ -79,6 +81,13 @@ struct TListDecl
     QStringList Instructions;           // the import instructions, line by line
     TVerifyModes VerifyModes = vmUndo;
     bool SortEnabled = true;
+    // The date the filter bar's range applies to, as the list and the
+    // dialog's record pairs name it ("d_hqrq"); empty: the list takes no
+    // range, and nothing is announced as outside it.
+    QString RangeField;
+    // The leading columns that stay in view when the grid scrolls right
+    // (the book, the code and the name).
+    int FrozenColumns = 0;
     // Asked before a delete (flag 289; only OK goes on); no text: no question.
     QString DeleteQuestion = QStringLiteral("请确认是否删除所选的数据");
     QString DeleteQuestionCaption = QStringLiteral("确认删除");
@@ -163,11 +172,33 @@ public:
     // A toolbar of this frame's own above the grid (MakeFrameToolBar).
     QToolBar *AddFrameToolBar(const QList<QAction *> &items);
 
+signals:
+    // What the list in front does not show of the work at hand, for the
+    // status line: the records just saved or imported, or (for a checker)
+    // the pending ones outside the range; from and to are the days 显示
+    // widens the range to. An empty text: nothing to say.
+    void RangeNotice(const QString &text, const QDate &from, const QDate &to);
+
 protected:
     // A category's own attributes on the list document; false stops the load.
     virtual bool PrepareListParams(QString &Xml);
 
 private:
+    // The notices (categoryframenotice.cpp): a command that saves records,
+    // run inside a TSavedDates scope; its notice goes out after the reload
+    // that follows it.
+    bool collectingSaves(const std::function<bool()> &command, bool imported);
+    void announceSaved(const QList<QDate> &days, bool imported);
+    // After a list load with the workflow on: the pending records of
+    // others outside the range, counted over the list without its range.
+    void countPendingOutside(const QString &params);
+    struct Notice
+    {
+        QString text;
+        QDate from, to;
+    };
+    std::optional<Notice> m_notice;  // said after the next reload
+
     bool askFirst(const QString &question, const QString &caption) const;
     // The dialog unit's OpenRecord in a mode; newKey, when given, receives
     // the key of the record a copy made.

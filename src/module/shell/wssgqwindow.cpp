@@ -378,6 +378,7 @@ void TWssgq::buildClientArea(QVBoxLayout *column)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    addRangeNotice(StatusBar1);
     lblCount = new QLabel(StatusBar1);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     StatusBar1->addPermanentWidget(lblCount);
@@ -491,6 +492,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
             node->Frame = frame;
             pnlClient->addWidget(frame);  // still owned by the window through pnlClient
             installUpdateHandlers(frame);
+            listenToNotices(frame);
         }
     }
     // 2. Pending messages run once; the node may be gone afterwards.
@@ -526,6 +528,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     // 3.5
+    clearRangeNotice();
     countRowsOf(frame);
     frame->RefreshList();
     pnlClient->setCurrentWidget(frame);

@@ -4,6 +4,7 @@
 #include <contracts/framecommands.h>
 #include <contracts/moduleintf.h>
 
+#include <QDate>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -83,6 +84,7 @@ public:
     QStackedWidget *pnlClient;      // the frames
     QStatusBar *StatusBar1;         // the status line
     QLabel *lblCount;               // on its right: the rows the current list holds, "共n条"
+    QLabel *lblNotice;              // what the list in front does not show, with 显示
     TqvComboBook *cbbZT;
     TqvComboBook *cbbHQZT;
     TDateTimePicker *dtpKsrq;       // start date
@@ -125,11 +127,23 @@ public:
 
     const TCategoryRegistry &Categories() const { return m_categories; }
 
+    // 显示 of the status line's notice: the date range widened to the days
+    // the notice named, and the list loaded once.
+    void ShowNoticedDates();
+
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
+private slots:
+    // A frame's RangeNotice; only the frame in front is heard.
+    void frameRangeNotice(const QString &text, const QDate &from, const QDate &to);
+
 private:
+    // The status line's notice (wssgqfilterbar.cpp).
+    void addRangeNotice(QStatusBar *bar);
+    void listenToNotices(TBaseListFrame *frame);
+    void clearRangeNotice();
     // The layout, step by step; each step adds its part to the layout given.
     void buildLayout();
     void buildNavigation(QHBoxLayout *row);
@@ -169,4 +183,5 @@ private:
     bool m_switching = false;         // the selector switch of a category change
     bool m_syncingDates = false;
     QList<QMetaObject::Connection> m_countConnections; // the current list's model, for lblCount
+    QDate m_noticeFrom, m_noticeTo;   // the range 显示 widens to
 };

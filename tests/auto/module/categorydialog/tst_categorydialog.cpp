@@ -2,6 +2,7 @@
 // the control table, the modes, both comparison views, OK per mode, the
 // import row contract and the per-run code-list cache.
 #include <kit/categorydialog.h>
+#include <kit/listrange.h>
 
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
@@ -160,6 +161,16 @@ protected:
             StopOpening();
     }
     void PrepareMode(int) override { PrepareAdd(); }
+};
+
+// A record with a date, which the list's range applies to.
+class TDatedSet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TDatedSet() { dtpRq = Place<TqvfDateTimePicker>("dtpRq", "", 100, 180, 177); }
+    TqvfDateTimePicker *dtpRq;
+    QList<TRecordPair> RecordPairs() const override { return TTestSet::RecordPairs() << TRecordPair{"d_rq", dtpRq}; }
 };
 
 QString numberedRowsXml(const QVector<QVector<Variant>> &rows)
@@ -670,6 +681,65 @@ private slots:
                 QCOMPARE(MsgBoxSeam::last().flags, flags);
             }
         }
+    }
+
+    // The date of a record saved goes to the list's scope: after OK in add,
+    // copy and edit mode and for each row an import added; a verify, a
+    // refused save and a refused row give none.
+    void aSavedRecordsDateGoesToTheListsScope_data()
+    {
+        QTest::addColumn<int>("mode");   // 0: AddRecord, -1: an import row
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("dates");
+        QTest::newRow("add") << 0 << false << 1;
+        QTest::newRow("refused add") << 0 << true << 0;
+        QTest::newRow("copy") << 4 << false << 1;
+        QTest::newRow("edit") << 2 << false << 1;
+        QTest::newRow("verify") << 3 << false << 0;
+        QTest::newRow("import row") << -1 << false << 1;
+        QTest::newRow("refused import row") << -1 << true << 0;
+    }
+
+    void aSavedRecordsDateGoesToTheListsScope()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(int, dates);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        for (const char *m : {"Test_Add", "Test_Edit", "Test_Verify"})
+            if (fails)
+                host.transport.fail(QString::fromLatin1(m), -1, QStringLiteral("主机拒绝"));
+        TSavedDates saved(QStringLiteral("D_RQ"));
+        const auto fill = [](TDatedSet *d) {
+            d->edtDm->setText(QStringLiteral("T01"));
+            d->edtJe->SetValue(3);
+            d->dtpRq->SetDate(EncodeDate(2024, 2, 10));
+        };
+        if (mode == -1) {
+            TDatedSet d;
+            d.FormCreate(&d);
+            d.SetImportMode(1);
+            fill(&d);
+            QStringList errors;
+            QTemporaryDir dir;
+            const auto sheet = sheetOf(dir, {{"1000"}});
+            QCOMPARE(d.ImportRow(errors, *sheet, 2), !fails);
+        } else {
+            const DialogDriver::Fill<TDatedSet> press = [&](TDatedSet *d) {
+                if (d->DialogMode != TCategoryDialog::dmViewOrVerify)
+                    fill(d);
+                const int result = DialogDriver::pressOK(d);
+                return result == mrNone ? int(mrCancel) : result;
+            };
+            if (mode == 0)
+                DialogDriver::run<TDatedSet>([] { return TCategoryDialog::AddRecord<TDatedSet>(1); }, press);
+            else
+                open<TDatedSet>(1, mode, press);
+        }
+        QCOMPARE(saved.Dates().size(), dates);
+        if (dates)
+            QCOMPARE(saved.Dates().first(), QDate(2024, 2, 10));
     }
 
     void inputCheckStopsOkUntitledWithTheFocusOnItsControl_data()

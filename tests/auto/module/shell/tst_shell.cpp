@@ -64,6 +64,8 @@ public:
         return copyAnswer;
     }
 
+    void announce(const QString &text, const QDate &from, const QDate &to) { emit RangeNotice(text, from, to); }
+
     GetParamsCallback GetParams;
     int Ywlb = 0;
     int Verify = 0;
@@ -73,6 +75,10 @@ public:
     int adds = 0;
     int deletes = 0;
     bool copyAnswer = true;
+
+signals:
+    // As the kit's frames announce.
+    void RangeNotice(const QString &text, const QDate &from, const QDate &to);
 };
 
 TBaseListFrame *makeTestFrame(QWidget *Owner, int Ywlb, int Verify, GetParamsCallback GetParams)
@@ -651,6 +657,32 @@ private slots:
                                   .arg(qvDateToStr(working + startExpected), qvDateToStr(working + endExpected));
         QVERIFY2(f.transport.lastParams(QStringLiteral("Test_list")).contains(range),
                  qPrintable(f.transport.lastParams(QStringLiteral("Test_list"))));
+    }
+
+    // The front frame's notice is shown in the status line with 显示, which
+    // widens the range to the days it names with one reload; another
+    // category's frame is not heard, and a category change clears it.
+    void aNoticeOffersTheRangeThatShowsItsRecords()
+    {
+        Fixture f;
+        auto *quotes = f.frame();
+        const QString text = QStringLiteral("已保存1条，日期不在当前查询范围内");
+        quotes->announce(text, QDate(2024, 2, 10), QDate(2024, 3, 15));
+        QVERIFY(f.window->lblNotice->isVisible());
+        QCOMPARE(f.window->lblNotice->text(), text + QStringLiteral(" <a href=\"show\">显示</a>"));
+        f.transport.clear();
+        emit f.window->lblNotice->linkActivated(QStringLiteral("show"));
+        QCOMPARE(f.window->dtpKsrq->DateTime(), EncodeDate(2024, 2, 10));
+        QCOMPARE(f.window->dtpJsrq->DateTime(), EncodeDate(2024, 3, 15));
+        QCOMPARE(f.lists(), 1);
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("begin=\"20240210\" end=\"20240315\"")));
+        QVERIFY(!f.window->lblNotice->isVisible());
+
+        quotes->announce(text, QDate(2024, 1, 1), QDate(2024, 3, 15));
+        f.select(1102);
+        QVERIFY(!f.window->lblNotice->isVisible());
+        quotes->announce(text, QDate(2024, 1, 1), QDate(2024, 3, 15));
+        QVERIFY(!f.window->lblNotice->isVisible());
     }
 
     void sortAndCurrentRowKeptAcrossReloads()
