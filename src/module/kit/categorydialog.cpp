@@ -1,5 +1,6 @@
 #include "categorydialog.h"
 
+#include "cellspelling.h"
 #include "listrange.h"
 
 #include <controls/combobook.h>
@@ -466,7 +467,7 @@ bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &me
 bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title,
                                  TCurrencyEdit *Box) const
 {
-    const QString text = Cell.trimmed();
+    const QString text = FigureWithoutSeparators(Cell.trimmed());
     Variant value(0);
     if (!text.isEmpty() && !TryStrToDecimal(text, value))
         return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));

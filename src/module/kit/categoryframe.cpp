@@ -105,6 +105,8 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
     QString params;
     if (!GetParams || !GetParams(params) || !PrepareListParams(params))
         return;
+    // Before the list, so that the list's request stays the last one sent.
+    countPendingOutside(params);
     Variant result;
     if (!CallOrReport(m_decl.ListMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
         return;
@@ -116,7 +118,6 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
             column->SetDisplayFormat(c.DisplayFormat);
     }
     ADataSet = ADODataSet1;
-    countPendingOutside(params);
 }
 
 QString TCategoryListFrame::KeyParamsWith(const QString &templ, const Variant &key, int parts) const

@@ -2,6 +2,7 @@
 // the control table, the modes, both comparison views, OK per mode, the
 // import row contract and the per-run code-list cache.
 #include <kit/categorydialog.h>
+#include <kit/cellspelling.h>
 #include <kit/listrange.h>
 
 #include <controls/combobook.h>
@@ -287,7 +288,12 @@ private slots:
         QTest::newRow("separated date") << "2020-1-31" << false << bad << "20200131";
         QTest::newRow("no such day") << "20200230" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
         QTest::newRow("percent") << "3.5%" << false << bad << badDate;
-        QTest::newRow("grouped digits") << "1,234.50" << false << bad << badDate;
+        QTest::newRow("grouped digits") << "1,234.50" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
+        QTest::newRow("grouped thousand") << "1,000" << false << "1000" << badDate;
+        QTest::newRow("a group of two") << "2,00" << false << bad << badDate;
+        QTest::newRow("a group of four") << "1,2345" << false << bad << badDate;
+        QTest::newRow("a separator after the point") << "1.000,5" << false << bad << badDate;
+        QTest::newRow("a leading separator") << ",100" << false << bad << badDate;
         QTest::newRow("dotted date") << "31.01.2020" << false << bad << badDate;
         QTest::newRow("a day no picker holds") << "0001-01-01" << false << bad << badDate;
         QTest::newRow("the last day") << "9999-12-31" << false << bad << "99991231";
@@ -317,6 +323,35 @@ private slots:
 
     // A figure goes into its box with the digits of its cell, or is the
     // row's problem: never rounded to the box's decimals, never clamped.
+    // A choice cell names the caption it spells, or the only one it spells
+    // but for full-width against ASCII punctuation; letters and digits are
+    // never folded, and a spelling two captions share names neither.
+    void aChoiceCellMayUseASCIIPunctuation_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("index");
+        const QStringList methods{"按实际天数计息（2.29计息）", "按付息频率计息（2.29计息）", "按实际天数计息（2.29不计息）",
+                                  "actual/360【French】"};
+        QTest::newRow("as written") << methods << "按付息频率计息（2.29计息）" << 1;
+        QTest::newRow("ASCII brackets") << methods << "按实际天数计息(2.29计息)" << 0;
+        QTest::newRow("one bracket ASCII") << methods << "按实际天数计息（2.29不计息)" << 2;
+        QTest::newRow("full-width for ASCII") << QStringList{"A/B", "C"} << "A／B" << 0;
+        QTest::newRow("full-width digits are other text") << methods << "按实际天数计息（２.29计息）" << -1;
+        QTest::newRow("another caption") << methods << "按月计息(2.29计息)" << -1;
+        QTest::newRow("empty") << methods << "" << -1;
+        QTest::newRow("two captions spelled alike") << QStringList{"甲（一）", "甲(一)", "乙"} << "甲（一)" << -1;
+        QTest::newRow("the exact one of two alike") << QStringList{"甲（一）", "甲(一)"} << "甲(一)" << 1;
+    }
+
+    void aChoiceCellMayUseASCIIPunctuation()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(QString, cell);
+        QFETCH(int, index);
+        QCOMPARE(ChoiceIndex(captions, cell), index);
+    }
+
     void aFigureCellIsTakenAsWrittenOrRefused_data()
     {
         QTest::addColumn<int>("decimals");
