@@ -81,6 +81,8 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
     SetSortEnabled(m_decl.SortEnabled);
+    // Before the workflow's state column comes in front: the grid counts it then.
+    DBGridEh1->SetFrozenCols(m_decl.FrozenColumns);
 }
 
 TCategoryListFrame::~TCategoryListFrame() = default;

@@ -83,6 +83,7 @@ TListDecl testDecl()
     };
     d.ImportDialog = ImportDialogOf<TTestDialog>();
     d.RangeField = QStringLiteral("d_rq");
+    d.FrozenColumns = 2;
     return d;
 }
 
@@ -334,6 +335,8 @@ private slots:
         QCOMPARE(frame->GetCurrentKey().count(), 3);
         QCOMPARE(frame->FindEnabled(), false);
         QCOMPARE(frame->SortEnabled(), true);
+        // The book and the code stay in view, after the workflow's state column.
+        QCOMPARE(frame->DBGridEh1->FrozenCols(), 3);
         QCOMPARE(frame->VerifyEnabled(), true);
         QCOMPARE(frame->acUnVerify->isVisible(), false);
         for (TRepExportAction *report : {static_cast<TRepExportAction *>(frame->actExcel), static_cast<TRepExportAction *>(frame->actPrint)}) {
