@@ -422,6 +422,7 @@ void TWssgq::InitializeTree()
 {
     TYwlbNode *first = nullptr;
     TreeView1->setUpdatesEnabled(false);
+    m_shownNode = nullptr;
     TreeView1->clear();
     for (const TCategory &category : m_categories.Categories()) {
         if (!category.Frame)
@@ -493,6 +494,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
             pnlClient->addWidget(frame);  // still owned by the window through pnlClient
             installUpdateHandlers(frame);
             listenToNotices(frame);
+            restoreListState(node);
         }
     }
     // 2. Pending messages run once; the node may be gone afterwards.
@@ -527,10 +529,15 @@ void TWssgq::treeChanged(TYwlbNode *node)
     // 3.4
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
-    // 3.5
+    // 3.5 With the range the category was left with.
     clearRangeNotice();
+    if (m_shownNode != node)
+        keepRange(m_shownNode);
+    m_shownNode = node;
+    showKeptRange(node);
     countRowsOf(frame);
     frame->RefreshList();
+    applyKeptColumns(node);
     pnlClient->setCurrentWidget(frame);
     frame->BringToFront();
     // 3.6

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QVariantMap>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -41,6 +42,10 @@ public:
     // The code and name filters typed while the category was in front: they
     // belong to it, so another category never lists through them.
     QString CodeFilter, NameFilter;
+    // The date range last shown with it (null: none kept yet), and the kept
+    // widths and sort still to be applied after the first load.
+    QDate RangeFrom, RangeTo;
+    QString PendingWidths, PendingSort;
     bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
 };
 
@@ -72,6 +77,11 @@ class TWssgq : public QWidget, public IModuleWindow
 {
     Q_OBJECT
     Q_INTERFACES(IModuleWindow)
+    // What the host keeps in its settings file ([Lists]) when the window
+    // closes: for each category opened, the date range, the widths the user
+    // gave and the sort ("Range<user>_<ywlb>" = "20240301,20240331",
+    // "Widths…" = "field=width;…", "Sort…" = "field ASC").
+    Q_PROPERTY(QVariantMap KeptSettings READ KeptSettings)
 public:
     explicit TWssgq(TCategoryRegistry categories, QWidget *parent = nullptr);
     ~TWssgq() override;
@@ -126,6 +136,7 @@ public:
     void QuoteCheckClick();
 
     const TCategoryRegistry &Categories() const { return m_categories; }
+    QVariantMap KeptSettings() const;
 
     // 显示 of the status line's notice: the date range widened to the days
     // the notice named, and the list loaded once.
@@ -140,6 +151,11 @@ private slots:
     void frameRangeNotice(const QString &text, const QDate &from, const QDate &to);
 
 private:
+    // The remembered state of each category (wssgqliststate.cpp).
+    void restoreListState(TYwlbNode *node);
+    void applyKeptColumns(TYwlbNode *node);
+    void keepRange(TYwlbNode *node);
+    void showKeptRange(TYwlbNode *node);
     // The status line's notice (wssgqfilterbar.cpp).
     void addRangeNotice(QStatusBar *bar);
     void listenToNotices(TBaseListFrame *frame);
@@ -184,4 +200,5 @@ private:
     bool m_syncingDates = false;
     QList<QMetaObject::Connection> m_countConnections; // the current list's model, for lblCount
     QDate m_noticeFrom, m_noticeTo;   // the range 显示 widens to
+    TYwlbNode *m_shownNode = nullptr; // whose range the filter bar shows; the tree owns it
 };
