@@ -362,7 +362,7 @@ void TCategoryDialog::BBtnOKClick()
     case dmCopy:
         if (!ConfirmEntry())
             return;
-        saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
+        saved = CallOrFocus(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         if (saved)
             AddedKey = NewRecordKey(result);
         break;
@@ -412,7 +412,7 @@ Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
 bool TCategoryDialog::SendEdit()
 {
     Variant result;
-    return CallOrReport(m_decl.EditMethod, Stamped(EntryParams()), result, windowTitle(), MB_ICONSTOP);
+    return CallOrFocus(m_decl.EditMethod, Stamped(EntryParams()), result, windowTitle(), MB_ICONSTOP);
 }
 
 void TCategoryDialog::SetImportMode(int Verify)

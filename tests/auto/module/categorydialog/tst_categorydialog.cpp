@@ -174,6 +174,30 @@ public:
     QList<TRecordPair> RecordPairs() const override { return TTestSet::RecordPairs() << TRecordPair{"d_rq", dtpRq}; }
 };
 
+// A market code labelled longer than the host's messages name it, and a
+// contract code whose label is spanned by the same words.
+class TMarketSet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TMarketSet()
+    {
+        Place<TLabel>("Label5", "股权市场代码＊", 20, 180, 0);
+        edtGqdm = Place<TEdit>("edtGqdm", "", 100, 180, 177);
+        Place<TLabel>("Label6", "股权合约代码", 20, 210, 0);
+        edtHydm = Place<TEdit>("edtHydm", "", 100, 210, 177);
+    }
+    TEdit *edtGqdm, *edtHydm;
+    bool spanTwo = false;
+    QList<TRecordPair> RecordPairs() const override
+    {
+        QList<TRecordPair> pairs = TTestSet::RecordPairs() << TRecordPair{"vc_zqdm", edtGqdm};
+        if (spanTwo)
+            pairs << TRecordPair{"vc_hydm", edtHydm};
+        return pairs;
+    }
+};
+
 QString numberedRowsXml(const QVector<QVector<Variant>> &rows)
 {
     return ScriptedTransport::recordsetXml({{"l_bh", ftInteger}, {"l_ztbh", ftInteger}, {"vc_dm", ftVarWChar, 20},
@@ -775,6 +799,49 @@ private slots:
         QCOMPARE(saved.Dates().size(), dates);
         if (dates)
             QCOMPARE(saved.Dates().first(), QDate(2024, 2, 10));
+    }
+
+    // A host error on OK puts the focus on the control whose label names
+    // the field it begins with; one that names none leaves the focus.
+    void aHostErrorFocusesTheFieldItNames_data()
+    {
+        QTest::addColumn<int>("mode");       // 0: AddRecord, 2: edit
+        QTest::addColumn<bool>("spanTwo");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("add, the caption itself") << 0 << false << "代码T01在该账套中已存在" << "edtDm";
+        QTest::newRow("edit, another caption") << 2 << false << "金额不能大于100" << "edtJe";
+        QTest::newRow("the longer caption wins") << 0 << false << "股权市场代码GQ01不存在" << "edtGqdm";
+        QTest::newRow("words the label spans") << 0 << false << "股权代码GQ0001在该账套中已存在" << "edtGqdm";
+        QTest::newRow("words two labels span") << 0 << true << "股权代码GQ0001在该账套中已存在" << "cbbZl";
+        QTest::newRow("no field named") << 0 << false << "数据库连接已断开" << "cbbZl";
+    }
+
+    void aHostErrorFocusesTheFieldItNames()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, spanTwo);
+        QFETCH(QString, error);
+        QFETCH(QString, focused);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.fail(mode == 0 ? QStringLiteral("Test_Add") : QStringLiteral("Test_Edit"), -1, error);
+        QString focus;
+        const auto fill = DialogDriver::inspect<TMarketSet>([&](TMarketSet *d) {
+            d->spanTwo = spanTwo;
+            d->activateWindow();
+            d->edtDm->setText(QStringLiteral("T01"));
+            d->edtJe->SetValue(3);
+            d->cbbZl->setFocus();
+            QCOMPARE(pressOK(d), int(mrNone));
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        });
+        if (mode == 0)
+            DialogDriver::run<TMarketSet>([] { return TCategoryDialog::AddRecord<TMarketSet>(1); }, fill);
+        else
+            open<TMarketSet>(1, mode, fill);
+        QCOMPARE(MsgBoxSeam::last().text, error);
+        QCOMPARE(focus, focused);
     }
 
     void inputCheckStopsOkUntitledWithTheFocusOnItsControl_data()
