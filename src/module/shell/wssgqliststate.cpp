@@ -10,6 +10,7 @@
 #include <controls/datetimepicker.h>
 #include <framework/Base_ListFrame.h>
 #include <hostintf/dllinterface.h>
+#include <services/pubutils.h>
 #include <values/datetime.h>
 #include <values/textutil.h>
 
@@ -116,6 +117,7 @@ void TWssgq::showKeptRange(TYwlbNode *node)
 QVariantMap TWssgq::KeptSettings() const
 {
     QVariantMap settings;
+    const QDate working = DateTimeToDate(GetWorkingDate());
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
         auto *node = static_cast<TYwlbNode *>(*it);
         if (!node->Frame)
@@ -125,9 +127,13 @@ QVariantMap TWssgq::KeptSettings() const
             from = DateTimeToDate(dtpKsrq->DateTime());
             to = DateTimeToDate(dtpJsrq->DateTime());
         }
-        if (from.isValid() && to.isValid())
-            settings.insert(keyOf("Range", node->Ywlb),
-                            QStringLiteral("%1,%2").arg(from.toString(QStringLiteral("yyyyMMdd")), to.toString(QStringLiteral("yyyyMMdd"))));
+        // The working day alone is where every list starts: kept, it would
+        // hold the list on that day after the next working day began.
+        const bool chosen = from.isValid() && to.isValid() && !(from == working && to == working);
+        settings.insert(keyOf("Range", node->Ywlb),
+                        chosen ? QStringLiteral("%1,%2").arg(from.toString(QStringLiteral("yyyyMMdd")),
+                                                             to.toString(QStringLiteral("yyyyMMdd")))
+                               : QString());
         QStringList widths;
         QString sort;
         const TColumnsEh *columns = node->Frame->DBGridEh1->Columns();

@@ -779,6 +779,9 @@ private slots:
         QCOMPARE(kept.value(QStringLiteral("Widths7_1102")).toString(), QStringLiteral("VC_ZQDM=140"));
         QCOMPARE(kept.value(QStringLiteral("Sort7_1102")).toString(), QStringLiteral("VC_ZQDM ASC"));
         QCOMPARE(kept.value(QStringLiteral("Sort7_1106")).toString(), QString());
+        // The working day alone is no range the user chose.
+        f.window->dtpJsrq->SetDateTime(EncodeDate(2024, 3, 15));
+        QCOMPARE(f.window->property("KeptSettings").toMap().value(QStringLiteral("Range7_1106")).toString(), QString());
         QVERIFY(!kept.contains(QStringLiteral("Range7_11106")));  // never opened
     }
 
