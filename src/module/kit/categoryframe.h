@@ -129,6 +129,10 @@ class TCategoryListFrame : public TBaseListFrame, public IFrameCommands
     Q_INTERFACES(IFrameCommands)
     Q_PROPERTY(QAction *acExcel READ acExcel CONSTANT)
     Q_PROPERTY(QAction *acPrint READ acPrint CONSTANT)
+    // Whether a list load also counts the pending records outside the
+    // range (the window clears it for a user who verifies in none of the
+    // books chosen, so that his loads cost one list call).
+    Q_PROPERTY(bool CountsPendingOutside MEMBER m_countsPending)
 
 public:
     TCategoryListFrame(TListDecl decl, QWidget *owner);
@@ -198,6 +202,7 @@ private:
         QDate from, to;
     };
     std::optional<Notice> m_notice;  // said after the next reload
+    bool m_countsPending = true;
 
     bool askFirst(const QString &question, const QString &caption) const;
     // The dialog unit's OpenRecord in a mode; newKey, when given, receives

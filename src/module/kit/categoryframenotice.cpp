@@ -74,7 +74,7 @@ void TCategoryListFrame::countPendingOutside(const QString &params)
     QString error;
     // The count adds to a list that loaded: when it cannot be made, the
     // list's own answer stands and nothing is announced.
-    if (VerifyFlag == 1 && !m_decl.RangeField.isEmpty() && !everyDate.isEmpty()
+    if (VerifyFlag == 1 && m_countsPending && !m_decl.RangeField.isEmpty() && !everyDate.isEmpty()
         && (range.Begin.isValid() || range.End.isValid())
         && BussinessMethod(m_decl.ListMethod, everyDate, result, error) >= 0)
         outside = pendingOutside(XmlToRecordSet(result.toString()).get(), m_decl.RangeField, range);

@@ -211,7 +211,19 @@ void TWssgq::BookSelectorChange()
     if (m_destroying || m_switching)
         return;
     updatePublicSelected();
+    if (TBaseListFrame *frame = CurrentFrame())
+        markChecker(frame);
     refreshCurrent();
+}
+
+void TWssgq::markChecker(TBaseListFrame *frame)
+{
+    bool verifies = false;
+    for (const QString &code : ActiveBookSelector->GetCodes().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int grant = ActiveBookSelector->GetBookGrant(code.trimmed());  // -1: a book not offered
+        verifies = verifies || (grant > 0 && (grant & 4));
+    }
+    frame->setProperty("CountsPendingOutside", verifies);
 }
 
 void TWssgq::FilterTextChange()

@@ -535,6 +535,7 @@ void TWssgq::treeChanged(TYwlbNode *node)
         keepRange(m_shownNode);
     m_shownNode = node;
     showKeptRange(node);
+    markChecker(frame);
     countRowsOf(frame);
     frame->RefreshList();
     applyKeptColumns(node);

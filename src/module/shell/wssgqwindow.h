@@ -160,6 +160,9 @@ private:
     void addRangeNotice(QStatusBar *bar);
     void listenToNotices(TBaseListFrame *frame);
     void clearRangeNotice();
+    // Tells frame whether the user verifies in a book chosen: only then do
+    // its loads count the pending records outside the range.
+    void markChecker(TBaseListFrame *frame);
     // The layout, step by step; each step adds its part to the layout given.
     void buildLayout();
     void buildNavigation(QHBoxLayout *row);

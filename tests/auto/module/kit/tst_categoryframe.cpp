@@ -538,14 +538,17 @@ private slots:
     void aCheckerSeesPendingRecordsOutsideTheRange_data()
     {
         QTest::addColumn<int>("verify");
+        QTest::addColumn<bool>("checker");
         QTest::addColumn<QString>("text");
-        QTest::newRow("workflow on") << 1 << QStringLiteral("另有2条待复核记录不在当前日期范围内");
-        QTest::newRow("workflow off") << 2 << QString();
+        QTest::newRow("workflow on") << 1 << true << QStringLiteral("另有2条待复核记录不在当前日期范围内");
+        QTest::newRow("workflow off") << 2 << true << QString();
+        QTest::newRow("a user who verifies nowhere") << 1 << false << QString();
     }
 
     void aCheckerSeesPendingRecordsOutsideTheRange()
     {
         QFETCH(int, verify);
+        QFETCH(bool, checker);
         QFETCH(QString, text);
         FrameHost host;
         SetCurrentUserID(7);
@@ -561,11 +564,12 @@ private slots:
         MsgBoxSeam::ScopedRecording boxes;
         QWidget owner;
         auto *frame = FrameDriver::Make<TTestForm>(CreateCategoryFrame<TTestForm>, &owner, 4242, verify, kMarch);
+        frame->setProperty("CountsPendingOutside", checker);
         Notices notices(frame);
         frame->RefreshList();
         QCOMPARE(std::get<0>(notices.last), text);
-        QCOMPARE(host.transport.callCount("Test_list"), verify == 1 ? 2 : 1);
-        if (verify == 1) {
+        QCOMPARE(host.transport.callCount("Test_list"), !text.isEmpty() ? 2 : 1);
+        if (!text.isEmpty()) {
             QCOMPARE(std::get<1>(notices.last), QDate(2024, 1, 5));
             QCOMPARE(std::get<2>(notices.last), QDate(2024, 4, 2));
         }

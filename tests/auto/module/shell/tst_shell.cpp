@@ -688,6 +688,28 @@ private slots:
         QVERIFY(!f.window->lblNotice->isVisible());
     }
 
+    // Only a user who verifies in a book chosen has his loads count the
+    // pending records outside the range.
+    void theFrameCountsPendingRecordsForACheckerOnly_data()
+    {
+        QTest::addColumn<QString>("books");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("verifies there") << "1000" << true;
+        QTest::newRow("adds only") << "1001" << false;
+        QTest::newRow("one of two") << "1001,1000" << true;
+        QTest::newRow("a book not offered") << "1002" << false;
+    }
+
+    void theFrameCountsPendingRecordsForACheckerOnly()
+    {
+        QFETCH(QString, books);
+        QFETCH(bool, counts);
+        Fixture f;
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(books);
+        QCOMPARE(f.frame()->property("CountsPendingOutside").toBool(), counts);
+    }
+
     void sortAndCurrentRowKeptAcrossReloads()
     {
         Fixture f;
