@@ -1,3 +1,5 @@
+// The host's book button at the foot of the module's navigation panel: the
+// user's books, the one chosen written to the settings file.
 #include "hostcommands.h"
 #include "hostsettings.h"
 
@@ -47,6 +49,58 @@ QList<Book> userBooks(QString *error)
     return books;
 }
 
+const QString kBookHint = QStringLiteral("当前账套：选择后写入设置文件，并通知模块窗口");
+
+// The book button: "账套：…" on one line where it fits, else the book on a
+// second line, elided only when even that line is wider than the button;
+// an elided text is the button's tip in full.
+class TBookButton : public QToolButton
+{
+public:
+    explicit TBookButton(QWidget *parent) : QToolButton(parent) {}
+
+    void setBookText(const QString &text)
+    {
+        m_text = text;
+        layOut(isVisible());
+    }
+
+    // Never wider than the panel gives: the text follows the width.
+    QSize minimumSizeHint() const override { return {0, QToolButton::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QToolButton::resizeEvent(e);
+        layOut(true);
+    }
+
+private:
+    // placed: the button has its width in the panel (before, the text is
+    // kept whole on one line).
+    void layOut(bool placed)
+    {
+        const int room = width() - 12;  // the frame and the text's margins
+        const QFontMetrics metrics = fontMetrics();
+        const QString head = QStringLiteral("账套：");
+        QString shown = m_text;
+        bool elided = false;
+        if (placed && metrics.horizontalAdvance(m_text) > room && m_text.startsWith(head)) {
+            const QString book = m_text.mid(head.size());
+            const QString line = metrics.elidedText(book, Qt::ElideRight, room);
+            elided = line != book;
+            shown = head + QLatin1Char('\n') + line;
+        }
+        setToolTip(elided ? m_text : kBookHint);
+        if (shown != text()) {
+            setText(shown);
+            updateGeometry();
+        }
+    }
+
+    QString m_text;
+};
+
 QString buttonText(const QString &code, const QList<Book> &books)
 {
     for (const Book &b : books) {
@@ -74,13 +128,12 @@ void installBookMenu(QWidget *moduleWindow)
     QString error;
     const QList<Book> books = userBooks(&error);
 
-    auto *button = new QToolButton(panel);  // owned by the panel
+    auto *button = new TBookButton(panel);  // owned by the panel
     button->setObjectName(QStringLiteral("hostBookMenu"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setToolTip(QStringLiteral("当前账套：选择后写入设置文件，并通知模块窗口"));
-    button->setText(buttonText(CurrentAccountBook(), books));
+    button->setBookText(buttonText(CurrentAccountBook(), books));
     auto *menu = new QMenu(button);
     auto *group = new QActionGroup(menu);
     for (const Book &b : books) {
@@ -96,7 +149,7 @@ void installBookMenu(QWidget *moduleWindow)
                 return;
             }
             SetCurrentAccountBook(code);
-            button->setText(buttonText(code, books));
+            button->setBookText(buttonText(code, books));
             if (window)
                 QCoreApplication::postEvent(window, new TWssgqMessageEvent(WSSGQ_FUNDID_CHANGED));
         });

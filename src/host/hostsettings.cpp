@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <algorithm>
@@ -122,4 +123,18 @@ bool keepModuleWindowPlace(const QWidget *window, int userId)
     const QRect g = window->geometry();
     return writeIniValue(IniFilename(), QStringLiteral("Window"), placeKey(userId),
                          QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+}
+
+bool keepModuleListSettings(const QWidget *window)
+{
+    const QVariantMap settings = window->property("KeptSettings").toMap();
+    bool written = true;
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        const QString value = it.value().toString();
+        // A line break would end the entry and start another.
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || it.key().contains(QLatin1Char('=')))
+            continue;
+        written = writeIniValue(IniFilename(), QStringLiteral("Lists"), it.key(), value) && written;
+    }
+    return written;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the host keeps in its settings file beside the current book: a
-// key's value written in place, and where the module's window was left.
+// key's value written in place, where the module's window was left and what
+// it remembers of its lists.
 
 #include <QString>
 
@@ -19,3 +20,6 @@ bool writeIniValue(const QString &fileName, const QString &section, const QStrin
 void placeModuleWindow(QWidget *window, int userId);
 // Keeps the window's place for the user's next start.
 bool keepModuleWindowPlace(const QWidget *window, int userId);
+// Keeps what the module's window remembers of its lists (its KeptSettings
+// property: keys and values of [Lists]); a window without one keeps nothing.
+bool keepModuleListSettings(const QWidget *window);

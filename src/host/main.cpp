@@ -178,6 +178,7 @@ int runApp(const Options &o)
 
     const int rc = QApplication::exec();
     keepModuleWindowPlace(window, CurrentUserID());
+    keepModuleListSettings(window);
     delete window;
     return rc;
 }

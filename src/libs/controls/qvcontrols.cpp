@@ -204,6 +204,22 @@ TBitBtn::TBitBtn(const QString &caption, QWidget *parent)
     connect(this, &QPushButton::clicked, this, &TBitBtn::clickedHandler);
 }
 
+QColor TBitBtn::FocusFrameColor()
+{
+    return QColor(0x1E, 0x6F, 0xD9);
+}
+
+void TBitBtn::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(FocusFrameColor(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 void TBitBtn::clickedHandler()
 {
     if (OnClick)

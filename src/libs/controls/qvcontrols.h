@@ -202,6 +202,12 @@ public:
     void SetCancel(bool on);
 
     TNotifyEvent OnClick;
+    // The frame a focused button is drawn with, so that a button reached by
+    // the keyboard (Enter on a dialog's last field) shows it will be pressed.
+    static QColor FocusFrameColor();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void clickedHandler();

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -76,9 +78,10 @@ void TDBGridEh::connectViews()
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (m_applyingLayout)
             return;
+        // A width dragged by the user is his, also narrower than the fit.
         if (TColumnEh *c = m_columns->Items(section)) {
             m_applyingLayout = true;
-            c->SetWidth(size);
+            c->SetUserWidth(size);
             m_applyingLayout = false;
         }
         updateFrozen();
@@ -90,6 +93,7 @@ void TDBGridEh::connectViews()
     connect(m_frozen, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { emit popupRequested(m_frozen->viewport()->mapToGlobal(pos)); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        fitColumns();
         applyColumnLayout();
         syncCurrentFromDataSet();
     });
@@ -186,7 +190,38 @@ void TDBGridEh::applyColumn(int column)
     m_applyingLayout = true;
     setColumnHidden(column, !c->Visible());
     if (c->Visible())
-        setColumnWidth(column, c->Width());
+        setColumnWidth(column, c->ShownWidth());
+    m_applyingLayout = false;
+}
+
+int TDBGridEh::FitWidthOf(int column) const
+{
+    const TColumnEh *c = m_columns->Items(column);
+    if (!c)
+        return 0;
+    QStyleOptionHeader title;
+    title.initFrom(horizontalHeader());
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &title, horizontalHeader());
+    const int marker = m_titleButtons ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, &title, horizontalHeader()) + margin : 0;
+    int width = horizontalHeader()->fontMetrics().horizontalAdvance(c->Title()) + 2 * margin + marker;
+    const int type = m_model->fieldTypeOf(column);
+    const QFontMetrics cells = viewport()->fontMetrics();
+    const int inset = 4 + 2;  // the painter's text inset and the grid line
+    if (IsDateFieldType(type))
+        width = std::max(width, cells.horizontalAdvance(QStringLiteral("0000-00-00")) + inset);
+    if (IsNumericFieldType(type) && c->KeyList().isEmpty()) {
+        const int rows = std::min(m_model->rowCount(), FitRows);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cells.horizontalAdvance(m_model->displayText(r, column)) + inset);
+    }
+    return width;
+}
+
+void TDBGridEh::fitColumns()
+{
+    m_applyingLayout = true;  // the columns' change notices: applied below, once
+    for (int c = 0; c < m_columns->Count(); ++c)
+        m_columns->Items(c)->SetFitWidth(FitWidthOf(c));
     m_applyingLayout = false;
 }
 

@@ -49,6 +49,12 @@ public:
     bool TitleButtons() const { return m_titleButtons; }
     void SetTitleButtons(bool on);
     void SetRowHeight(int height);
+    // The width each column needs to show its title and its values whole:
+    // a date column a whole date, a figure column the widest of its first
+    // FitRows rows as shown; a text column its title. Given to the columns
+    // after each load (TColumnEh::SetFitWidth).
+    int FitWidthOf(int column) const;
+    static constexpr int FitRows = 1000;
     QTableView *frozenView() const { return m_frozen; }
 
     // Several rows selected at once (Ctrl/Shift-click, Shift+arrows,
@@ -86,6 +92,7 @@ private:
     void updateSortIndicator();
     void updateFrozen();
     int frozenColumnsWidth() const;
+    void fitColumns();
 
     TColumnsEh *m_columns;      // Owned (child).
     DataSetModel *m_model;      // Owned (child).

@@ -2,6 +2,8 @@
 // the grid, at once or, inside BeginUpdate / EndUpdate, once at the end.
 #include "dbgridcolumns.h"
 
+#include <algorithm>
+
 #include <utility>
 
 // ---------------------------------------------------------------- TColumnEh
@@ -36,6 +38,33 @@ void TColumnEh::SetWidth(int width)
         return;
     m_width = width;
     changed(true);
+}
+
+int TColumnEh::ShownWidth() const
+{
+    return m_userSized ? m_width : std::max(m_width, m_fitWidth);
+}
+
+void TColumnEh::SetUserWidth(int width)
+{
+    if (width < 0 || (m_userSized && width == m_width))
+        return;
+    m_userSized = true;
+    m_width = width;
+    changed(true);
+}
+
+void TColumnEh::ClearUserWidth()
+{
+    m_userSized = false;
+}
+
+void TColumnEh::SetFitWidth(int width)
+{
+    const int shown = ShownWidth();
+    m_fitWidth = width;
+    if (ShownWidth() != shown)
+        changed(true);
 }
 
 void TColumnEh::SetAlignment(Qt::Alignment a)

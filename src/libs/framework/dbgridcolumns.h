@@ -27,6 +27,15 @@ public:
     void SetTitleAlignment(Qt::Alignment a);
     int Width() const { return m_width; }
     void SetWidth(int width);
+    // What the grid shows: the width the user gave by dragging the title
+    // (kept, narrower or wider), else the declared width widened to the
+    // fitted one (its title and values as the grid measured them).
+    int ShownWidth() const;
+    bool UserSized() const { return m_userSized; }
+    void SetUserWidth(int width);
+    void ClearUserWidth();
+    int FitWidth() const { return m_fitWidth; }
+    void SetFitWidth(int width);
     // Left unless set; numeric fields right until set.
     Qt::Alignment Alignment() const { return m_alignment; }
     bool AlignmentAssigned() const { return m_alignmentAssigned; }
@@ -66,6 +75,8 @@ private:
     QString m_title;
     Qt::Alignment m_titleAlignment = Qt::AlignCenter;
     int m_width = 64;
+    int m_fitWidth = 0;
+    bool m_userSized = false;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_alignmentAssigned = false;
     bool m_visible = true;

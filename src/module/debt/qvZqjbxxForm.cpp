@@ -42,6 +42,7 @@ TListDecl debts(bool ownBusinessCode)
                   << TListColumn("L_JTBZ", "计提标志", 80, Qt::AlignCenter).Codes({"0", "1"}, {"不计提", "计提"})
                   << TListColumn{"EN_JTBL", "计提比例(%)", 80, Qt::AlignCenter};
     }
+    d.FrozenColumns = 3;
     d.ListMethod = QStringLiteral("Zqjbxx_list");
     d.DeleteMethod = QStringLiteral("Zqjbxx_Del");
     d.UndoMethod = QStringLiteral("Zqjbxx_Undo");

@@ -26,6 +26,7 @@ TListDecl equities(bool ownBusinessCode)
                   << TListColumn{"L_JTBZ", "计提标志", 80, Qt::AlignCenter}.Codes({"0", "1"}, {"不计提", "计提"})
                   << TListColumn{"EN_JTBL", "计提比例(%)", 80, Qt::AlignCenter};
     }
+    d.FrozenColumns = 3;
     d.ListMethod = QStringLiteral("Gqjbxx_list");
     d.DeleteMethod = QStringLiteral("Gqjbxx_Del");
     d.UndoMethod = QStringLiteral("Gqjbxx_Undo");

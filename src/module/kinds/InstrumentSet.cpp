@@ -3,6 +3,7 @@
 #include "HySet.h"
 
 #include <controls/combobook.h>
+#include <kit/cellspelling.h>
 #include <controls/comboboxvalue.h>
 #include <controls/currencyedit.h>
 #include <controls/datetimepicker.h>
@@ -145,7 +146,7 @@ bool TInstrumentSet::ConfirmEntry()
 // that names none.
 bool TInstrumentSet::SelectCaption(TqvComboBoxValue *box, const QString &caption)
 {
-    const int index = int(box->captions().indexOf(caption));
+    const int index = ChoiceIndex(box->captions(), caption);
     box->setCurrentIndex(index);
     return index >= 0;
 }

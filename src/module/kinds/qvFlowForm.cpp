@@ -29,6 +29,8 @@ TListDecl FlowListDecl(const TFlowKind &kind)
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"})
                  << TListColumn{"l_bh", "编号", 30};
     decl.LookField = QStringLiteral("l_bh");
+    decl.RangeField = QStringLiteral("d_rq");
+    decl.FrozenColumns = 4;
     decl.ListMethod = kind.Methods + QStringLiteral("_list");
     decl.DeleteMethod = kind.Methods + QStringLiteral("_Del");
     decl.UndoMethod = kind.Methods + QStringLiteral("_Undo");

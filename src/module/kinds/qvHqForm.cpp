@@ -54,6 +54,8 @@ TListDecl HqListDecl(const THqKind &kind)
         {"EN_HQJG", "行情价格",           98, {},              "#,##0.########"},
     };
     d.LookField = QStringLiteral("L_ZTBH;D_HQRQ;VC_ZQDM");
+    d.RangeField = QStringLiteral("d_hqrq");
+    d.FrozenColumns = 3;
     d.ListMethod = kind.Methods + QStringLiteral("_list");
     d.DeleteMethod = kind.Methods + QStringLiteral("_Del");
     d.UndoMethod = kind.Methods + QStringLiteral("_Undo");

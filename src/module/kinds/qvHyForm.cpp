@@ -44,6 +44,7 @@ TListDecl HyListDecl(const THyKind &kind, const THyForm::Dialogs &dialogs)
         {"EN_JTBL",   "计提比例(%)",  97, Qt::AlignRight},
         TListColumn{"l_clbz",  "处理标志", 60, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"}),
     };
+    d.FrozenColumns = 2;
     d.ListMethod = kind.Methods + QStringLiteral("_list");
     d.DeleteMethod = kind.Methods + QStringLiteral("_Del");
     d.UndoMethod = kind.Methods + QStringLiteral("_UnDo");

@@ -36,6 +36,8 @@ TListDecl MmListDecl(const TMmKind &kind, bool isBuy)
                                                                  Tzlx::ColumnCaptions(kind.Types))
                  << TListColumn{"l_clbz", "处理标志", 64, Qt::AlignCenter}.Codes({"1", "2"}, {"手工", "自动"});
     decl.LookField = QStringLiteral("l_bh");
+    decl.RangeField = QStringLiteral("d_rq");
+    decl.FrozenColumns = 3;
     decl.ListMethod = kind.Methods + QStringLiteral("_list");
     decl.DeleteMethod = kind.Methods + QStringLiteral("_Del");
     decl.UndoMethod = kind.Methods + QStringLiteral("_Undo");

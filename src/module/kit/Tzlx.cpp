@@ -1,5 +1,6 @@
 #include "Tzlx.h"
 
+#include "cellspelling.h"
 #include <controls/comboboxvalue.h>
 #include <services/pubutils.h>
 
@@ -38,7 +39,7 @@ bool FillChoices(TqvComboBoxValue *box, const QString &book, const QList<int> &o
 
 bool SelectCaption(TqvComboBoxValue *box, const QString &text)
 {
-    const int i = text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly);
+    const int i = ChoiceIndex(box->captions(), text);
     box->setCurrentIndex(i);
     return i >= 0 || text.isEmpty();
 }

@@ -1,6 +1,8 @@
 #include "categorydialog.h"
 
 #include "historywindow.h"
+#include "cellspelling.h"
+#include "listrange.h"
 
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
@@ -18,6 +20,7 @@
 #include <values/format.h>
 
 #include <QEvent>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -441,7 +444,7 @@ void TCategoryDialog::BBtnOKClick()
     case dmCopy:
         if (!ConfirmEntry())
             return;
-        saved = CallOrReport(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
+        saved = CallOrFocus(m_decl.AddMethod, EntryParams(), result, QString(), MB_ICONWARNING);
         if (saved)
             AddedKey = NewRecordKey(result);
         break;
@@ -456,9 +459,27 @@ void TCategoryDialog::BBtnOKClick()
     }
     if (!saved)
         return;
-    if (DialogMode != dmViewOrVerify)
+    if (DialogMode != dmViewOrVerify) {
         AfterSave();
+        noteSavedDate();
+    }
     done(mrOk);
+}
+
+void TCategoryDialog::noteSavedDate() const
+{
+    const QString field = TSavedDates::Field();
+    if (field.isEmpty())
+        return;
+    for (const TRecordPair &pair : RecordPairs()) {
+        if (pair.Field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto *picker = qobject_cast<TqvfDateTimePicker *>(pair.Control))
+            TSavedDates::Note(field, DateTimeToDate(picker->GetDate()));
+        else if (auto *edit = qobject_cast<QDateTimeEdit *>(pair.Control))
+            TSavedDates::Note(field, edit->date());
+        return;
+    }
 }
 
 Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
@@ -473,7 +494,7 @@ Variant TCategoryDialog::NewRecordKey(const Variant &AddResult) const
 bool TCategoryDialog::SendEdit()
 {
     Variant result;
-    return CallOrReport(m_decl.EditMethod, Stamped(EntryParams()), result, windowTitle(), MB_ICONSTOP);
+    return CallOrFocus(m_decl.EditMethod, Stamped(EntryParams()), result, windowTitle(), MB_ICONSTOP);
 }
 
 void TCategoryDialog::SetImportMode(int Verify)
@@ -497,8 +518,10 @@ bool TCategoryDialog::ImportRow(QStringList &Errors, const Workbook &, int Row)
 {
     Variant result;
     QString error;
-    if (BussinessMethod(m_decl.AddMethod, EntryParams(), result, error) >= 0)
+    if (BussinessMethod(m_decl.AddMethod, EntryParams(), result, error) >= 0) {
+        noteSavedDate();
         return true;
+    }
     Errors << QStringLiteral("导入第") + QString::number(Row) + QStringLiteral("行数据失败：") + error;
     return false;
 }
@@ -526,7 +549,7 @@ bool TCategoryDialog::RowProblem(QStringList &Errors, int Row, const QString &me
 bool TCategoryDialog::CellNumber(QStringList &Errors, int Row, const QString &Cell, const QString &Title,
                                  TCurrencyEdit *Box) const
 {
-    const QString text = Cell.trimmed();
+    const QString text = FigureWithoutSeparators(Cell.trimmed());
     Variant value(0);
     if (!text.isEmpty() && !TryStrToDecimal(text, value))
         return RowProblem(Errors, Row, Title + QStringLiteral("格式不正确"));

@@ -181,6 +181,9 @@ public:
     virtual QList<TRecordPair> RecordPairs() const = 0;
     // Read-only in edit mode: the key's controls.
     virtual QList<QWidget *> KeyControls() const { return {}; }
+    // The control of a record pair or the key whose label names the field
+    // an error begins with (categorydialogfocus.cpp); null when none does.
+    QWidget *ControlNamedBy(const QString &error) const;
 
     // The book change (cmbZT's OnChange; the kit also runs it where the
     // selection did not change but the dialog must follow the book).
@@ -336,6 +339,9 @@ protected:
     // OK in edit mode after CheckInput: sends the edit (failure: the host's
     // text titled with the caption, 16); true when the record was saved.
     virtual bool SendEdit();
+    // A host method of OK: a failure shown as CallOrReport shows it, and
+    // then the focus on the control the error names.
+    bool CallOrFocus(const QString &Method, const QString &Params, Variant &Result, const QString &Caption, int Flags);
     // After an add or an edit was saved, before the dialog closes with OK.
     virtual void AfterSave() {}
     // The list key of the record an add or a copy made, from the add's
@@ -367,6 +373,8 @@ private:
     bool prepareOpenMode(int Mode);
     void placeHistoryButton();
     void clearReviewMarks();
+    // The saved record's date to the TSavedDates scope a list command opened.
+    void noteSavedDate() const;
     void runBookChange();
     bool readByRowOrder(const RecordsetPtr &rs);
     bool readByState(const RecordsetPtr &rs);

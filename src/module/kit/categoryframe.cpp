@@ -68,7 +68,9 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
 
     SetLookField(m_decl.LookField);
     OnRefresh = [this](TADODataSet *&ADataSet) { RefreshData(ADataSet); };
-    OnAddNode = [this](Variant &NodeID) { return m_decl.AddRecord && m_decl.AddRecord(VerifyFlag, NodeID); };
+    OnAddNode = [this](Variant &NodeID) {
+        return collectingSaves([&] { return m_decl.AddRecord && m_decl.AddRecord(VerifyFlag, NodeID); }, false);
+    };
     const auto open = [this](int mode) {
         return [this, mode](const Variant &NodeID) { return openRecord(NodeID, mode); };
     };
@@ -87,6 +89,8 @@ TCategoryListFrame::TCategoryListFrame(TListDecl decl, QWidget *owner)
     SetVerifyModes(m_decl.VerifyModes);
     SetFindEnabled(false);
     SetSortEnabled(m_decl.SortEnabled);
+    // Before the workflow's state column comes in front: the grid counts it then.
+    DBGridEh1->SetFrozenCols(m_decl.FrozenColumns);
     addHistoryCommand();
 }
 
@@ -163,6 +167,8 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
     QString params;
     if (!GetParams || !GetParams(params) || !PrepareListParams(params))
         return;
+    // Before the list, so that the list's request stays the last one sent.
+    countPendingOutside(params);
     Variant result;
     if (!CallOrReport(m_decl.ListMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
         return;
@@ -241,7 +247,7 @@ bool TCategoryListFrame::ReviewSelected(TReviewAction action)
 
 void TCategoryListFrame::ImportData()
 {
-    TImportControl::Import(m_decl.ImportDialog, VerifyFlag);
+    collectingSaves([this] { return TImportControl::Import(m_decl.ImportDialog, VerifyFlag); }, true);
 }
 
 void TCategoryListFrame::ShowImportInstructions()
@@ -266,7 +272,8 @@ bool TCategoryListFrame::openRecord(const Variant &key, int mode, Variant *newKe
 {
     Variant made;
     const TCategoryScope scope(CategoryCode());
-    const bool saved = m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made);
+    const bool saved = collectingSaves([&] { return m_decl.OpenRecord && m_decl.OpenRecord(VerifyFlag, key, mode, made); },
+                                       false);
     if (newKey)
         *newKey = made;
     return saved;
@@ -276,6 +283,8 @@ void TCategoryListFrame::LoadData(const Variant &LocateKey)
 {
     const Variant copied = std::exchange(m_copiedKey, Variant::null());
     TBaseListFrame::LoadData(LocateKey.isEmptyOrNull() ? copied : LocateKey);
+    if (const std::optional<Notice> notice = std::exchange(m_notice, std::nullopt))
+        emit RangeNotice(notice->text, notice->from, notice->to);
 }
 
 static QBoxLayout *columnLayout(QWidget *frame)

@@ -7,11 +7,13 @@
 #include <import/qvDataImportControl.h>
 #include <values/variant.h>
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class QToolBar;
@@ -83,6 +85,13 @@ struct TListDecl
     // Several rows selected at once, 复核 and 撤销 of more than one going
     // through the bulk review; off: one row at a time.
     bool MultiSelect = true;
+    // The date the filter bar's range applies to, as the list and the
+    // dialog's record pairs name it ("d_hqrq"); empty: the list takes no
+    // range, and nothing is announced as outside it.
+    QString RangeField;
+    // The leading columns that stay in view when the grid scrolls right
+    // (the book, the code and the name).
+    int FrozenColumns = 0;
     // Asked before a delete (flag 289; only OK goes on); no text: no question.
     QString DeleteQuestion = QStringLiteral("请确认是否删除所选的数据");
     QString DeleteQuestionCaption = QStringLiteral("确认删除");
@@ -133,6 +142,10 @@ class TCategoryListFrame : public TBaseListFrame, public IFrameCommands
     Q_INTERFACES(IFrameCommands)
     Q_PROPERTY(QAction *acExcel READ acExcel CONSTANT)
     Q_PROPERTY(QAction *acPrint READ acPrint CONSTANT)
+    // Whether a list load also counts the pending records outside the
+    // range (the window clears it for a user who verifies in none of the
+    // books chosen, so that his loads cost one list call).
+    Q_PROPERTY(bool CountsPendingOutside MEMBER m_countsPending)
 
 public:
     TCategoryListFrame(TListDecl decl, QWidget *owner);
@@ -196,12 +209,35 @@ public:
     // A toolbar of this frame's own above the grid (MakeFrameToolBar).
     QToolBar *AddFrameToolBar(const QList<QAction *> &items);
 
+signals:
+    // What the list in front does not show of the work at hand, for the
+    // status line: the records just saved or imported, or (for a checker)
+    // the pending ones outside the range; from and to are the days 显示
+    // widens the range to. An empty text: nothing to say.
+    void RangeNotice(const QString &text, const QDate &from, const QDate &to);
+
 protected:
     // A category's own attributes on the list document; false stops the load.
     virtual bool PrepareListParams(QString &Xml);
 
 private:
     void addHistoryCommand();
+    // The notices (categoryframenotice.cpp): a command that saves records,
+    // run inside a TSavedDates scope; its notice goes out after the reload
+    // that follows it.
+    bool collectingSaves(const std::function<bool()> &command, bool imported);
+    void announceSaved(const QList<QDate> &days, bool imported);
+    // After a list load with the workflow on: the pending records of
+    // others outside the range, counted over the list without its range.
+    void countPendingOutside(const QString &params);
+    struct Notice
+    {
+        QString text;
+        QDate from, to;
+    };
+    std::optional<Notice> m_notice;  // said after the next reload
+    bool m_countsPending = true;
+
     bool askFirst(const QString &question, const QString &caption) const;
     QString undoParams(const Variant &key) const;
     // The rows selected go to the bulk review (more than one, a loader).

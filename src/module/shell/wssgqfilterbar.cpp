@@ -16,6 +16,9 @@
 
 #include <QToolButton>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -276,7 +279,19 @@ void TWssgq::BookSelectorChange()
     if (m_destroying || m_switching)
         return;
     updatePublicSelected();
+    if (TBaseListFrame *frame = CurrentFrame())
+        markChecker(frame);
     refreshCurrent();
+}
+
+void TWssgq::markChecker(TBaseListFrame *frame)
+{
+    bool verifies = false;
+    for (const QString &code : ActiveBookSelector->GetCodes().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int grant = ActiveBookSelector->GetBookGrant(code.trimmed());  // -1: a book not offered
+        verifies = verifies || (grant > 0 && (grant & 4));
+    }
+    frame->setProperty("CountsPendingOutside", verifies);
 }
 
 void TWssgq::FilterTextChange()
@@ -321,6 +336,59 @@ void TWssgq::QuoteCheckClick()
 {
     if (!m_destroying)
         refreshCurrent();
+}
+
+void TWssgq::addRangeNotice(QStatusBar *bar)
+{
+    lblNotice = new QLabel(bar);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setTextFormat(Qt::RichText);
+    lblNotice->hide();
+    bar->addWidget(lblNotice, 1);
+    connect(lblNotice, &QLabel::linkActivated, this, [this] { ShowNoticedDates(); });
+}
+
+void TWssgq::listenToNotices(TBaseListFrame *frame)
+{
+    // The kit's frames announce; a frame of another make has no such signal.
+    if (frame->metaObject()->indexOfSignal("RangeNotice(QString,QDate,QDate)") >= 0)
+        connect(frame, SIGNAL(RangeNotice(QString,QDate,QDate)), this, SLOT(frameRangeNotice(QString,QDate,QDate)));
+}
+
+void TWssgq::frameRangeNotice(const QString &text, const QDate &from, const QDate &to)
+{
+    if (m_destroying || sender() != CurrentFrame())
+        return;
+    if (text.isEmpty()) {
+        clearRangeNotice();
+        return;
+    }
+    m_noticeFrom = from;
+    m_noticeTo = to;
+    const bool widens = from.isValid() || to.isValid();
+    lblNotice->setText(text.toHtmlEscaped()
+                       + (widens ? QStringLiteral(" <a href=\"show\">显示</a>") : QString()));
+    lblNotice->show();
+}
+
+void TWssgq::clearRangeNotice()
+{
+    lblNotice->clear();
+    lblNotice->hide();
+    m_noticeFrom = m_noticeTo = QDate();
+}
+
+void TWssgq::ShowNoticedDates()
+{
+    const QDate from = m_noticeFrom, to = m_noticeTo;
+    clearRangeNotice();
+    m_syncingDates = true;
+    if (from.isValid() && from < DateTimeToDate(dtpKsrq->DateTime()))
+        dtpKsrq->SetDateTime(DateToDateTime(from));
+    if (to.isValid() && to > DateTimeToDate(dtpJsrq->DateTime()))
+        dtpJsrq->SetDateTime(DateToDateTime(to));
+    m_syncingDates = false;
+    refreshCurrent();
 }
 
 bool TWssgq::eventFilter(QObject *watched, QEvent *e)

@@ -381,6 +381,7 @@ void TWssgq::buildClientArea(QVBoxLayout *column)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
+    addRangeNotice(StatusBar1);
     lblCount = new QLabel(StatusBar1);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     StatusBar1->addPermanentWidget(lblCount);
@@ -424,6 +425,7 @@ void TWssgq::InitializeTree()
 {
     TYwlbNode *first = nullptr;
     TreeView1->setUpdatesEnabled(false);
+    m_shownNode = nullptr;
     TreeView1->clear();
     m_deskNode = addDeskNode();
     for (const TCategory &category : m_categories.Categories()) {
@@ -498,8 +500,11 @@ TBaseListFrame *TWssgq::makeFrame(TYwlbNode *node)
     if (frame) {
         node->Frame = frame;
         pnlClient->addWidget(frame);  // still owned by the window through pnlClient
-        if (!node->Desk)
+        if (!node->Desk) {
             installUpdateHandlers(frame);
+            listenToNotices(frame);
+            restoreListState(node);
+        }
     }
     return frame;
 }
@@ -570,9 +575,16 @@ void TWssgq::treeChanged(TYwlbNode *node)
     // 3.4
     cbxZddrhq->setVisible(node->Flags.testFlag(cfQuoteChecks));
     cbxsghq->setVisible(node->Flags.testFlag(cfQuoteChecks));
-    // 3.5
+    // 3.5 With the range the category was left with.
+    clearRangeNotice();
+    if (m_shownNode != node)
+        keepRange(m_shownNode);
+    m_shownNode = node;
+    showKeptRange(node);
+    markChecker(frame);
     countRowsOf(frame);
     frame->RefreshList();
+    applyKeptColumns(node);
     pnlClient->setCurrentWidget(frame);
     frame->BringToFront();
     // 3.6

@@ -4,10 +4,12 @@
 #include <contracts/framecommands.h>
 #include <contracts/moduleintf.h>
 
+#include <QDate>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QVariantMap>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -43,6 +45,10 @@ public:
     // belong to it, so another category never lists through them.
     QString CodeFilter, NameFilter;
     bool Desk = false;                  // the 待复核 node, above the categories
+    // The date range last shown with it (null: none kept yet), and the kept
+    // widths and sort still to be applied after the first load.
+    QDate RangeFrom, RangeTo;
+    QString PendingWidths, PendingSort;
     bool isCategory() const { return bool(Factory) || !Frame.isNull(); }
 };
 
@@ -74,6 +80,11 @@ class TWssgq : public QWidget, public IModuleWindow
 {
     Q_OBJECT
     Q_INTERFACES(IModuleWindow)
+    // What the host keeps in its settings file ([Lists]) when the window
+    // closes: for each category opened, the date range, the widths the user
+    // gave and the sort ("Range<user>_<ywlb>" = "20240301,20240331",
+    // "Widths…" = "field=width;…", "Sort…" = "field ASC").
+    Q_PROPERTY(QVariantMap KeptSettings READ KeptSettings)
 public:
     explicit TWssgq(TCategoryRegistry categories, QWidget *parent = nullptr);
     ~TWssgq() override;
@@ -86,6 +97,7 @@ public:
     QStackedWidget *pnlClient;      // the frames
     QStatusBar *StatusBar1;         // the status line
     QLabel *lblCount;               // on its right: the rows the current list holds, "共n条"
+    QLabel *lblNotice;              // what the list in front does not show, with 显示
     TqvComboBook *cbbZT;
     TqvComboBook *cbbHQZT;
     TDateTimePicker *dtpKsrq;       // start date
@@ -139,12 +151,33 @@ public:
     void QuoteCheckClick();
 
     const TCategoryRegistry &Categories() const { return m_categories; }
+    QVariantMap KeptSettings() const;
+
+    // 显示 of the status line's notice: the date range widened to the days
+    // the notice named, and the list loaded once.
+    void ShowNoticedDates();
 
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
+private slots:
+    // A frame's RangeNotice; only the frame in front is heard.
+    void frameRangeNotice(const QString &text, const QDate &from, const QDate &to);
+
 private:
+    // The remembered state of each category (wssgqliststate.cpp).
+    void restoreListState(TYwlbNode *node);
+    void applyKeptColumns(TYwlbNode *node);
+    void keepRange(TYwlbNode *node);
+    void showKeptRange(TYwlbNode *node);
+    // The status line's notice (wssgqfilterbar.cpp).
+    void addRangeNotice(QStatusBar *bar);
+    void listenToNotices(TBaseListFrame *frame);
+    void clearRangeNotice();
+    // Tells frame whether the user verifies in a book chosen: only then do
+    // its loads count the pending records outside the range.
+    void markChecker(TBaseListFrame *frame);
     // The layout, step by step; each step adds its part to the layout given.
     void buildLayout();
     void buildNavigation(QHBoxLayout *row);
@@ -189,4 +222,6 @@ private:
     bool m_switching = false;         // the selector switch of a category change
     bool m_syncingDates = false;
     QList<QMetaObject::Connection> m_countConnections; // the current list's model, for lblCount
+    QDate m_noticeFrom, m_noticeTo;   // the range 显示 widens to
+    TYwlbNode *m_shownNode = nullptr; // whose range the filter bar shows; the tree owns it
 };

@@ -760,8 +760,8 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     yearly[12] = QStringLiteral("按年付息");
     rows << row(yearly);
     // A number or a date a cell does not hold is refused, never stored as 0
-    // or as the working date.
-    rows << variant(9, "3.5%") << variant(5, "1,000") << variant(7, "2020.01.01") << variant(10, "")
+    // or as the working date (a comma that does not group thousands too).
+    rows << variant(9, "3.5%") << variant(5, "1,00") << variant(7, "2020.01.01") << variant(10, "")
          << variant(11, "明年") << variant(12, "20210231");
     if (own) {
         QStringList noRate = row(good);

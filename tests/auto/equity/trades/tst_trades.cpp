@@ -274,7 +274,7 @@ private slots:
         };
         QList<QStringList> sheet{row("账套", "投资类型"), row(t.contract(), typeCaption), row("HY9999", typeCaption),
                                  row(t.contract(), ""), row(t.contract(), "金融资产"), unknownBook,
-                                 unreadable(3, "2019/13/01"), unreadable(4, "1,234.50"), unreadable(6, "免")};
+                                 unreadable(3, "2019/13/01"), unreadable(4, "1,23.50"), unreadable(6, "免")};
         if (t.debt)
             sheet << unreadable(7, "三");
         QVERIFY(WriteSheet(file, sheet));

@@ -664,6 +664,17 @@ void tst_BaseDialog::enterMovesToTheNextControl()
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
     QCOMPARE(dlg.memo->toPlainText(), memoText);
     QVERIFY(dlg.isVisible());
+    // 确定 reached by the keyboard is drawn with its focus frame, and
+    // without it once the focus moves on.
+    if (to == QLatin1String("BBtnOK")) {
+        const auto framed = [&] {
+            const QImage drawn = dlg.BBtnOK->grab().toImage();
+            return drawn.pixelColor(1, drawn.height() / 2) == TBitBtn::FocusFrameColor();
+        };
+        QVERIFY(framed());
+        dlg.BBtnCancel->setFocus();
+        QVERIFY(!framed());
+    }
 }
 
 void tst_BaseDialog::filtersMarkupCharactersInPlainEditsOnly_data()

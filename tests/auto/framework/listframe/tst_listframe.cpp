@@ -803,6 +803,42 @@ private slots:
         QVERIFY(!frozen->isVisible());
     }
 
+    // A column is at least as wide as its title and, by its type, a whole
+    // date or the widest figure of its rows as shown; a text column is not
+    // widened for its values; a width the user dragged is his, also
+    // narrower, and survives the next load.
+    void columnsFitTheirTitleAndValuesUnlessTheUserSizedThem()
+    {
+        Fixture f;
+        f.rows[3][3] = Variant::fromDecimal("12345678.9");
+        f.rows[1][1] = Variant(QStringLiteral("一个很长很长的市场代码"));
+        const struct { const char *field, *title; } columns[] = {
+            {"L_ZTBH", "账套"}, {"VC_ZQDM", "股权市场代码"}, {"D_HQRQ", "日"}, {"EN_HQJG", "价"}};
+        for (const auto &c : columns) {
+            TColumnEh *column = f.frame.FindColumn(c.field, true);
+            column->SetTitle(QString::fromUtf8(c.title));
+            column->SetWidth(20);
+        }
+        f.frame.FindColumn("EN_HQJG", false)->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        f.frame.resize(600, 200);
+        f.frame.show();
+        f.frame.RefreshList();
+        TDBGridEh *grid = f.frame.DBGridEh1;
+        const QFontMetrics cells = grid->viewport()->fontMetrics();
+        const auto shown = [&](const char *field) { return grid->columnWidth(columnOf(f.frame, field)); };
+        QVERIFY(shown("D_HQRQ") > cells.horizontalAdvance(QStringLiteral("2021-07-01")));
+        QVERIFY(shown("EN_HQJG") > cells.horizontalAdvance(QStringLiteral("12,345,678.90")));
+        QVERIFY(shown("VC_ZQDM") > grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("股权市场代码")));
+        QVERIFY(shown("VC_ZQDM") < cells.horizontalAdvance(QStringLiteral("一个很长很长的市场代码")));
+        QCOMPARE(f.frame.FindColumn("D_HQRQ", false)->Width(), 20);  // the declared width stays
+
+        const int price = columnOf(f.frame, "EN_HQJG");
+        grid->horizontalHeader()->resizeSection(price, 30);
+        QVERIFY(f.frame.FindColumn("EN_HQJG", false)->UserSized());
+        f.frame.RefreshList();
+        QCOMPARE(grid->columnWidth(price), 30);
+    }
+
     void longCellTextIsCutAndShownWholeAsToolTip()
     {
         Fixture f;

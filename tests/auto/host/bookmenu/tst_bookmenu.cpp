@@ -141,6 +141,45 @@ private slots:
         QCOMPARE(window.messages, (QList<qintptr>{WSSGQ_FUNDID_CHANGED}));
     }
 
+    // In the navigation panel's width the button shows its book whole, on
+    // a second line where one is too short; only a name wider than the
+    // button is elided, and its tip is then the whole text.
+    void theBookButtonShowsTheBookWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << "基金一" << 1 << false;
+        QTest::newRow("long") << "远航稳健增长一号" << 2 << false;
+        QTest::newRow("wider than the button") << QString(40, u'远') << 2 << true;
+    }
+    void theBookButtonShowsTheBookWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        QFETCH(bool, elided);
+        m_transport.answer(QStringLiteral("Get_UserBooks"),
+                           ScriptedTransport::recordsetXml({FieldDef{QStringLiteral("l_id"), ftVarWChar, 10},
+                                                            FieldDef{QStringLiteral("vc_name"), ftVarWChar, 50}},
+                                                           {{QStringLiteral("1000"), name}}));
+        FakeModuleWindow window;
+        window.panel->setFixedSize(169, 300);  // the navigation panel's width
+        installBookMenu(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();  // the panel's layout takes the button's new height
+        auto *button = window.panel->findChild<QToolButton *>(QStringLiteral("hostBookMenu"));
+        QVERIFY(button);
+        const QString full = QStringLiteral("账套：1000_") + name;
+        const QStringList shown = button->text().split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), lines);
+        for (const QString &line : shown)
+            QVERIFY2(button->fontMetrics().horizontalAdvance(line) <= button->width(), qPrintable(line));
+        QCOMPARE(shown.join(QString()) == full, !elided);
+        QCOMPARE(button->toolTip() == full, elided);
+        QVERIFY(button->height() >= button->fontMetrics().height() * lines);
+    }
+
     void failedBookListLeavesADisabledEntry()
     {
         m_transport.fail(QStringLiteral("Get_UserBooks"), -1, QStringLiteral("没有账套权限"));

@@ -1,5 +1,5 @@
 // Where the host opens the module's window: two thirds of the screen the
-// first time, then where each user left it.
+// first time, then where each user left it; what it keeps of the lists.
 
 #include <host/hostsettings.h>
 #include <values/textutil.h>
@@ -83,6 +83,25 @@ private slots:
         window.resize(area.width() * 3 / 4, area.height() * 2);
         placeModuleWindow(&window, 1);
         QCOMPARE(window.size(), QSize(area.width() * 3 / 4, area.height()));
+    }
+
+    // What the window remembers of its lists goes to [Lists] beside the
+    // place; a value that would break the file's lines is not written.
+    void theListsTheWindowRemembersAreKept()
+    {
+        QWidget window;
+        window.setProperty("KeptSettings", QVariantMap{{QStringLiteral("Range7_1102"), QStringLiteral("20240101,20240131")},
+                                                       {QStringLiteral("Sort7_1102"), QStringLiteral("D_RQ DESC")},
+                                                       {QStringLiteral("Widths7_1102"), QStringLiteral("a=1\n[Window]")}});
+        QVERIFY(keepModuleWindowPlace(&window, 7));
+        QVERIFY(keepModuleListSettings(&window));
+        QString value;
+        QVERIFY(ReadIniValue(IniFilename(), QStringLiteral("Lists"), QStringLiteral("Range7_1102"), value));
+        QCOMPARE(value, QStringLiteral("20240101,20240131"));
+        QVERIFY(ReadIniValue(IniFilename(), QStringLiteral("Lists"), QStringLiteral("Sort7_1102"), value));
+        QCOMPARE(value, QStringLiteral("D_RQ DESC"));
+        QVERIFY(!ReadIniValue(IniFilename(), QStringLiteral("Lists"), QStringLiteral("Widths7_1102"), value));
+        QVERIFY(ReadIniValue(IniFilename(), QStringLiteral("Window"), QStringLiteral("Place7"), value));
     }
 
 private:

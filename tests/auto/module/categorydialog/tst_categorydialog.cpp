@@ -2,6 +2,8 @@
 // the control table, the modes, both comparison views, OK per mode, the
 // import row contract and the per-run code-list cache.
 #include <kit/categorydialog.h>
+#include <kit/cellspelling.h>
+#include <kit/listrange.h>
 
 #include <controls/combobook.h>
 #include <controls/comboboxvalue.h>
@@ -162,6 +164,40 @@ protected:
     void PrepareMode(int) override { PrepareAdd(); }
 };
 
+// A record with a date, which the list's range applies to.
+class TDatedSet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TDatedSet() { dtpRq = Place<TqvfDateTimePicker>("dtpRq", "", 100, 180, 177); }
+    TqvfDateTimePicker *dtpRq;
+    QList<TRecordPair> RecordPairs() const override { return TTestSet::RecordPairs() << TRecordPair{"d_rq", dtpRq}; }
+};
+
+// A market code labelled longer than the host's messages name it, and a
+// contract code whose label is spanned by the same words.
+class TMarketSet : public TTestSet
+{
+    Q_OBJECT
+public:
+    TMarketSet()
+    {
+        Place<TLabel>("Label5", "股权市场代码＊", 20, 180, 0);
+        edtGqdm = Place<TEdit>("edtGqdm", "", 100, 180, 177);
+        Place<TLabel>("Label6", "股权合约代码", 20, 210, 0);
+        edtHydm = Place<TEdit>("edtHydm", "", 100, 210, 177);
+    }
+    TEdit *edtGqdm, *edtHydm;
+    bool spanTwo = false;
+    QList<TRecordPair> RecordPairs() const override
+    {
+        QList<TRecordPair> pairs = TTestSet::RecordPairs() << TRecordPair{"vc_zqdm", edtGqdm};
+        if (spanTwo)
+            pairs << TRecordPair{"vc_hydm", edtHydm};
+        return pairs;
+    }
+};
+
 QString numberedRowsXml(const QVector<QVector<Variant>> &rows)
 {
     return ScriptedTransport::recordsetXml({{"l_bh", ftInteger}, {"l_ztbh", ftInteger}, {"vc_dm", ftVarWChar, 20},
@@ -276,7 +312,12 @@ private slots:
         QTest::newRow("separated date") << "2020-1-31" << false << bad << "20200131";
         QTest::newRow("no such day") << "20200230" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
         QTest::newRow("percent") << "3.5%" << false << bad << badDate;
-        QTest::newRow("grouped digits") << "1,234.50" << false << bad << badDate;
+        QTest::newRow("grouped digits") << "1,234.50" << false << "读取数据第5行出错：金额不能大于1000" << badDate;
+        QTest::newRow("grouped thousand") << "1,000" << false << "1000" << badDate;
+        QTest::newRow("a group of two") << "2,00" << false << bad << badDate;
+        QTest::newRow("a group of four") << "1,2345" << false << bad << badDate;
+        QTest::newRow("a separator after the point") << "1.000,5" << false << bad << badDate;
+        QTest::newRow("a leading separator") << ",100" << false << bad << badDate;
         QTest::newRow("dotted date") << "31.01.2020" << false << bad << badDate;
         QTest::newRow("a day no picker holds") << "0001-01-01" << false << bad << badDate;
         QTest::newRow("the last day") << "9999-12-31" << false << bad << "99991231";
@@ -306,6 +347,35 @@ private slots:
 
     // A figure goes into its box with the digits of its cell, or is the
     // row's problem: never rounded to the box's decimals, never clamped.
+    // A choice cell names the caption it spells, or the only one it spells
+    // but for full-width against ASCII punctuation; letters and digits are
+    // never folded, and a spelling two captions share names neither.
+    void aChoiceCellMayUseASCIIPunctuation_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("index");
+        const QStringList methods{"按实际天数计息（2.29计息）", "按付息频率计息（2.29计息）", "按实际天数计息（2.29不计息）",
+                                  "actual/360【French】"};
+        QTest::newRow("as written") << methods << "按付息频率计息（2.29计息）" << 1;
+        QTest::newRow("ASCII brackets") << methods << "按实际天数计息(2.29计息)" << 0;
+        QTest::newRow("one bracket ASCII") << methods << "按实际天数计息（2.29不计息)" << 2;
+        QTest::newRow("full-width for ASCII") << QStringList{"A/B", "C"} << "A／B" << 0;
+        QTest::newRow("full-width digits are other text") << methods << "按实际天数计息（２.29计息）" << -1;
+        QTest::newRow("another caption") << methods << "按月计息(2.29计息)" << -1;
+        QTest::newRow("empty") << methods << "" << -1;
+        QTest::newRow("two captions spelled alike") << QStringList{"甲（一）", "甲(一)", "乙"} << "甲（一)" << -1;
+        QTest::newRow("the exact one of two alike") << QStringList{"甲（一）", "甲(一)"} << "甲(一)" << 1;
+    }
+
+    void aChoiceCellMayUseASCIIPunctuation()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(QString, cell);
+        QFETCH(int, index);
+        QCOMPARE(ChoiceIndex(captions, cell), index);
+    }
+
     void aFigureCellIsTakenAsWrittenOrRefused_data()
     {
         QTest::addColumn<int>("decimals");
@@ -670,6 +740,108 @@ private slots:
                 QCOMPARE(MsgBoxSeam::last().flags, flags);
             }
         }
+    }
+
+    // The date of a record saved goes to the list's scope: after OK in add,
+    // copy and edit mode and for each row an import added; a verify, a
+    // refused save and a refused row give none.
+    void aSavedRecordsDateGoesToTheListsScope_data()
+    {
+        QTest::addColumn<int>("mode");   // 0: AddRecord, -1: an import row
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("dates");
+        QTest::newRow("add") << 0 << false << 1;
+        QTest::newRow("refused add") << 0 << true << 0;
+        QTest::newRow("copy") << 4 << false << 1;
+        QTest::newRow("edit") << 2 << false << 1;
+        QTest::newRow("verify") << 3 << false << 0;
+        QTest::newRow("import row") << -1 << false << 1;
+        QTest::newRow("refused import row") << -1 << true << 0;
+    }
+
+    void aSavedRecordsDateGoesToTheListsScope()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(int, dates);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        for (const char *m : {"Test_Add", "Test_Edit", "Test_Verify"})
+            if (fails)
+                host.transport.fail(QString::fromLatin1(m), -1, QStringLiteral("主机拒绝"));
+        TSavedDates saved(QStringLiteral("D_RQ"));
+        const auto fill = [](TDatedSet *d) {
+            d->edtDm->setText(QStringLiteral("T01"));
+            d->edtJe->SetValue(3);
+            d->dtpRq->SetDate(EncodeDate(2024, 2, 10));
+        };
+        if (mode == -1) {
+            TDatedSet d;
+            d.FormCreate(&d);
+            d.SetImportMode(1);
+            fill(&d);
+            QStringList errors;
+            QTemporaryDir dir;
+            const auto sheet = sheetOf(dir, {{"1000"}});
+            QCOMPARE(d.ImportRow(errors, *sheet, 2), !fails);
+        } else {
+            const DialogDriver::Fill<TDatedSet> press = [&](TDatedSet *d) {
+                if (d->DialogMode != TCategoryDialog::dmViewOrVerify)
+                    fill(d);
+                const int result = DialogDriver::pressOK(d);
+                return result == mrNone ? int(mrCancel) : result;
+            };
+            if (mode == 0)
+                DialogDriver::run<TDatedSet>([] { return TCategoryDialog::AddRecord<TDatedSet>(1); }, press);
+            else
+                open<TDatedSet>(1, mode, press);
+        }
+        QCOMPARE(saved.Dates().size(), dates);
+        if (dates)
+            QCOMPARE(saved.Dates().first(), QDate(2024, 2, 10));
+    }
+
+    // A host error on OK puts the focus on the control whose label names
+    // the field it begins with; one that names none leaves the focus.
+    void aHostErrorFocusesTheFieldItNames_data()
+    {
+        QTest::addColumn<int>("mode");       // 0: AddRecord, 2: edit
+        QTest::addColumn<bool>("spanTwo");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("add, the caption itself") << 0 << false << "代码T01在该账套中已存在" << "edtDm";
+        QTest::newRow("edit, another caption") << 2 << false << "金额不能大于100" << "edtJe";
+        QTest::newRow("the longer caption wins") << 0 << false << "股权市场代码GQ01不存在" << "edtGqdm";
+        QTest::newRow("words the label spans") << 0 << false << "股权代码GQ0001在该账套中已存在" << "edtGqdm";
+        QTest::newRow("words two labels span") << 0 << true << "股权代码GQ0001在该账套中已存在" << "cbbZl";
+        QTest::newRow("no field named") << 0 << false << "数据库连接已断开" << "cbbZl";
+    }
+
+    void aHostErrorFocusesTheFieldItNames()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, spanTwo);
+        QFETCH(QString, error);
+        QFETCH(QString, focused);
+        TestHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        host.transport.fail(mode == 0 ? QStringLiteral("Test_Add") : QStringLiteral("Test_Edit"), -1, error);
+        QString focus;
+        const auto fill = DialogDriver::inspect<TMarketSet>([&](TMarketSet *d) {
+            d->spanTwo = spanTwo;
+            d->activateWindow();
+            d->edtDm->setText(QStringLiteral("T01"));
+            d->edtJe->SetValue(3);
+            d->cbbZl->setFocus();
+            QCOMPARE(pressOK(d), int(mrNone));
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        });
+        if (mode == 0)
+            DialogDriver::run<TMarketSet>([] { return TCategoryDialog::AddRecord<TMarketSet>(1); }, fill);
+        else
+            open<TMarketSet>(1, mode, fill);
+        QCOMPARE(MsgBoxSeam::last().text, error);
+        QCOMPARE(focus, focused);
     }
 
     void inputCheckStopsOkUntitledWithTheFocusOnItsControl_data()

@@ -11,13 +11,17 @@
 #include <import/ImportInterfaceFrm.h>
 #include <import/qvDataImportControl.h>
 #include <kit/categorydialog.h>
+#include <kit/listrange.h>
 #include <values/datetime.h>
+#include <workbook/workbook.h>
 
 #include <support/framedriver.h>
 #include <support/msgboxrecording.h>
 #include <support/scriptedhost.h>
+#include <support/sheetwriter.h>
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +37,7 @@ struct Unit
     bool answer = true;
     int dialogsMade = 0;
     Variant newKey;      // the record an add or a copy made, as the unit gives it
+    QDate savedDay;      // the date of the record a save made, as a dialog notes it
 };
 Unit unit;
 
@@ -65,16 +70,74 @@ TListDecl testDecl()
     d.AddRecord = [](int verify, Variant &newKey) {
         unit.calls << QStringLiteral("add %1").arg(verify);
         newKey = unit.newKey;
+        if (unit.answer)
+            TSavedDates::Note(QStringLiteral("D_RQ"), unit.savedDay);
         return unit.answer;
     };
     d.OpenRecord = [](int verify, const Variant &key, int mode, Variant &newKey) {
         unit.calls << QStringLiteral("open %1 %2 %3").arg(verify).arg(key.isArray() ? key.at(2).toString() : key.toString()).arg(mode);
         newKey = mode == TCategoryDialog::omCopy ? unit.newKey : Variant::null();
+        if (unit.answer && (mode == TCategoryDialog::omEdit || mode == TCategoryDialog::omCopy))
+            TSavedDates::Note(QStringLiteral("D_RQ"), unit.savedDay);
         return unit.answer;
     };
     d.ImportDialog = ImportDialogOf<TTestDialog>();
+    d.RangeField = QStringLiteral("d_rq");
+    d.FrozenColumns = 2;
     return d;
 }
+
+// An import target whose rows are a date each (column 1), every one added
+// as a category dialog adds it.
+class TDatedRows : public QObject, public IImportTarget
+{
+    Q_OBJECT
+    Q_INTERFACES(IImportTarget)
+public:
+    void SetImportMode(int) override {}
+    int GetStartRow() override { return 1; }
+    QString GetCaption() override { return QStringLiteral("测试信息"); }
+    bool ReadRow(QStringList &, const Workbook &, int) override { return true; }
+    bool ImportRow(QStringList &, const Workbook &Sheet, int Row) override
+    {
+        TSavedDates::Note(QStringLiteral("d_rq"), DateTimeToDate(qvStrToDateTime(Sheet.cells(Row, 1), 0)));
+        return true;
+    }
+};
+
+class TDatedImportForm : public TCategoryListFrame
+{
+    Q_OBJECT
+public:
+    explicit TDatedImportForm(QWidget *owner) : TCategoryListFrame(declOf(), owner) {}
+
+private:
+    static TListDecl declOf()
+    {
+        TListDecl d = testDecl();
+        d.ImportDialog = ImportDialogOf<TDatedRows>();
+        return d;
+    }
+};
+
+// The filter bar's document with March 2024 as its range.
+const QString kMarch = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"20240301\" end=\"20240331\" Verify=\"1\"/>");
+const QString kEveryDate = QStringLiteral("<param FundID=\"1000\" ztbh=\"1000\" begin=\"\" end=\"\" Verify=\"1\"/>");
+
+// The last notice a frame gave: text, from, to.
+struct Notices
+{
+    explicit Notices(TCategoryListFrame *frame)
+    {
+        QObject::connect(frame, &TCategoryListFrame::RangeNotice, frame,
+                         [this](const QString &text, const QDate &from, const QDate &to) {
+                             ++count;
+                             last = {text, from, to};
+                         });
+    }
+    int count = 0;
+    std::tuple<QString, QDate, QDate> last;
+};
 
 class TTestForm : public TCategoryListFrame
 {
@@ -272,6 +335,8 @@ private slots:
         QCOMPARE(frame->GetCurrentKey().count(), 3);
         QCOMPARE(frame->FindEnabled(), false);
         QCOMPARE(frame->SortEnabled(), true);
+        // The book and the code stay in view, after the workflow's state column.
+        QCOMPARE(frame->DBGridEh1->FrozenCols(), 3);
         QCOMPARE(frame->VerifyEnabled(), true);
         QCOMPARE(frame->acUnVerify->isVisible(), false);
         for (TRepExportAction *report : {static_cast<TRepExportAction *>(frame->actExcel), static_cast<TRepExportAction *>(frame->actPrint)}) {
@@ -447,6 +512,125 @@ private slots:
         QVERIFY(frame->ADODataSet1->Locate(QStringLiteral("l_bh"), Variant(7), false));
         frame->RefreshList();
         QCOMPARE(frame->GetCurrentKey().toInt(), 7);
+    }
+
+    // A record saved with a date outside the filter's range is said to be
+    // there after the reload, with the range that shows it; one inside, a
+    // cancelled dialog or a view says nothing.
+    void aSaveOutsideTheRangeIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QDate>("savedDay");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QString outside = QStringLiteral("已保存1条，日期不在当前查询范围内");
+        const QDate first(2024, 3, 1), last(2024, 3, 31);
+        QTest::newRow("add inside") << "add" << QDate(2024, 3, 15) << true << QString() << QDate() << QDate();
+        QTest::newRow("add on the last day") << "add" << last << true << QString() << QDate() << QDate();
+        QTest::newRow("add before") << "add" << QDate(2024, 2, 10) << true << outside << QDate(2024, 2, 10) << last;
+        QTest::newRow("copy after") << "copy" << QDate(2024, 5, 2) << true << outside << first << QDate(2024, 5, 2);
+        QTest::newRow("edit moved out") << "edit" << QDate(2023, 12, 31) << true << outside << QDate(2023, 12, 31) << last;
+        QTest::newRow("cancelled add") << "add" << QDate(2024, 2, 10) << false << QString() << QDate() << QDate();
+    }
+
+    void aSaveOutsideTheRangeIsAnnounced()
+    {
+        QFETCH(QString, command);
+        QFETCH(QDate, savedDay);
+        QFETCH(bool, saved);
+        QFETCH(QString, text);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = FrameDriver::Make<TTestForm>(CreateCategoryFrame<TTestForm>, &owner, 4242, 2, kMarch);
+        frame->RefreshList();
+        Notices notices(frame);
+        unit.savedDay = savedDay;
+        unit.answer = saved;
+        if (command == "add") {
+            frame->acAdd->Execute();
+        } else if (command == "edit") {
+            frame->acEdit->Execute();
+        } else {
+            frame->CopyRecord();
+            frame->RefreshList();
+        }
+        QCOMPARE(std::get<0>(notices.last), text);
+        QCOMPARE(std::get<1>(notices.last), from);
+        QCOMPARE(std::get<2>(notices.last), to);
+        // Said once: the next reload says nothing more.
+        frame->RefreshList();
+        QCOMPARE(std::get<0>(notices.last), QString());
+    }
+
+    // An import counts its rows outside the range, and 显示's range holds
+    // them all.
+    void anImportCountsItsRowsOutsideTheRange()
+    {
+        FrameHost host;
+        MsgBoxSeam::ScopedRecording boxes;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
+        QVERIFY(WriteSheet(file, {{"20240305"}, {"20240102"}, {"20240320"}, {"20240615"}}));
+        QWidget owner;
+        auto *frame = FrameDriver::Make<TDatedImportForm>(CreateCategoryFrame<TDatedImportForm>, &owner, 4242, 2, kMarch);
+        frame->RefreshList();
+        Notices notices(frame);
+        FileDialogSeam::clear();
+        FileDialogSeam::setNextFileName(file);
+        frame->ImportData();
+        frame->RefreshList();  // as the window does after an import
+        QCOMPARE(std::get<0>(notices.last), QStringLiteral("导入4条，其中2条不在当前查询范围内"));
+        QCOMPARE(std::get<1>(notices.last), QDate(2024, 1, 2));
+        QCOMPARE(std::get<2>(notices.last), QDate(2024, 6, 15));
+    }
+
+    // With the workflow on, the pending records of others outside the range
+    // are counted over the same list without its range; the user's own and
+    // the verified ones are not.
+    void aCheckerSeesPendingRecordsOutsideTheRange_data()
+    {
+        QTest::addColumn<int>("verify");
+        QTest::addColumn<bool>("checker");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("workflow on") << 1 << true << QStringLiteral("另有2条待复核记录不在当前日期范围内");
+        QTest::newRow("workflow off") << 2 << true << QString();
+        QTest::newRow("a user who verifies nowhere") << 1 << false << QString();
+    }
+
+    void aCheckerSeesPendingRecordsOutsideTheRange()
+    {
+        QFETCH(int, verify);
+        QFETCH(bool, checker);
+        QFETCH(QString, text);
+        FrameHost host;
+        SetCurrentUserID(7);
+        const auto row = [](const QDate &day, int xgbz, const char *maker) {
+            return QVector<Variant>{1000, "T01", Variant::fromDate(DateToDateTime(day)), xgbz, QString::fromLatin1(maker)};
+        };
+        host.transport.answerFor(
+            "Test_list", kEveryDate,
+            ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
+                                             {"l_xgbz", ftInteger}, {"vc_maker", ftVarWChar, 20}},
+                                            {row({2024, 3, 10}, 1, "8"), row({2024, 1, 5}, 1, "8"), row({2024, 4, 2}, 2, "8"),
+                                             row({2024, 4, 3}, 0, "8"), row({2024, 2, 1}, 3, "7")}));
+        MsgBoxSeam::ScopedRecording boxes;
+        QWidget owner;
+        auto *frame = FrameDriver::Make<TTestForm>(CreateCategoryFrame<TTestForm>, &owner, 4242, verify, kMarch);
+        frame->setProperty("CountsPendingOutside", checker);
+        Notices notices(frame);
+        frame->RefreshList();
+        QCOMPARE(std::get<0>(notices.last), text);
+        QCOMPARE(host.transport.callCount("Test_list"), !text.isEmpty() ? 2 : 1);
+        if (!text.isEmpty()) {
+            QCOMPARE(std::get<1>(notices.last), QDate(2024, 1, 5));
+            QCOMPARE(std::get<2>(notices.last), QDate(2024, 4, 2));
+        }
+        SetCurrentUserID(0);
     }
 
     void keyRequestsFillTheTemplate_data()

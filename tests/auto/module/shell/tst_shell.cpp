@@ -5,6 +5,7 @@
 #include <controls/qvcontrols.h>
 #include <controls/repexport.h>
 #include <framework/Base_ListFrame.h>
+#include <framework/dbgrid.h>
 #include <hostintf/dllinterface.h>
 #include <hostintf/msgbox.h>
 #include <hostintf/transportscope.h>
@@ -15,6 +16,8 @@
 #include <values/datetime.h>
 #include <values/textutil.h>
 
+#include <QFile>
+#include <QHeaderView>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +67,8 @@ public:
         return copyAnswer;
     }
 
+    void announce(const QString &text, const QDate &from, const QDate &to) { emit RangeNotice(text, from, to); }
+
     GetParamsCallback GetParams;
     int Ywlb = 0;
     int Verify = 0;
@@ -73,6 +78,10 @@ public:
     int adds = 0;
     int deletes = 0;
     bool copyAnswer = true;
+
+signals:
+    // As the kit's frames announce.
+    void RangeNotice(const QString &text, const QDate &from, const QDate &to);
 };
 
 TBaseListFrame *makeTestFrame(QWidget *Owner, int Ywlb, int Verify, GetParamsCallback GetParams)
@@ -654,6 +663,54 @@ private slots:
                  qPrintable(f.transport.lastParams(QStringLiteral("Test_list"))));
     }
 
+    // The front frame's notice is shown in the status line with 显示, which
+    // widens the range to the days it names with one reload; another
+    // category's frame is not heard, and a category change clears it.
+    void aNoticeOffersTheRangeThatShowsItsRecords()
+    {
+        Fixture f;
+        auto *quotes = f.frame();
+        const QString text = QStringLiteral("已保存1条，日期不在当前查询范围内");
+        quotes->announce(text, QDate(2024, 2, 10), QDate(2024, 3, 15));
+        QVERIFY(f.window->lblNotice->isVisible());
+        QCOMPARE(f.window->lblNotice->text(), text + QStringLiteral(" <a href=\"show\">显示</a>"));
+        f.transport.clear();
+        emit f.window->lblNotice->linkActivated(QStringLiteral("show"));
+        QCOMPARE(f.window->dtpKsrq->DateTime(), EncodeDate(2024, 2, 10));
+        QCOMPARE(f.window->dtpJsrq->DateTime(), EncodeDate(2024, 3, 15));
+        QCOMPARE(f.lists(), 1);
+        QVERIFY(f.transport.lastParams(QStringLiteral("Test_list")).contains(QStringLiteral("begin=\"20240210\" end=\"20240315\"")));
+        QVERIFY(!f.window->lblNotice->isVisible());
+
+        quotes->announce(text, QDate(2024, 1, 1), QDate(2024, 3, 15));
+        f.select(1102);
+        QVERIFY(!f.window->lblNotice->isVisible());
+        quotes->announce(text, QDate(2024, 1, 1), QDate(2024, 3, 15));
+        QVERIFY(!f.window->lblNotice->isVisible());
+    }
+
+    // Only a user who verifies in a book chosen has his loads count the
+    // pending records outside the range.
+    void theFrameCountsPendingRecordsForACheckerOnly_data()
+    {
+        QTest::addColumn<QString>("books");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("verifies there") << "1000" << true;
+        QTest::newRow("adds only") << "1001" << false;
+        QTest::newRow("one of two") << "1001,1000" << true;
+        QTest::newRow("a book not offered") << "1002" << false;
+    }
+
+    void theFrameCountsPendingRecordsForACheckerOnly()
+    {
+        QFETCH(QString, books);
+        QFETCH(bool, counts);
+        Fixture f;
+        f.select(1102);
+        f.window->cbbZT->SelectCodes(books);
+        QCOMPARE(f.frame()->property("CountsPendingOutside").toBool(), counts);
+    }
+
     void sortAndCurrentRowKeptAcrossReloads()
     {
         Fixture f;
@@ -669,6 +726,86 @@ private slots:
         QCOMPARE(ds->FieldByName(QStringLiteral("VC_ZQDM"))->AsString(), QStringLiteral("B"));
         ds->First();
         QCOMPARE(ds->FieldByName(QStringLiteral("VC_ZQDM"))->AsString(), QStringLiteral("C"));
+    }
+
+    // A category opens with the range, the widths the user gave and the
+    // sort he left it with, as the host's settings file keeps them for him;
+    // what cannot be read is ignored.
+    void aCategoryOpensAsTheUserLeftIt_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("width");     // VC_ZQDM's, -1: none of the user's
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("kept") << "[Lists]\nRange7_1102=20240101,20240131\nWidths7_1102=VC_ZQDM=150\nSort7_1102=VC_ZQDM DESC\n"
+                              << "begin=\"20240101\" end=\"20240131\"" << 150 << "VC_ZQDM DESC" << "C";
+        QTest::newRow("another user's") << "[Lists]\nRange8_1102=20240101,20240131\nWidths8_1102=VC_ZQDM=150\n"
+                                        << "begin=\"20240315\" end=\"20240315\"" << -1 << "" << "B";
+        QTest::newRow("unreadable")
+            << "[Lists]\nRange7_1102=20240231,2024\nWidths7_1102=VC_ZQDM=wide;L_ZTBH=2\nSort7_1102=VC_ZQDM SIDEWAYS\n"
+            << "begin=\"20240315\" end=\"20240315\"" << -1 << "" << "B";
+        QTest::newRow("range backwards") << "[Lists]\nRange7_1102=20240131,20240101\n"
+                                         << "begin=\"20240315\" end=\"20240315\"" << -1 << "" << "B";
+    }
+
+    void aCategoryOpensAsTheUserLeftIt()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, range);
+        QFETCH(int, width);
+        QFETCH(QString, sort);
+        QFETCH(QString, first);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("host.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept.toUtf8());
+        file.close();
+        const QString previous = IniFilename();
+        SetIniFilename(path);
+        const struct Restore { QString ini; ~Restore() { SetIniFilename(ini); } } restore{previous};
+
+        Fixture f;
+        f.select(1102);
+        const QString params = f.transport.lastParams(QStringLiteral("Test_list"));
+        QVERIFY2(params.contains(range), qPrintable(params));
+        TColumnEh *code = f.frame()->FindColumn(QStringLiteral("VC_ZQDM"), false);
+        QVERIFY(code);
+        QCOMPARE(code->UserSized() ? code->Width() : -1, width);
+        QCOMPARE(f.frame()->DataSet()->Sort(), sort);
+        f.frame()->DataSet()->First();
+        QCOMPARE(f.frame()->DataSet()->FieldByName(QStringLiteral("VC_ZQDM"))->AsString(), first);
+    }
+
+    // Each category keeps its own range while the window is open, and the
+    // window gives the host what to keep of every category opened.
+    void eachCategoryKeepsItsRangeWidthsAndSort()
+    {
+        Fixture f;
+        f.select(1102);
+        f.window->dtpKsrq->SetDateTime(EncodeDate(2024, 3, 1));
+        TDBGridEh *grid = f.frame()->DBGridEh1;
+        grid->horizontalHeader()->resizeSection(f.frame()->FindColumn(QStringLiteral("VC_ZQDM"), false)->Index(), 140);
+        f.frame()->SortByColumn(f.frame()->FindColumn(QStringLiteral("VC_ZQDM"), false)->Index());
+        f.select(1106);
+        f.window->dtpJsrq->SetDateTime(EncodeDate(2024, 4, 30));
+        f.select(1102);
+        QCOMPARE(f.window->dtpKsrq->DateTime(), EncodeDate(2024, 3, 1));
+        QCOMPARE(f.window->dtpJsrq->DateTime(), EncodeDate(2024, 3, 15));
+        f.select(1106);
+        QCOMPARE(f.window->dtpJsrq->DateTime(), EncodeDate(2024, 4, 30));
+
+        const QVariantMap kept = f.window->property("KeptSettings").toMap();
+        QCOMPARE(kept.value(QStringLiteral("Range7_1102")).toString(), QStringLiteral("20240301,20240315"));
+        QCOMPARE(kept.value(QStringLiteral("Range7_1106")).toString(), QStringLiteral("20240315,20240430"));
+        QCOMPARE(kept.value(QStringLiteral("Widths7_1102")).toString(), QStringLiteral("VC_ZQDM=140"));
+        QCOMPARE(kept.value(QStringLiteral("Sort7_1102")).toString(), QStringLiteral("VC_ZQDM ASC"));
+        QCOMPARE(kept.value(QStringLiteral("Sort7_1106")).toString(), QString());
+        // The working day alone is no range the user chose.
+        f.window->dtpJsrq->SetDateTime(EncodeDate(2024, 3, 15));
+        QCOMPARE(f.window->property("KeptSettings").toMap().value(QStringLiteral("Range7_1106")).toString(), QString());
+        QVERIFY(!kept.contains(QStringLiteral("Range7_11106")));  // never opened
     }
 
     void debtQuoteKeyHasFiveElements()

@@ -1,0 +1,87 @@
+// The notices of a category's list frame: the records a save or an import
+// made that the filter bar's date range hides, and the pending records of
+// others outside it, each with the range that shows them.
+#include "categoryframe.h"
+
+#include "listrange.h"
+#include <hostintf/dllinterface.h>
+#include <values/datetime.h>
+
+bool TCategoryListFrame::collectingSaves(const std::function<bool()> &command, bool imported)
+{
+    QList<QDate> days;
+    bool done = false;
+    {
+        TSavedDates saved(m_decl.RangeField);
+        done = command();
+        days = saved.Dates();
+    }
+    announceSaved(days, imported);
+    return done;
+}
+
+void TCategoryListFrame::announceSaved(const QList<QDate> &days, bool imported)
+{
+    m_notice.reset();
+    QString params;
+    if (days.isEmpty() || !GetParams || !GetParams(params))
+        return;
+    const TListRange range = TListRange::Of(params);
+    QList<QDate> outside;
+    for (const QDate &day : days)
+        if (!range.Contains(day))
+            outside << day;
+    if (outside.isEmpty())
+        return;
+    const TListRange wide = range.WidenedTo(outside);
+    const QString text = imported ? QStringLiteral("导入%1条，其中%2条不在当前查询范围内").arg(days.size()).arg(outside.size())
+                                  : QStringLiteral("已保存%1条，日期不在当前查询范围内").arg(days.size());
+    m_notice = Notice{text, wide.Begin, wide.End};
+}
+
+namespace {
+
+// The days of the records pending a check by someone other than the user
+// that lie outside range; none when the rows lack the fields.
+QList<QDate> pendingOutside(Recordset *rs, const QString &dayField, const TListRange &range)
+{
+    QList<QDate> days;
+    const int day = rs ? rs->fieldIndex(dayField) : -1;
+    const int state = rs ? rs->fieldIndex(QStringLiteral("l_xgbz")) : -1;
+    if (day < 0 || state < 0)
+        return days;
+    const int maker = rs->fieldIndex(QStringLiteral("vc_maker"));
+    const QString me = QString::number(CurrentUserID());
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        // A checker verifies the changes of others only.
+        if (rs->value(state).toInt() <= 0 || (maker >= 0 && rs->value(maker).toString().trimmed() == me))
+            continue;
+        const QDate d = DateTimeToDate(qvVarToDateTime(rs->value(day)));
+        if (!range.Contains(d))
+            days << d;
+    }
+    return days;
+}
+
+} // namespace
+
+void TCategoryListFrame::countPendingOutside(const QString &params)
+{
+    const TListRange range = TListRange::Of(params);
+    const QString everyDate = WithoutRange(params);
+    QList<QDate> outside;
+    Variant result;
+    QString error;
+    // The count adds to a list that loaded: when it cannot be made, the
+    // list's own answer stands and nothing is announced.
+    if (VerifyFlag == 1 && m_countsPending && !m_decl.RangeField.isEmpty() && !everyDate.isEmpty()
+        && (range.Begin.isValid() || range.End.isValid())
+        && BussinessMethod(m_decl.ListMethod, everyDate, result, error) >= 0)
+        outside = pendingOutside(XmlToRecordSet(result.toString()).get(), m_decl.RangeField, range);
+    if (outside.isEmpty()) {
+        emit RangeNotice(QString(), QDate(), QDate());
+        return;
+    }
+    const TListRange wide = range.WidenedTo(outside);
+    emit RangeNotice(QStringLiteral("另有%1条待复核记录不在当前日期范围内").arg(outside.size()), wide.Begin, wide.End);
+}
