@@ -58,6 +58,7 @@ struct Pending
     int ywlb = 0;
     int book = 0;
     QString code, name;
+    QVariant day; // the record's date as its list's date range reads it; null: none
     int xgbz = 0;
     QString maker;
     QString time;
@@ -161,7 +162,10 @@ bool CategoryPending::read(const PendingFilter &f, QVector<Pending> &out, QStrin
                        fieldExpression(m_def.title.codeField, m_def.codeColumn),
                        fieldExpression(m_def.title.nameField, nullptr), QStringLiteral("t.l_xgbz"),
                        QStringLiteral("t.vc_maker"), timeExpression(), QStringLiteral("COALESCE(r.l_grant, 0)")};
-    constexpr int kFirstKey = 8;
+    const auto dated = std::find_if(m_def.filters.begin(), m_def.filters.end(),
+                                    [](const ListFilter &l) { return l.kind == ListFilter::DateFrom; });
+    select << (dated != m_def.filters.end() ? declaredSql(dated->expression, m_ctx.userId) : QStringLiteral("NULL"));
+    constexpr int kFirstKey = 9;
     for (const CategoryColumn *k : m_engine.keyColumns())
         select << QStringLiteral("t.") + QString::fromLatin1(k->column);
     for (const char *row : {"t", "v"})
@@ -211,6 +215,7 @@ bool CategoryPending::read(const PendingFilter &f, QVector<Pending> &out, QStrin
         p.maker = q.value(5).toString();
         p.time = shownTime(q.value(6).toString());
         p.grant = q.value(7).toInt();
+        p.day = q.value(8);
         for (int i = 0; i < keys; ++i)
             p.key << q.value(kFirstKey + i);
         p.keyText = keyTextOf(p.key);
@@ -311,7 +316,7 @@ bool CategoryPending::readAuthors(QHash<QString, QVector<int>> &authors, QString
 // (a name the change's fields already hold, as the book, is that field).
 struct PendingFields
 {
-    static constexpr int kChangeFields = 14; // the fields before the keys
+    static constexpr int kChangeFields = 15; // the fields before the keys
     QVector<FieldDef> fields;
     QHash<QString, int> keyField; // lower-cased field name -> index
 
@@ -323,7 +328,8 @@ struct PendingFields
                   textField(QStringLiteral("vc_makers"), 0), textField(QStringLiteral("vc_maker_ids"), 0),
                   textField(QStringLiteral("vc_time"), 19),  textField(QStringLiteral("vc_changes"), 0),
                   intField(QStringLiteral("l_kfh")),         textField(QStringLiteral("vc_xgxh"), 40),
-                  intField(QStringLiteral("l_xgbz")),        textField(QStringLiteral("vc_category"), 32)};
+                  intField(QStringLiteral("l_xgbz")),        textField(QStringLiteral("vc_category"), 32),
+                  answerField("d_rq", ftDate, 0, 0)};
         for (int i = 0; i < fields.size(); ++i)
             keyField.insert(fields[i].name.toLower(), i);
         for (const CategoryDef *def : listed)
@@ -448,6 +454,7 @@ void PendingAnswer::addRow(const CategoryPending &category, const Engine &engine
     row[11] = stamp;
     row[12] = c.xgbz;
     row[13] = QString::fromLatin1(c.def->methodPrefix);
+    row[14] = c.day;
     const QVector<const CategoryColumn *> &keys = engine.keyColumns();
     for (int i = 0; i < keys.size(); ++i)
         if (const int at = m_fields.keyField.value(QString::fromLatin1(keys[i]->field).toLower(), -1);

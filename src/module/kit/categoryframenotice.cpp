@@ -5,6 +5,7 @@
 
 #include "listrange.h"
 #include <hostintf/dllinterface.h>
+#include <hostintf/xmloperator.h>
 #include <values/datetime.h>
 
 bool TCategoryListFrame::collectingSaves(const std::function<bool()> &command, bool imported)
@@ -41,20 +42,18 @@ void TCategoryListFrame::announceSaved(const QList<QDate> &days, bool imported)
 
 namespace {
 
-// The days of the records pending a check by someone other than the user
-// that lie outside range; none when the rows lack the fields.
-QList<QDate> pendingOutside(Recordset *rs, const QString &dayField, const TListRange &range)
+// The days of the pending records this user may verify (the store's
+// l_kfh: the verify right, and none of the change's authors) that lie
+// outside range; none when the rows lack the fields.
+QList<QDate> pendingOutside(Recordset *rs, const TListRange &range)
 {
     QList<QDate> days;
-    const int day = rs ? rs->fieldIndex(dayField) : -1;
-    const int state = rs ? rs->fieldIndex(QStringLiteral("l_xgbz")) : -1;
-    if (day < 0 || state < 0)
+    const int day = rs ? rs->fieldIndex(QStringLiteral("d_rq")) : -1;
+    const int verifiable = rs ? rs->fieldIndex(QStringLiteral("l_kfh")) : -1;
+    if (day < 0 || verifiable < 0)
         return days;
-    const int maker = rs->fieldIndex(QStringLiteral("vc_maker"));
-    const QString me = QString::number(CurrentUserID());
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-        // A checker verifies the changes of others only.
-        if (rs->value(state).toInt() <= 0 || (maker >= 0 && rs->value(maker).toString().trimmed() == me))
+        if (rs->value(verifiable).toInt() != 1 || rs->value(day).isNull())
             continue;
         const QDate d = DateTimeToDate(qvVarToDateTime(rs->value(day)));
         if (!range.Contains(d))
@@ -68,16 +67,18 @@ QList<QDate> pendingOutside(Recordset *rs, const QString &dayField, const TListR
 void TCategoryListFrame::countPendingOutside(const QString &params)
 {
     const TListRange range = TListRange::Of(params);
-    const QString everyDate = WithoutRange(params);
     QList<QDate> outside;
     Variant result;
     QString error;
-    // The count adds to a list that loaded: when it cannot be made, the
+    // The pending changes of the list's category and books, which are few
+    // beside the list over every date; when they cannot be read, the
     // list's own answer stands and nothing is announced.
-    if (VerifyFlag == 1 && m_countsPending && !m_decl.RangeField.isEmpty() && !everyDate.isEmpty()
+    if (VerifyFlag == 1 && m_countsPending && !m_decl.RangeField.isEmpty() && CategoryCode() != 0
         && (range.Begin.isValid() || range.End.isValid())
-        && BussinessMethod(m_decl.ListMethod, everyDate, result, error) >= 0)
-        outside = pendingOutside(XmlToRecordSet(result.toString()).get(), m_decl.RangeField, range);
+        && BussinessMethod(QStringLiteral("Wssgq_PendingList"),
+                           FormatParam(QStringLiteral("<param FundID=\"%s\" ywlb=\"%d\"/>"), {range.Books, CategoryCode()}),
+                           result, error) >= 0)
+        outside = pendingOutside(XmlToRecordSet(result.toString()).get(), range);
     if (outside.isEmpty()) {
         emit RangeNotice(QString(), QDate(), QDate());
         return;

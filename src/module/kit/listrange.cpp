@@ -1,11 +1,9 @@
-// The filter bar's date range read from a list document, the document over
-// every date, and the scope that collects the dates of saved records.
+// The filter bar's date range and books read from a list document, and the scope that collects the dates of saved records.
 #include "listrange.h"
 
 #include <values/datetime.h>
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <limits>
@@ -36,6 +34,7 @@ TListRange TListRange::Of(const QString &params)
         const QXmlStreamAttributes a = xml.attributes();
         range.Begin = dayOf(a.value(QLatin1String("begin")).toString());
         range.End = dayOf(a.value(QLatin1String("end")).toString());
+        range.Books = a.value(QLatin1String("FundID")).toString();
         break;
     }
     return range;
@@ -56,27 +55,6 @@ TListRange TListRange::WidenedTo(const QList<QDate> &days) const
             wide.End = day;
     }
     return wide;
-}
-
-QString WithoutRange(const QString &params)
-{
-    // The document is the root element the filter bar wrote, with
-    // attributes only: it is written again with begin and end empty.
-    QXmlStreamReader xml(params);
-    QString out;
-    QXmlStreamWriter writer(&out);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        writer.writeStartElement(xml.name().toString());
-        for (const QXmlStreamAttribute &a : xml.attributes()) {
-            const bool range = a.name() == QLatin1String("begin") || a.name() == QLatin1String("end");
-            writer.writeAttribute(a.name().toString(), range ? QString() : a.value().toString());
-        }
-        writer.writeEndElement();
-        break;
-    }
-    return xml.hasError() ? QString() : out;
 }
 
 TSavedDates::TSavedDates(QString field)

@@ -13,15 +13,13 @@ struct TListRange
 {
     QDate Begin;
     QDate End;
+    QString Books;  // the document's FundID: the books the list shows
 
     static TListRange Of(const QString &params);
     bool Contains(const QDate &day) const;
     // The range that holds this one and every day given.
     TListRange WidenedTo(const QList<QDate> &days) const;
 };
-
-// The document with its range taken away: the same list over every date.
-QString WithoutRange(const QString &params);
 
 // Collects, while it lives, the date of each record a category dialog saved
 // (OK in add, copy and edit mode, each imported row the add accepted): the

@@ -141,9 +141,9 @@ private slots:
                            }));
         QCOMPARE(host.transport.lastParams("Zqhq_Add"),
                  QStringLiteral("<param  ztbh = \"1000\" zqdm=\"ZQ0002\" hqrq=\"20191230\" hqjg=\"101.25\" Verify=\"1\"/>"));
-        // Reloaded after the add; the list over every date counts the pending
-        // quotes of others outside the range first.
-        QCOMPARE(host.transport.callCount("Zqhq_list"), 2);
+        // Reloaded after the add once (the pending quotes outside the range
+        // are counted from the store's pending list, not a second list).
+        QCOMPARE(host.transport.callCount("Zqhq_list"), 1);
 
         QVERIFY(s.locate("ZQ0001") >= 0);
         QVERIFY(withDialog([&] { return s.frame->acEdit->Execute(); }, [](TZqhqSetFrm *d) { d->edtHqjg->SetValue(2); }));

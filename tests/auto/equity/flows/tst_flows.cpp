@@ -576,11 +576,9 @@ private slots:
         QVERIFY2(host.open(), qPrintable(host.store.error));
         MsgBoxSeam::ScopedRecording boxes;
         Session s(Maker, 2312);
-        // The list loads, not the count over every date that comes with each.
         const auto lists = [&] {
-            return std::count_if(host.recorder.calls.cbegin(), host.recorder.calls.cend(), [](const auto &c) {
-                return c.first == QLatin1String("Gqhlcq_list") && !c.second.contains(QLatin1String("begin=\"\""));
-            });
+            return std::count_if(host.recorder.calls.cbegin(), host.recorder.calls.cend(),
+                                 [](const auto &c) { return c.first == QLatin1String("Gqhlcq_list"); });
         };
         const auto cancel = DialogDriver::inspect<TFlowSetFrm>([](TFlowSetFrm *) {});
         const auto before = lists();

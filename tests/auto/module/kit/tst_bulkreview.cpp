@@ -381,7 +381,9 @@ void tst_BulkReview::oneSelectedRowSendsWhatItAlwaysSent()
             QVERIFY(DialogDriver::run<TGqhqSetFrm>(command, [](TGqhqSetFrm *) { return int(mrCancel); }));
         for (qsizetype i = from; i < recording.recorder.calls.size(); ++i) {
             const auto &[method, params] = recording.recorder.calls.at(i);
-            if (!method.endsWith(QLatin1String("_list"), Qt::CaseInsensitive))
+            // The reloads' lists (and the pending count a checker's list asks) aside.
+            if (!method.endsWith(QLatin1String("_list"), Qt::CaseInsensitive)
+                && !method.endsWith(QLatin1String("PendingList")))
                 calls << method + QLatin1Char(' ')
                              + QString(params).replace(QStringLiteral("GQ0002"), QStringLiteral("GQ0001"))
                                    .replace(QRegularExpression(QStringLiteral(" xgxh=\"[0-9a-f]{40}\"")), QStringLiteral(" xgxh=\"#\""));

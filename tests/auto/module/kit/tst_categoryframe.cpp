@@ -589,9 +589,9 @@ private slots:
         QCOMPARE(std::get<2>(notices.last), QDate(2024, 6, 15));
     }
 
-    // With the workflow on, the pending records of others outside the range
-    // are counted over the same list without its range; the user's own and
-    // the verified ones are not.
+    // With the workflow on, the pending records outside the range that the
+    // user may verify are counted from the store's pending list of the
+    // category and the list's books: his own (l_kfh 0) are not.
     void aCheckerSeesPendingRecordsOutsideTheRange_data()
     {
         QTest::addColumn<int>("verify");
@@ -608,16 +608,14 @@ private slots:
         QFETCH(bool, checker);
         QFETCH(QString, text);
         FrameHost host;
-        SetCurrentUserID(7);
-        const auto row = [](const QDate &day, int xgbz, const char *maker) {
-            return QVector<Variant>{1000, "T01", Variant::fromDate(DateToDateTime(day)), xgbz, QString::fromLatin1(maker)};
+        const auto row = [](const QDate &day, int mayVerify) {
+            return QVector<Variant>{4242, Variant::fromDate(DateToDateTime(day)), mayVerify};
         };
-        host.transport.answerFor(
-            "Test_list", kEveryDate,
-            ScriptedTransport::recordsetXml({{"L_ZTBH", ftInteger}, {"vc_dm", ftVarWChar, 20}, {"d_rq", ftDate},
-                                             {"l_xgbz", ftInteger}, {"vc_maker", ftVarWChar, 20}},
-                                            {row({2024, 3, 10}, 1, "8"), row({2024, 1, 5}, 1, "8"), row({2024, 4, 2}, 2, "8"),
-                                             row({2024, 4, 3}, 0, "8"), row({2024, 2, 1}, 3, "7")}));
+        const QString pending = QStringLiteral("<param FundID=\"1000\" ywlb=\"4242\"/>");
+        host.transport.answerFor("Wssgq_PendingList", pending,
+                                 ScriptedTransport::recordsetXml({{"l_ywlb", ftInteger}, {"d_rq", ftDate}, {"l_kfh", ftInteger}},
+                                                                 {row({2024, 3, 10}, 1), row({2024, 1, 5}, 1),
+                                                                  row({2024, 4, 2}, 1), row({2024, 2, 1}, 0)}));
         MsgBoxSeam::ScopedRecording boxes;
         QWidget owner;
         auto *frame = FrameDriver::Make<TTestForm>(CreateCategoryFrame<TTestForm>, &owner, 4242, verify, kMarch);
@@ -625,12 +623,13 @@ private slots:
         Notices notices(frame);
         frame->RefreshList();
         QCOMPARE(std::get<0>(notices.last), text);
-        QCOMPARE(host.transport.callCount("Test_list"), !text.isEmpty() ? 2 : 1);
+        QCOMPARE(host.transport.callCount("Test_list"), 1);
+        QCOMPARE(host.transport.callCount("Wssgq_PendingList"), !text.isEmpty() ? 1 : 0);
         if (!text.isEmpty()) {
+            QCOMPARE(host.transport.lastParams("Wssgq_PendingList"), pending);
             QCOMPARE(std::get<1>(notices.last), QDate(2024, 1, 5));
             QCOMPARE(std::get<2>(notices.last), QDate(2024, 4, 2));
         }
-        SetCurrentUserID(0);
     }
 
     void keyRequestsFillTheTemplate_data()

@@ -26,6 +26,8 @@ private slots:
     void mayVerifyFollowsTheRightAndTheAuthors();
     void filtersNarrowThePendingChanges_data();
     void filtersNarrowThePendingChanges();
+    void aPendingRowCarriesItsRecordsDate_data() { StoreTestEnv::addBackendRows(); }
+    void aPendingRowCarriesItsRecordsDate();
     void historyListsTheRecordsChangesNewestFirst_data();
     void historyListsTheRecordsChangesNewestFirst();
     void quoteSeriesGivesVerifiedAndPendingQuotes_data();
@@ -335,6 +337,23 @@ void TestDesk::filtersNarrowThePendingChanges()
     QCOMPARE(pick(answer(*store, 2, QStringLiteral("Wssgq_PendingList"), QStringLiteral("<param %1/>").arg(params)),
                   QStringLiteral("vc_category,vc_code")),
              expected);
+}
+
+// The date a category's list range reads (a quote's, a trade's), none for
+// an instrument: a list counts the pending records its range hides by it.
+void TestDesk::aPendingRowCarriesItsRecordsDate()
+{
+    QFETCH(QString, backend);
+    QString error;
+    auto store = m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    runCalls(*store, {quoteEdit(1, "Gqhq_Edit", "1000", "GQ0001", kDay, "1.3"), "1 Gqmm_Del <param bh=\"911\"/>"});
+    const QString rows = pick(answer(*store, 2, QStringLiteral("Wssgq_PendingList"), QStringLiteral("<param/>")),
+                              QStringLiteral("vc_category,vc_code,d_rq"));
+    QVERIFY2(rows.contains(QStringLiteral("Gqhq/GQ0001/2019-12-27")), qPrintable(rows));
+    QVERIFY2(rows.contains(QRegularExpression(QStringLiteral("Gqmm/[^/;]*/\\d{4}-\\d{2}-\\d{2}"))), qPrintable(rows));
+    QVERIFY2(rows.contains(QStringLiteral("Gqjbxx/GQ0005/;")) || rows.endsWith(QStringLiteral("Gqjbxx/GQ0005/")),
+             qPrintable(rows));
 }
 
 void TestDesk::historyListsTheRecordsChangesNewestFirst_data()
