@@ -145,6 +145,24 @@ int BussinessMethod(const QString &methodName, const QString &params, Variant &r
     return code;
 }
 
+int BussinessMethodStreamed(const QString &methodName, const QString &params, const Utf8Sink &sink, QString &errorText)
+{
+    errorText.clear();
+    IBusinessTransport *transport = BusinessTransport();
+    if (!transport) {
+        errorText = notConnectedText();
+        return -1;
+    }
+    try {
+        return transport->callStreamed(methodName, params, sink, errorText);
+    } catch (const std::exception &e) {
+        errorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("业务服务调用异常：") + methodName;
+    }
+    return -1;
+}
+
 BusinessBatch::BusinessBatch() : m_since(QDeadlineTimer::current().deadline())
 {
     IBusinessTransport *transport = BusinessTransport();

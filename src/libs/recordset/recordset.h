@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // Field types, numbered as ADO numbers them (they appear in the XML form as
@@ -183,6 +184,10 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error = nullptr);
 QString recordsetToXml(const Recordset &rs);
 QByteArray recordsetToXmlUtf8(const Recordset &rs);
 
+// Where a document handed on piece by piece goes: its UTF-8 bytes in order,
+// a piece at a time; false tells the writer the receiver takes no more.
+using Utf8Sink = std::function<bool(const char *utf8, qsizetype n)>;
+
 // The same form written row by row, straight from a source of rows (a
 // store's statement) with no recordset between: the schema of fields, then
 // each row's values in field order; a field a row leaves out is Null.
@@ -191,6 +196,10 @@ class RowsetXmlWriter
 {
 public:
     explicit RowsetXmlWriter(const QVector<FieldDef> &fields, qsizetype expectedRows = 0);
+    // Hands the document to sink in pieces of some hundred kilobytes while
+    // it is written (a list of a million rows is never held whole); finish()
+    // hands the last piece and gives an empty array.
+    RowsetXmlWriter(const QVector<FieldDef> &fields, Utf8Sink sink);
     ~RowsetXmlWriter();
     RowsetXmlWriter(const RowsetXmlWriter &) = delete;
     RowsetXmlWriter &operator=(const RowsetXmlWriter &) = delete;
@@ -203,6 +212,9 @@ public:
     void value(int field, const Variant &v);               // by the field's type; Null and Empty write nothing
     void endRow();
     QByteArray finish(); // the document; the writer is done
+    // With a sink: false once the sink refused a piece (nothing more is
+    // handed to it; the rows after are written for nothing).
+    bool accepted() const;
 
 private:
     struct Private;
