@@ -64,7 +64,7 @@ bool sameCell(const Variant &a, const Variant &b, bool exact)
 
 QByteArray describe(const Recordset &rs, int row, int field)
 {
-    const Variant v = RecordsetAccess::shared(rs).rows[size_t(row)][field];
+    const Variant v = RecordsetAccess::shared(rs).rows.get(size_t(row), field);
     return QStringLiteral("row %1 field %2 (%3): type %4 text %5")
         .arg(row)
         .arg(field)
@@ -90,7 +90,7 @@ void requireSame(const Recordset &a, const Recordset &b, bool exact, const char 
         broken(rule, "row count");
     for (size_t r = 0; r < ra.size(); ++r)
         for (int i = 0; i < a.fieldCount(); ++i)
-            if (!sameCell(ra[r][i], rb[r][i], exact))
+            if (!sameCell(ra.get(r, i), rb.get(r, i), exact))
                 broken(rule, describe(a, int(r), i) + "\n" + describe(b, int(r), i));
 }
 

@@ -4,6 +4,7 @@
 
 #include <values/xmltext.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -68,16 +69,15 @@ bool writtenDate(const char *s, qsizetype n, TDateTime &out)
     return true;
 }
 
-// One row being built in place in the store; the cells built are destroyed
-// unless the row is committed.
+// One row being built in place in a scratch row, its cells destroyed once
+// the store took them (or not).
 struct RowBuilder
 {
-    explicit RowBuilder(RowStore &store) : store(store), cells(store.beginRow()) {}
+    RowBuilder(RowStore &store, Variant *scratch) : store(store), cells(scratch) {}
     ~RowBuilder()
     {
-        if (!committed)
-            for (int k = 0; k < size; ++k)
-                cells[k].~Variant();
+        for (int k = 0; k < size; ++k)
+            cells[k].~Variant();
     }
     RowBuilder(const RowBuilder &) = delete;
     RowBuilder &operator=(const RowBuilder &) = delete;
@@ -96,16 +96,11 @@ struct RowBuilder
     }
     void pop_back() { cells[--size].~Variant(); }
     Variant &back() { return cells[size - 1]; }
-    void commit()
-    {
-        store.commitRow();
-        committed = true;
-    }
+    void commit() { store.append(cells); }
 
     RowStore &store;
     Variant *const cells;
     int size = 0;
-    bool committed = false;
     bool mayHoldEmpty = false; // a cell came from readValue, which might leave it Empty
 };
 // A decimal cell of plain ASCII text appended to row as fromDecimalUtf8 reads
@@ -280,7 +275,8 @@ class RowScanner
 public:
     // The document's text goes on to textEnd, past the rows' end.
     RowScanner(std::vector<Column> &cols, const char *textEnd)
-        : m_cols(cols), m_nf(int(cols.size())), m_textEnd(textEnd)
+        : m_cols(cols), m_nf(int(cols.size())), m_textEnd(textEnd),
+          m_scratch(static_cast<Variant *>(::operator new(sizeof(Variant) * size_t(std::max(m_nf, 1)))))
     {
         for (const unsigned char c : {'\0', '&', '<'})
             m_stopApos[c] = m_stopQuot[c] = 1;
@@ -298,7 +294,7 @@ public:
             if (e - p < 7 || std::memcmp(p, "<z:row", 6) != 0)
                 return false;
             p += 6;
-            RowBuilder row(sh.rows);
+            RowBuilder row(sh.rows, m_scratch.get());
             bool gaps = false;
             if (!scanCells(p, e, row, gaps))
                 return false;
@@ -502,6 +498,11 @@ private:
     unsigned char m_stopApos[256] = {}, m_stopQuot[256] = {};
     const Variant m_null = Variant::null();
     std::string m_decoded;
+    struct Release
+    {
+        void operator()(Variant *p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<Variant, Release> m_scratch;
 };
 
 } // namespace

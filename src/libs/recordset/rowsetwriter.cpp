@@ -477,10 +477,9 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs)
     const int nf = int(sh.fields.size());
     RowsetXmlWriter writer(sh.fields, qsizetype(view.size()));
     for (const int r : view) {
-        const Variant *row = sh.rows[size_t(r)];
         writer.beginRow();
         for (int i = 0; i < nf; ++i)
-            writer.value(i, row[i]);
+            writer.value(i, sh.rows.get(size_t(r), i));
         writer.endRow();
     }
     return writer.finish();
