@@ -91,6 +91,15 @@ int BussinessMethodStreamed(const QString &methodName, const QString &params, co
 // 8-bit overload, UTF-8 text; same meaning.
 int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText);
 
+// A call whose answer is a recordset (a list): read while the host writes
+// it (RowsetXmlStreamReader), so its text is never held whole; an answer
+// that cannot be read so is asked for again whole and read by
+// XmlToRecordSet. rs is nullptr when the answer is no recordset.
+int BussinessMethodRecordset(const QString &methodName, const QString &params, RecordsetPtr &rs, QString &errorText);
+// As CallOrReport, for such a call.
+bool CallRecordsetOrReport(const QString &Method, const QString &Params, RecordsetPtr &rs, const QString &Caption,
+                           int Flags);
+
 // The call as every handler makes it: true when it succeeded (code >= 0).
 // Otherwise the host's error text, when not empty, is shown with
 // qvMsgBox(error, Caption, Flags) and the answer is false.

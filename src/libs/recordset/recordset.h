@@ -184,6 +184,30 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error = nullptr);
 QString recordsetToXml(const Recordset &rs);
 QByteArray recordsetToXmlUtf8(const Recordset &rs);
 
+// The same form read from pieces handed in order (a streamed answer, as a
+// Utf8Sink takes them): rows in the writer's form are read as they come, so
+// the text is never held whole. finish() gives the recordset, or nullptr
+// when the text cannot be read that way (anything but the writer's form, a
+// refusal): read it whole with recordsetFromXml then, for its verdict.
+class RowsetXmlStreamReader
+{
+public:
+    RowsetXmlStreamReader();
+    ~RowsetXmlStreamReader();
+    RowsetXmlStreamReader(const RowsetXmlStreamReader &) = delete;
+    RowsetXmlStreamReader &operator=(const RowsetXmlStreamReader &) = delete;
+
+    bool add(const char *utf8, qsizetype n); // false once the text cannot be read this way
+    RecordsetPtr finish();
+    // The whole text handed in, while none of it was let go (a text of up
+    // to some megabytes); false once some was.
+    bool wholeText(QByteArray &text) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // Where a document handed on piece by piece goes: its UTF-8 bytes in order,
 // a piece at a time; false tells the writer the receiver takes no more.
 using Utf8Sink = std::function<bool(const char *utf8, qsizetype n)>;

@@ -525,3 +525,107 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
     RecordsetAccess::resetView(*rs);
     return rs;
 }
+
+// The text is read in parts of some megabytes, each its complete rows with
+// the sentinel the scanner needs after them, as the rows of a whole text are:
+// the scanner and its tables point into the part, so they start again with
+// each. The rest of the document (head and tail, without the rows) is read by
+// pugixml at the end, as readRowlessDocument reads it.
+struct RowsetXmlStreamReader::Private
+{
+    static constexpr qsizetype kPart = 4 * 1024 * 1024;
+    QByteArray head;    // up to and with "<rs:data>"
+    QByteArray pending; // the text after what was read
+    QByteArray whole;   // all of it, until a part is let go
+    bool letGo = false;
+    bool inRows = false;
+    bool failed = false;
+    std::vector<Column> cols;
+    RecordsetPtr rs;
+
+    bool startRows()
+    {
+        static constexpr char open[] = "<rs:data>";
+        const qsizetype at = pending.indexOf(open);
+        if (at < 0)
+            return true;
+        const qsizetype rowsBegin = at + qsizetype(sizeof open - 1);
+        head = pending.left(rowsBegin);
+        pending.remove(0, rowsBegin);
+        const char *rows = nullptr, *rowsEnd = nullptr;
+        if (!readRowlessDocument(head + "</rs:data></xml>", cols, rows, rowsEnd))
+            return false;
+        prepareColumns(cols);
+        QVector<FieldDef> defs;
+        for (const Column &c : cols)
+            defs.push_back(c.def);
+        rs = Recordset::create(defs);
+        inRows = true;
+        return true;
+    }
+
+    // The rows of pending up to end (a row's end), then the sentinel; with
+    // letGoOf, the whole text is not kept any longer.
+    bool readRows(qsizetype end, bool letGoOf)
+    {
+        QByteArray part = pending.left(end);
+        part.append("</rs:data>");
+        pending.remove(0, end);
+        if (letGoOf) {
+            letGo = true;
+            whole = QByteArray();
+        }
+        for (Column &c : cols) {
+            c.lastText = nullptr;
+            c.texts = TextTable(isTextType(c.def.type));
+        }
+        RowScanner scanner(cols, part.constData() + part.size());
+        return scanner.scan(part.constData(), part.constData() + end, RecordsetAccess::shared(*rs));
+    }
+};
+
+RowsetXmlStreamReader::RowsetXmlStreamReader() : d(std::make_unique<Private>()) {}
+
+RowsetXmlStreamReader::~RowsetXmlStreamReader() = default;
+
+bool RowsetXmlStreamReader::add(const char *utf8, qsizetype n)
+{
+    if (!d->letGo)
+        d->whole.append(utf8, n);
+    if (d->failed)
+        return !d->letGo;
+    d->pending.append(utf8, n);
+    if (!d->inRows && !d->startRows())
+        d->failed = true;
+    else if (d->inRows && d->pending.size() >= Private::kPart) {
+        const qsizetype end = d->pending.lastIndexOf("/>");
+        if (end > 0 && !d->readRows(end + 2, true))
+            d->failed = true;
+    }
+    return !d->failed || !d->letGo;
+}
+
+bool RowsetXmlStreamReader::wholeText(QByteArray &text) const
+{
+    text = d->letGo ? QByteArray() : d->whole;
+    return !d->letGo;
+}
+
+RecordsetPtr RowsetXmlStreamReader::finish()
+{
+    if (d->failed || !d->inRows)
+        return nullptr;
+    const qsizetype close = d->pending.lastIndexOf("</rs:data>");
+    if (close < 0)
+        return nullptr;
+    // A text held whole is kept: it is there for another reading.
+    if (!d->readRows(close, false))
+        return nullptr;
+    // The document without its rows, checked as a whole text's is.
+    std::vector<Column> check;
+    const char *rows = nullptr, *rowsEnd = nullptr;
+    if (!readRowlessDocument(d->head + d->pending, check, rows, rowsEnd))
+        return nullptr;
+    RecordsetAccess::resetView(*d->rs);
+    return std::move(d->rs);
+}
