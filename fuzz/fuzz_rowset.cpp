@@ -213,6 +213,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             broken("a refusal says why");
         if (dom)
             requireRoundTrip(*dom);
+        // Read as a streamed answer, in pieces of a size the input gives.
+        const qsizetype piece = 1 + qsizetype(data[size - 1]) * (data[0] % 8 + 1);
+        RowsetXmlStreamReader reader(1 + qsizetype(data[size / 2]) * 4);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            reader.add(text.constData() + at, std::min(piece, text.size() - at));
+        const RecordsetPtr streamed = reader.finish();
+        if (streamed && !dom)
+            broken("the DOM reader reads what the streamed reading reads");
+        if (streamed)
+            requireSame(*streamed, *dom, true, "the streamed reading and the DOM reader read the same");
+        QByteArray kept;
+        if (!streamed && reader.wholeText(kept) && kept != text)
+            broken("a text the streamed reading gives up is kept whole until a part is let go");
     } else {
         Bytes in(data + 1, size - 1);
         requireRoundTrip(*buildFrom(in));

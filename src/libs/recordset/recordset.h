@@ -192,7 +192,8 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs);
 class RowsetXmlStreamReader
 {
 public:
-    RowsetXmlStreamReader();
+    // The rows are read in parts of about partBytes.
+    explicit RowsetXmlStreamReader(qsizetype partBytes = 4 * 1024 * 1024);
     ~RowsetXmlStreamReader();
     RowsetXmlStreamReader(const RowsetXmlStreamReader &) = delete;
     RowsetXmlStreamReader &operator=(const RowsetXmlStreamReader &) = delete;

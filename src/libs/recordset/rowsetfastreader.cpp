@@ -533,7 +533,7 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
 // pugixml at the end, as readRowlessDocument reads it.
 struct RowsetXmlStreamReader::Private
 {
-    static constexpr qsizetype kPart = 4 * 1024 * 1024;
+    qsizetype partBytes = 0;
     QByteArray head;    // up to and with "<rs:data>"
     QByteArray pending; // the text after what was read
     QByteArray whole;   // all of it, until a part is let go
@@ -584,7 +584,10 @@ struct RowsetXmlStreamReader::Private
     }
 };
 
-RowsetXmlStreamReader::RowsetXmlStreamReader() : d(std::make_unique<Private>()) {}
+RowsetXmlStreamReader::RowsetXmlStreamReader(qsizetype partBytes) : d(std::make_unique<Private>())
+{
+    d->partBytes = std::max<qsizetype>(partBytes, 1);
+}
 
 RowsetXmlStreamReader::~RowsetXmlStreamReader() = default;
 
@@ -597,7 +600,7 @@ bool RowsetXmlStreamReader::add(const char *utf8, qsizetype n)
     d->pending.append(utf8, n);
     if (!d->inRows && !d->startRows())
         d->failed = true;
-    else if (d->inRows && d->pending.size() >= Private::kPart) {
+    else if (d->inRows && d->pending.size() >= d->partBytes) {
         const qsizetype end = d->pending.lastIndexOf("/>");
         if (end > 0 && !d->readRows(end + 2, true))
             d->failed = true;
