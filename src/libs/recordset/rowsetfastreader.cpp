@@ -519,6 +519,11 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
     for (const Column &c : cols)
         defs.push_back(c.def);
     RecordsetPtr rs = Recordset::create(defs);
+    // A row has one '<' (its values escape theirs): room for them all at once.
+    size_t marks = 0;
+    for (const char *p = rows; (p = static_cast<const char *>(std::memchr(p, '<', size_t(rowsEnd - p)))); ++p)
+        ++marks;
+    RecordsetAccess::shared(*rs).rows.reserve(marks);
     RowScanner scanner(cols, utf8.constData() + utf8.size());
     if (!scanner.scan(rows, rowsEnd, RecordsetAccess::shared(*rs)))
         return nullptr;

@@ -54,20 +54,15 @@ void RowStore::setFields(const QVector<FieldDef> &fields)
 
 qint32 RowStore::textIndex(Column &c, const QString &s)
 {
-    // Equal texts of a document read are mostly one shared string already.
-    if (c.lastText && s.constData() == c.lastText && c.pool[size_t(c.lastIndex)].size() == s.size())
-        return c.lastIndex;
-    auto found = c.poolIndex.constFind(s);
-    qint32 index;
-    if (found != c.poolIndex.constEnd()) {
-        index = *found;
-    } else {
-        index = qint32(c.pool.size());
-        c.pool.push_back(s);
-        c.poolIndex.insert(s, index);
-    }
-    c.lastText = c.pool[size_t(index)].constData();
-    c.lastIndex = index;
+    // The pool holds the characters of every entry, so where they are names
+    // one text for as long as the column lives.
+    const auto at = reinterpret_cast<quintptr>(s.constData());
+    Column::Seen &slot = c.seen[(at >> 4 ^ at >> 10) % c.seen.size()];
+    if (slot.text == s.constData() && slot.size == s.size() && slot.index >= 0)
+        return slot.index;
+    const qint32 index = qint32(c.pool.size());
+    c.pool.push_back(s);
+    slot = {c.pool.back().constData(), s.size(), index};
     return index;
 }
 
@@ -186,6 +181,20 @@ void RowStore::append(const Variant *cells)
     ++m_rows;
 }
 
+void RowStore::reserve(size_t rows)
+{
+    for (Column &c : m_cols) {
+        c.tags.reserve(m_rows + rows);
+        switch (c.kind) {
+        case Kind::Int32:
+        case Kind::Bool:
+        case Kind::Text: c.narrow.reserve(m_rows + rows); break;
+        case Kind::Whole: break;
+        default: c.wide.reserve(m_rows + rows); break;
+        }
+    }
+}
+
 void RowStore::squeeze()
 {
     for (Column &c : m_cols) {
@@ -193,8 +202,6 @@ void RowStore::squeeze()
         c.narrow.shrink_to_fit();
         c.wide.shrink_to_fit();
         c.pool.shrink_to_fit();
-        c.poolIndex = QHash<QString, qint32>();
-        c.lastText = nullptr;
     }
 }
 

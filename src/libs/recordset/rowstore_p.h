@@ -5,15 +5,15 @@
 
 #include "recordset.h"
 
-#include <QHash>
-
+#include <array>
 #include <unordered_map>
 #include <vector>
 
 // Every column holds a tag byte a row (Empty, Null, a value elsewhere, or a
 // value here: for a decimal, its scale too) and a value of its kind's width:
 // 4 bytes for integers, booleans and texts (an index into the column's pool,
-// where equal texts are one), 8 for big integers, currencies, decimals of up
+// where a text shared by several cells, as a document's reader shares equal
+// texts, is one entry), 8 for big integers, currencies, decimals of up
 // to 18 digits, doubles and dates. A value the width does not hold (another
 // type than the field's, a longer decimal, bytes) is kept whole aside.
 // A row's index is its bookmark; rows are only ever appended.
@@ -29,8 +29,9 @@ public:
     void set(size_t row, int field, const Variant &v);
     // A row of width() cells.
     void append(const Variant *cells);
-    // Gives back what growing left unused, and the text look-ups a load
-    // needed: for when a load is done.
+    // Room for rows more rows, so that a load of a known size never grows.
+    void reserve(size_t rows);
+    // Gives back what growing left unused: for when a load is done.
     void squeeze();
     void clear();
 
@@ -43,10 +44,16 @@ private:
         std::vector<quint8> tags;
         std::vector<qint32> narrow; // Int32, Bool, Text
         std::vector<qint64> wide;   // Int64, Currency, Decimal, Double, Date (their bits)
-        std::vector<QString> pool;  // Text: every distinct text, by index
-        QHash<QString, qint32> poolIndex;
-        const QChar *lastText = nullptr; // the last text stored, shared with the pool
-        qint32 lastIndex = -1;
+        std::vector<QString> pool; // Text: the texts, by index
+        // The pool's entries of texts stored lately, by where their
+        // characters are: a text shared with one of them is that entry.
+        struct Seen
+        {
+            const QChar *text = nullptr;
+            qsizetype size = 0;
+            qint32 index = -1;
+        };
+        std::array<Seen, 64> seen{};
         std::unordered_map<size_t, Variant> aside;
     };
     static Kind kindOf(int fieldType);
