@@ -64,7 +64,7 @@ bool sameCell(const Variant &a, const Variant &b, bool exact)
 
 QByteArray describe(const Recordset &rs, int row, int field)
 {
-    const Variant v = RecordsetAccess::shared(rs).rows[size_t(row)][field];
+    const Variant v = RecordsetAccess::shared(rs).rows.get(size_t(row), field);
     return QStringLiteral("row %1 field %2 (%3): type %4 text %5")
         .arg(row)
         .arg(field)
@@ -90,7 +90,7 @@ void requireSame(const Recordset &a, const Recordset &b, bool exact, const char 
         broken(rule, "row count");
     for (size_t r = 0; r < ra.size(); ++r)
         for (int i = 0; i < a.fieldCount(); ++i)
-            if (!sameCell(ra[r][i], rb[r][i], exact))
+            if (!sameCell(ra.get(r, i), rb.get(r, i), exact))
                 broken(rule, describe(a, int(r), i) + "\n" + describe(b, int(r), i));
 }
 
@@ -213,6 +213,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             broken("a refusal says why");
         if (dom)
             requireRoundTrip(*dom);
+        // Read as a streamed answer, in pieces of a size the input gives.
+        const qsizetype piece = 1 + qsizetype(data[size - 1]) * (data[0] % 8 + 1);
+        RowsetXmlStreamReader reader(1 + qsizetype(data[size / 2]) * 4);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            reader.add(text.constData() + at, std::min(piece, text.size() - at));
+        const RecordsetPtr streamed = reader.finish();
+        if (streamed && !dom)
+            broken("the DOM reader reads what the streamed reading reads");
+        if (streamed)
+            requireSame(*streamed, *dom, true, "the streamed reading and the DOM reader read the same");
+        QByteArray kept;
+        if (!streamed && reader.wholeText(kept) && kept != text)
+            broken("a text the streamed reading gives up is kept whole until a part is let go");
     } else {
         Bytes in(data + 1, size - 1);
         requireRoundTrip(*buildFrom(in));

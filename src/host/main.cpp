@@ -260,15 +260,19 @@ int runCall(const Options &o)
     if (o.args.isEmpty() || o.args.size() > 2)
         return usage(QStringLiteral("call 需要业务方法名和可选的参数文档"));
     return inSession(o, [&] {
-        Variant result;
         QString error;
-        const int rc = BussinessMethod(o.args.at(0), o.args.value(1), result, error);
+        // The answer goes out as the store writes it: a list of a million
+        // rows is never held whole.
+        const int rc = BussinessMethodStreamed(o.args.at(0), o.args.value(1), [](const char *utf8, qsizetype n) {
+            return std::fwrite(utf8, 1, size_t(n), stdout) == size_t(n);
+        }, error);
         if (rc < 0) {
+            std::fflush(stdout);
             printErr((error.isEmpty() ? QStringLiteral("业务方法 %1 失败（返回 %2，没有错误信息）").arg(o.args.at(0)).arg(rc) : error)
                      + QLatin1Char('\n'));
             return int(ExitFailed);
         }
-        printOut(result.toString() + QLatin1Char('\n'));
+        printOut(QStringLiteral("\n"));
         return int(ExitOk);
     });
 }
@@ -287,16 +291,19 @@ int runHistory(const Options &o)
     }
     QString error;
     const std::unique_ptr<BusinessStore> store = HostSession::openStore(o.db, &error);
-    QList<BusinessStore::AuditEntry> entries;
-    if (!store || !store->auditTrail(category, entries, &error)) {
+    // Each entry goes out as it is read: a long trail is never held whole.
+    const auto print = [](const BusinessStore::AuditEntry &e) {
+        const QByteArray line = QStringLiteral("%1\t用户%2\t%3\t%4\t%5 → %6\n")
+                                    .arg(e.time).arg(e.userId).arg(e.method, e.key, e.before, e.after)
+                                    .toUtf8();
+        return std::fwrite(line.constData(), 1, size_t(line.size()), stdout) == size_t(line.size());
+    };
+    if (!store || !store->auditTrail(category, print, &error)) {
+        std::fflush(stdout);
         printErr(error + QLatin1Char('\n'));
         return ExitFailed;
     }
-    QString text;
-    for (const BusinessStore::AuditEntry &e : entries)
-        text += QStringLiteral("%1\t用户%2\t%3\t%4\t%5 → %6\n")
-                    .arg(e.time).arg(e.userId).arg(e.method, e.key, e.before, e.after);
-    printOut(text);
+    std::fflush(stdout);
     return ExitOk;
 }
 

@@ -145,6 +145,24 @@ int BussinessMethod(const QString &methodName, const QString &params, Variant &r
     return code;
 }
 
+int BussinessMethodStreamed(const QString &methodName, const QString &params, const Utf8Sink &sink, QString &errorText)
+{
+    errorText.clear();
+    IBusinessTransport *transport = BusinessTransport();
+    if (!transport) {
+        errorText = notConnectedText();
+        return -1;
+    }
+    try {
+        return transport->callStreamed(methodName, params, sink, errorText);
+    } catch (const std::exception &e) {
+        errorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("业务服务调用异常：") + methodName;
+    }
+    return -1;
+}
+
 BusinessBatch::BusinessBatch() : m_since(QDeadlineTimer::current().deadline())
 {
     IBusinessTransport *transport = BusinessTransport();
@@ -206,6 +224,42 @@ bool CallOrReport(const QString &Method, const QString &Params, Variant &Result,
 {
     QString error;
     if (BussinessMethod(Method, Params, Result, error) >= 0)
+        return true;
+    if (!error.isEmpty())
+        qvMsgBox(error, Caption, Flags);
+    return false;
+}
+
+int BussinessMethodRecordset(const QString &methodName, const QString &params, RecordsetPtr &rs, QString &errorText)
+{
+    rs.reset();
+    RowsetXmlStreamReader reader;
+    const int code = BussinessMethodStreamed(methodName, params, [&reader](const char *utf8, qsizetype n) {
+        return reader.add(utf8, n);
+    }, errorText);
+    if (code < 0)
+        return code;
+    rs = reader.finish();
+    if (rs)
+        return code;
+    // A text of a few megabytes is still there; a longer one is asked for again.
+    QByteArray text;
+    if (reader.wholeText(text)) {
+        rs = recordsetFromXml(text);
+        return code;
+    }
+    Variant whole;
+    const int again = BussinessMethod(methodName, params, whole, errorText);
+    if (again >= 0)
+        XmlToRecordSet(whole.toString(), rs);
+    return again;
+}
+
+bool CallRecordsetOrReport(const QString &Method, const QString &Params, RecordsetPtr &rs, const QString &Caption,
+                           int Flags)
+{
+    QString error;
+    if (BussinessMethodRecordset(Method, Params, rs, error) >= 0)
         return true;
     if (!error.isEmpty())
         qvMsgBox(error, Caption, Flags);

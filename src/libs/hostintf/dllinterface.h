@@ -16,6 +16,19 @@ public:
     // >= 0 success with result (a recordset's XML, a value, or ignored);
     // < 0 failure with error holding the message (may be empty).
     virtual int call(const QString &method, const QString &params, QString &result, QString &error) = 0;
+    // The same call with the answer handed to sink as UTF-8 bytes, piece by
+    // piece where the host writes it so (a list is then never held whole).
+    // By default call()'s result in one piece.
+    virtual int callStreamed(const QString &method, const QString &params, const Utf8Sink &sink, QString &error)
+    {
+        QString result;
+        const int code = call(method, params, result, error);
+        if (code >= 0 && !result.isEmpty()) {
+            const QByteArray utf8 = result.toUtf8();
+            sink(utf8.constData(), utf8.size());
+        }
+        return code;
+    }
 
     // A batch of calls (an import): between beginBatch and endBatch the
     // host may keep the calls in one unit of work that commitBatch makes
@@ -81,8 +94,21 @@ IBusinessTransport *BusinessTransport();
 
 // Without a transport every call fails with "没有连接到业务服务".
 int BussinessMethod(const QString &methodName, const QString &params, Variant &result, QString &errorText);
+// The call with its answer handed to sink as UTF-8 while the host writes it
+// (IBusinessTransport::callStreamed); the same codes and errors. What went
+// to sink before a failure is no answer.
+int BussinessMethodStreamed(const QString &methodName, const QString &params, const Utf8Sink &sink, QString &errorText);
 // 8-bit overload, UTF-8 text; same meaning.
 int BussinessMethod(const QByteArray &methodName, const QByteArray &params, Variant &result, QByteArray &errorText);
+
+// A call whose answer is a recordset (a list): read while the host writes
+// it (RowsetXmlStreamReader), so its text is never held whole; an answer
+// that cannot be read so is asked for again whole and read by
+// XmlToRecordSet. rs is nullptr when the answer is no recordset.
+int BussinessMethodRecordset(const QString &methodName, const QString &params, RecordsetPtr &rs, QString &errorText);
+// As CallOrReport, for such a call.
+bool CallRecordsetOrReport(const QString &Method, const QString &Params, RecordsetPtr &rs, const QString &Caption,
+                           int Flags);
 
 // The call as every handler makes it: true when it succeeded (code >= 0).
 // Otherwise the host's error text, when not empty, is shown with

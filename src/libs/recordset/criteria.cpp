@@ -310,17 +310,17 @@ std::shared_ptr<Criterion> Criterion::parse(const QString &text, const RsShared 
     return c;
 }
 
-bool Criterion::matches(const Variant *row, const QCollator &collator) const
+bool Criterion::matches(const RowStore &rows, size_t row, const QCollator &collator) const
 {
     switch (kind) {
     case And:
-        return left->matches(row, collator) && right->matches(row, collator);
+        return left->matches(rows, row, collator) && right->matches(rows, row, collator);
     case Or:
-        return left->matches(row, collator) || right->matches(row, collator);
+        return left->matches(rows, row, collator) || right->matches(rows, row, collator);
     case Compare:
         break;
     }
-    const Variant &v = row[field];
+    const Variant v = rows.get(row, field);
     if (nullValue)
         return (op == Eq) == v.isNull();
     if (v.isEmptyOrNull())

@@ -191,9 +191,12 @@ namespace {
 bool toIntegerField(const FieldDef &f, const Variant &v, Variant &out)
 {
     qint64 i = 0;
-    if (v.type() == Variant::Int) {
-        i = v.toInt64();
-    } else {
+    bool exact = v.type() == Variant::Int;
+    // A whole number's text, a decimal or a currency is read exactly: through
+    // a double, a big integer past 2^53 would lose its last digits.
+    if (exact || v.type() == Variant::String || v.type() == Variant::Decimal || v.type() == Variant::Currency)
+        i = v.toInt64(&exact);
+    if (!exact) {
         bool ok = true;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d) || std::fabs(d) > 9.2e18)

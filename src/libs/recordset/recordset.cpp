@@ -71,7 +71,7 @@ const RsShared::SortKeys &sortKeysOf(RsShared &sh, int field)
         c->raw.resize(n);
     QCollator collator;
     for (size_t i = 0; i < n; ++i) {
-        const Variant &v = sh.rows[i][field];
+        const Variant v = sh.rows.get(i, field);
         c->null[i] = v.isEmptyOrNull();
         if (c->text) {
             c->coll.push_back(collator.sortKey(c->null[i] ? QString() : v.toString()));
@@ -114,7 +114,7 @@ void rebuildView(RsPrivate &d, bool keepCursor)
         for (size_t r = 0; r < sh.rows.size(); ++r) {
             if (!sh.alive[r])
                 continue;
-            if (d.filter && !d.filter->matches(sh.rows[r], collator))
+            if (d.filter && !d.filter->matches(sh.rows, r, collator))
                 continue;
             d.view.push_back(int(r));
         }
@@ -207,7 +207,7 @@ void Recordset::Shared::setFields(const QVector<FieldDef> &defs)
             nameIndex.insert(key, i);
     }
     props.assign(size_t(fields.size()), {});
-    rows.setWidth(int(fields.size()));
+    rows.setFields(fields);
 }
 
 int Recordset::Shared::indexOf(const QString &name) const
@@ -226,6 +226,8 @@ const std::vector<int> &RecordsetAccess::view(const Recordset &rs)
 
 void RecordsetAccess::resetView(Recordset &rs)
 {
+    rs.d->sh->rows.squeeze();
+    rs.d->sh->alive.shrink_to_fit();
     rs.d->sh->version++;
     rebuildView(*rs.d, false);
 }
@@ -289,7 +291,7 @@ bool Recordset::tryAppendRow(const QVector<Variant> &values)
         if (!convertToField(sh.fields[i], values[i], row[i]))
             return false;
     }
-    sh.rows.push_back(std::move(row));
+    sh.rows.append(row.constData());
     sh.alive.push_back(1);
     sh.version++;
     d->view.push_back(int(sh.rows.size() - 1));
@@ -329,9 +331,8 @@ void Recordset::deleteCurrent()
     Shared &sh = *d->sh;
     const size_t row = size_t(d->view[size_t(d->pos)]);
     sh.alive[row] = 0;
-    Variant *cells = sh.rows[row];
     for (int i = 0; i < sh.rows.width(); ++i)
-        cells[i] = Variant();
+        sh.rows.set(row, i, Variant());
     sh.version++;
     d->view.erase(d->view.begin() + d->pos);
     d->viewVersion = sh.version;
@@ -343,7 +344,7 @@ Variant Recordset::value(int fieldIndex) const
     sync(*d);
     if (!onRow(*d) || fieldIndex < 0 || fieldIndex >= d->sh->fields.size())
         return Variant::null();
-    return d->sh->rows[size_t(d->view[size_t(d->pos)])][fieldIndex];
+    return d->sh->rows.get(size_t(d->view[size_t(d->pos)]), fieldIndex);
 }
 
 Variant Recordset::value(const QString &fieldName) const { return value(fieldIndex(fieldName)); }
@@ -356,7 +357,7 @@ bool Recordset::trySetValue(int fieldIndex, const Variant &v)
     Variant converted;
     if (!convertToField(d->sh->fields[fieldIndex], v, converted))
         return false;
-    d->sh->rows[size_t(d->view[size_t(d->pos)])][fieldIndex] = std::move(converted);
+    d->sh->rows.set(size_t(d->view[size_t(d->pos)]), fieldIndex, converted);
     if (size_t(fieldIndex) < d->sh->sortKeys.size())
         d->sh->sortKeys[size_t(fieldIndex)].reset();
     return true;
@@ -548,7 +549,7 @@ bool Recordset::find(const QString &criterion, qint64 skipRows, int direction, B
     QCollator collator;
     if (forward) {
         for (p = std::max<qint64>(p, 0); p < size; ++p) {
-            if (c->matches(d->sh->rows[size_t(d->view[size_t(p)])], collator)) {
+            if (c->matches(d->sh->rows, size_t(d->view[size_t(p)]), collator)) {
                 d->pos = int(p);
                 return true;
             }
@@ -556,7 +557,7 @@ bool Recordset::find(const QString &criterion, qint64 skipRows, int direction, B
         d->pos = size == 0 ? -1 : int(size);
     } else {
         for (p = std::min<qint64>(p, size - 1); p >= 0; --p) {
-            if (c->matches(d->sh->rows[size_t(d->view[size_t(p)])], collator)) {
+            if (c->matches(d->sh->rows, size_t(d->view[size_t(p)]), collator)) {
                 d->pos = int(p);
                 return true;
             }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 // Field types, numbered as ADO numbers them (they appear in the XML form as
@@ -183,6 +184,35 @@ RecordsetPtr recordsetFromXml(const QByteArray &utf8, QString *error = nullptr);
 QString recordsetToXml(const Recordset &rs);
 QByteArray recordsetToXmlUtf8(const Recordset &rs);
 
+// The same form read from pieces handed in order (a streamed answer, as a
+// Utf8Sink takes them): rows in the writer's form are read as they come, so
+// the text is never held whole. finish() gives the recordset, or nullptr
+// when the text cannot be read that way (anything but the writer's form, a
+// refusal): read it whole with recordsetFromXml then, for its verdict.
+class RowsetXmlStreamReader
+{
+public:
+    // The rows are read in parts of about partBytes.
+    explicit RowsetXmlStreamReader(qsizetype partBytes = 4 * 1024 * 1024);
+    ~RowsetXmlStreamReader();
+    RowsetXmlStreamReader(const RowsetXmlStreamReader &) = delete;
+    RowsetXmlStreamReader &operator=(const RowsetXmlStreamReader &) = delete;
+
+    bool add(const char *utf8, qsizetype n); // false once the text cannot be read this way
+    RecordsetPtr finish();
+    // The whole text handed in, while none of it was let go (a text of up
+    // to some megabytes); false once some was.
+    bool wholeText(QByteArray &text) const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Where a document handed on piece by piece goes: its UTF-8 bytes in order,
+// a piece at a time; false tells the writer the receiver takes no more.
+using Utf8Sink = std::function<bool(const char *utf8, qsizetype n)>;
+
 // The same form written row by row, straight from a source of rows (a
 // store's statement) with no recordset between: the schema of fields, then
 // each row's values in field order; a field a row leaves out is Null.
@@ -191,6 +221,10 @@ class RowsetXmlWriter
 {
 public:
     explicit RowsetXmlWriter(const QVector<FieldDef> &fields, qsizetype expectedRows = 0);
+    // Hands the document to sink in pieces of some hundred kilobytes while
+    // it is written (a list of a million rows is never held whole); finish()
+    // hands the last piece and gives an empty array.
+    RowsetXmlWriter(const QVector<FieldDef> &fields, Utf8Sink sink);
     ~RowsetXmlWriter();
     RowsetXmlWriter(const RowsetXmlWriter &) = delete;
     RowsetXmlWriter &operator=(const RowsetXmlWriter &) = delete;
@@ -203,6 +237,9 @@ public:
     void value(int field, const Variant &v);               // by the field's type; Null and Empty write nothing
     void endRow();
     QByteArray finish(); // the document; the writer is done
+    // With a sink: false once the sink refused a piece (nothing more is
+    // handed to it; the rows after are written for nothing).
+    bool accepted() const;
 
 private:
     struct Private;

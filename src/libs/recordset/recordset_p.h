@@ -5,12 +5,12 @@
 // helpers its implementation files call one another through.
 
 #include "recordset.h"
+#include "rowstore_p.h"
 
 #include <QCollator>
 #include <QHash>
 
 #include <memory>
-#include <new>
 #include <vector>
 
 // The friend through which the implementation files reach the private parts.
@@ -27,88 +27,6 @@ struct RecordsetAccess
 using RsShared = RecordsetAccess::Shared;
 using RsPrivate = RecordsetAccess::Private;
 
-// The cells of all rows, row after row, width cells a row, in chunks of 16,
-// 32, ... 512 rows and then of 1024: cells never move while rows are added, a
-// row costs no allocation of its own, and a small recordset stays small.
-// Rows [0, size()) are constructed; a row's index is its bookmark.
-class RowStore
-{
-public:
-    RowStore() = default;
-    RowStore(const RowStore &) = delete;
-    RowStore &operator=(const RowStore &) = delete;
-    ~RowStore() { clear(); }
-
-    // Only while there are no rows.
-    void setWidth(int width)
-    {
-        Q_ASSERT(m_rows == 0);
-        m_width = size_t(width);
-    }
-    int width() const { return int(m_width); }
-    size_t size() const { return m_rows; }
-    Variant *operator[](size_t r) { return cell(r); }
-    const Variant *operator[](size_t r) const { return cell(r); }
-
-    // Raw space for row size(): the caller constructs its width() cells in
-    // place and then calls commitRow(), or destroys those it built.
-    Variant *beginRow()
-    {
-        if (m_rows == m_capacity) {
-            const size_t rows = chunkRows(m_chunks.size());
-            m_chunks.push_back(static_cast<Variant *>(::operator new(sizeof(Variant) * m_width * rows)));
-            m_capacity += rows;
-        }
-        return cell(m_rows);
-    }
-    void commitRow() { ++m_rows; }
-    // row holds width() cells.
-    void push_back(QVector<Variant> &&row)
-    {
-        Q_ASSERT(size_t(row.size()) == m_width);
-        Variant *cells = beginRow();
-        Variant *from = row.data();
-        for (size_t i = 0; i < m_width; ++i)
-            new (cells + i) Variant(std::move(from[i]));
-        commitRow();
-    }
-    void clear()
-    {
-        for (size_t r = 0; r < m_rows; ++r) {
-            Variant *cells = cell(r);
-            for (size_t i = 0; i < m_width; ++i)
-                cells[i].~Variant();
-        }
-        for (Variant *chunk : m_chunks)
-            ::operator delete(chunk);
-        m_chunks.clear();
-        m_rows = m_capacity = 0;
-    }
-
-private:
-    static constexpr size_t kFirstRows = 16, kGrowing = 6, kRows = 1024;
-    static constexpr size_t kGrowingRows = kFirstRows * ((size_t(1) << kGrowing) - 1); // rows in the growing chunks
-    static size_t chunkRows(size_t c) { return c < kGrowing ? kFirstRows << c : kRows; }
-    Variant *cell(size_t r) const
-    {
-        size_t c, offset;
-        if (r < kGrowingRows) {
-            const size_t q = r / kFirstRows + 1;
-            c = size_t(63 - __builtin_clzll(q));
-            offset = r - kFirstRows * ((size_t(1) << c) - 1);
-        } else {
-            c = kGrowing + (r - kGrowingRows) / kRows;
-            offset = (r - kGrowingRows) % kRows;
-        }
-        return m_chunks[c] + offset * m_width;
-    }
-
-    std::vector<Variant *> m_chunks;
-    size_t m_rows = 0;
-    size_t m_capacity = 0;
-    size_t m_width = 0;
-};
-
 // Rows are owned by Shared and shared by a recordset and its clones. A row's
 // index in `rows` is its bookmark; deleted rows stay in place (dead, their
 // cells Empty) so that bookmarks never shift.
@@ -117,7 +35,7 @@ struct Recordset::Shared
     QVector<FieldDef> fields;
     QHash<QString, int> nameIndex;                 // lower-case name -> first field of that name
     std::vector<QHash<QString, Variant>> props;    // per field, lower-case property names
-    RowStore rows;                                 // fields.size() cells a row
+    RowStore rows;                                 // fields.size() cells a row, by column
     std::vector<char> alive;
     quint64 version = 0;                           // bumped when rows are added or removed
 
@@ -203,7 +121,7 @@ public:
     // nullptr and *error set when the text cannot be read or names an
     // unknown field or a value the field's type cannot hold.
     static std::shared_ptr<Criterion> parse(const QString &text, const RsShared &sh, QString *error);
-    bool matches(const Variant *row, const QCollator &collator) const; // row: the cells of one row
+    bool matches(const RowStore &rows, size_t row, const QCollator &collator) const;
 
     Kind kind = Compare;
     int field = -1;

@@ -373,7 +373,7 @@ public:
             for (Variant &v : row)
                 if (v.isEmpty())
                     v = m_null;
-        m_sh.rows.push_back(std::move(row));
+        m_sh.rows.append(row.constData());
         m_sh.alive.push_back(1);
         return true;
     }

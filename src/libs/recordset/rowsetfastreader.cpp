@@ -4,6 +4,7 @@
 
 #include <values/xmltext.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -68,16 +69,15 @@ bool writtenDate(const char *s, qsizetype n, TDateTime &out)
     return true;
 }
 
-// One row being built in place in the store; the cells built are destroyed
-// unless the row is committed.
+// One row being built in place in a scratch row, its cells destroyed once
+// the store took them (or not).
 struct RowBuilder
 {
-    explicit RowBuilder(RowStore &store) : store(store), cells(store.beginRow()) {}
+    RowBuilder(RowStore &store, Variant *scratch) : store(store), cells(scratch) {}
     ~RowBuilder()
     {
-        if (!committed)
-            for (int k = 0; k < size; ++k)
-                cells[k].~Variant();
+        for (int k = 0; k < size; ++k)
+            cells[k].~Variant();
     }
     RowBuilder(const RowBuilder &) = delete;
     RowBuilder &operator=(const RowBuilder &) = delete;
@@ -96,16 +96,11 @@ struct RowBuilder
     }
     void pop_back() { cells[--size].~Variant(); }
     Variant &back() { return cells[size - 1]; }
-    void commit()
-    {
-        store.commitRow();
-        committed = true;
-    }
+    void commit() { store.append(cells); }
 
     RowStore &store;
     Variant *const cells;
     int size = 0;
-    bool committed = false;
     bool mayHoldEmpty = false; // a cell came from readValue, which might leave it Empty
 };
 // A decimal cell of plain ASCII text appended to row as fromDecimalUtf8 reads
@@ -280,7 +275,8 @@ class RowScanner
 public:
     // The document's text goes on to textEnd, past the rows' end.
     RowScanner(std::vector<Column> &cols, const char *textEnd)
-        : m_cols(cols), m_nf(int(cols.size())), m_textEnd(textEnd)
+        : m_cols(cols), m_nf(int(cols.size())), m_textEnd(textEnd),
+          m_scratch(static_cast<Variant *>(::operator new(sizeof(Variant) * size_t(std::max(m_nf, 1)))))
     {
         for (const unsigned char c : {'\0', '&', '<'})
             m_stopApos[c] = m_stopQuot[c] = 1;
@@ -298,7 +294,7 @@ public:
             if (e - p < 7 || std::memcmp(p, "<z:row", 6) != 0)
                 return false;
             p += 6;
-            RowBuilder row(sh.rows);
+            RowBuilder row(sh.rows, m_scratch.get());
             bool gaps = false;
             if (!scanCells(p, e, row, gaps))
                 return false;
@@ -502,6 +498,11 @@ private:
     unsigned char m_stopApos[256] = {}, m_stopQuot[256] = {};
     const Variant m_null = Variant::null();
     std::string m_decoded;
+    struct Release
+    {
+        void operator()(Variant *p) const { ::operator delete(p); }
+    };
+    std::unique_ptr<Variant, Release> m_scratch;
 };
 
 } // namespace
@@ -518,9 +519,121 @@ RecordsetPtr readRowsetFast(const QByteArray &utf8)
     for (const Column &c : cols)
         defs.push_back(c.def);
     RecordsetPtr rs = Recordset::create(defs);
+    // A row has one '<' (its values escape theirs): room for them all at once.
+    size_t marks = 0;
+    for (const char *p = rows; (p = static_cast<const char *>(std::memchr(p, '<', size_t(rowsEnd - p)))); ++p)
+        ++marks;
+    RecordsetAccess::shared(*rs).rows.reserve(marks);
     RowScanner scanner(cols, utf8.constData() + utf8.size());
     if (!scanner.scan(rows, rowsEnd, RecordsetAccess::shared(*rs)))
         return nullptr;
     RecordsetAccess::resetView(*rs);
     return rs;
+}
+
+// The text is read in parts of some megabytes, each its complete rows with
+// the sentinel the scanner needs after them, as the rows of a whole text are:
+// the scanner and its tables point into the part, so they start again with
+// each. The rest of the document (head and tail, without the rows) is read by
+// pugixml at the end, as readRowlessDocument reads it.
+struct RowsetXmlStreamReader::Private
+{
+    qsizetype partBytes = 0;
+    QByteArray head;    // up to and with "<rs:data>"
+    QByteArray pending; // the text after what was read
+    QByteArray whole;   // all of it, until a part is let go
+    bool letGo = false;
+    bool inRows = false;
+    bool failed = false;
+    std::vector<Column> cols;
+    RecordsetPtr rs;
+
+    bool startRows()
+    {
+        static constexpr char open[] = "<rs:data>";
+        const qsizetype at = pending.indexOf(open);
+        if (at < 0)
+            return true;
+        const qsizetype rowsBegin = at + qsizetype(sizeof open - 1);
+        head = pending.left(rowsBegin);
+        pending.remove(0, rowsBegin);
+        const char *rows = nullptr, *rowsEnd = nullptr;
+        if (!readRowlessDocument(head + "</rs:data></xml>", cols, rows, rowsEnd))
+            return false;
+        prepareColumns(cols);
+        QVector<FieldDef> defs;
+        for (const Column &c : cols)
+            defs.push_back(c.def);
+        rs = Recordset::create(defs);
+        inRows = true;
+        return true;
+    }
+
+    // The rows of pending up to end (a row's end), then the sentinel; with
+    // letGoOf, the whole text is not kept any longer.
+    bool readRows(qsizetype end, bool letGoOf)
+    {
+        QByteArray part = pending.left(end);
+        part.append("</rs:data>");
+        pending.remove(0, end);
+        if (letGoOf) {
+            letGo = true;
+            whole = QByteArray();
+        }
+        for (Column &c : cols) {
+            c.lastText = nullptr;
+            c.texts = TextTable(isTextType(c.def.type));
+        }
+        RowScanner scanner(cols, part.constData() + part.size());
+        return scanner.scan(part.constData(), part.constData() + end, RecordsetAccess::shared(*rs));
+    }
+};
+
+RowsetXmlStreamReader::RowsetXmlStreamReader(qsizetype partBytes) : d(std::make_unique<Private>())
+{
+    d->partBytes = std::max<qsizetype>(partBytes, 1);
+}
+
+RowsetXmlStreamReader::~RowsetXmlStreamReader() = default;
+
+bool RowsetXmlStreamReader::add(const char *utf8, qsizetype n)
+{
+    if (!d->letGo)
+        d->whole.append(utf8, n);
+    if (d->failed)
+        return !d->letGo;
+    d->pending.append(utf8, n);
+    if (!d->inRows && !d->startRows())
+        d->failed = true;
+    else if (d->inRows && d->pending.size() >= d->partBytes) {
+        const qsizetype end = d->pending.lastIndexOf("/>");
+        if (end > 0 && !d->readRows(end + 2, true))
+            d->failed = true;
+    }
+    return !d->failed || !d->letGo;
+}
+
+bool RowsetXmlStreamReader::wholeText(QByteArray &text) const
+{
+    text = d->letGo ? QByteArray() : d->whole;
+    return !d->letGo;
+}
+
+RecordsetPtr RowsetXmlStreamReader::finish()
+{
+    if (d->failed || !d->inRows)
+        return nullptr;
+    const qsizetype close = d->pending.lastIndexOf("</rs:data>");
+    if (close < 0)
+        return nullptr;
+    // A text held whole is kept: it is there for another reading.
+    if (!d->readRows(close, false))
+        return nullptr;
+    // The document without its rows, checked as a whole text's is.
+    std::vector<Column> check;
+    const char *rows = nullptr, *rowsEnd = nullptr;
+    if (!readRowlessDocument(d->head + d->pending, check, rows, rowsEnd))
+        return nullptr;
+    RecordsetAccess::resetView(*d->rs);
+    return std::move(d->rs);
 }

@@ -12,10 +12,27 @@
 namespace {
 
 // The document's bytes: a buffer grown by doubling and cut to its length
-// when taken (a list answer is megabytes, written a few bytes at a time).
+// when taken (a list answer is megabytes, written a few bytes at a time);
+// with a sink, handed on whenever a row ends past kPiece bytes.
 class Out
 {
 public:
+    static constexpr qsizetype kPiece = 256 * 1024;
+    Utf8Sink sink;
+    bool refused = false;
+
+    void flush()
+    {
+        if (m_length > 0 && !refused)
+            refused = !sink(m_b.constData(), m_length);
+        m_length = 0;
+    }
+    void pieceEnds()
+    {
+        if (sink && m_length >= kPiece)
+            flush();
+    }
+
     void reserve(qsizetype n)
     {
         if (n > m_b.size())
@@ -87,6 +104,47 @@ private:
     QByteArray m_b;
     qsizetype m_length = 0;
 };
+
+// Whether s is well-formed UTF-8 (no overlong form, no surrogate, nothing
+// past U+10FFFF): what QString reads back byte for byte.
+bool isUtf8(const char *s, qsizetype n)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    const auto *const e = p + n;
+    while (p < e) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (e - p <= more || p[1] < lo || p[1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
 
 bool isXmlName(const QString &name)
 {
@@ -278,6 +336,12 @@ struct RowsetXmlWriter::Private
     Out out;
 };
 
+RowsetXmlWriter::RowsetXmlWriter(const QVector<FieldDef> &fields, Utf8Sink sink) : RowsetXmlWriter(fields, qsizetype(0))
+{
+    d->out.sink = std::move(sink);
+    d->out.reserve(Out::kPiece + 4096);
+}
+
 RowsetXmlWriter::RowsetXmlWriter(const QVector<FieldDef> &fields, qsizetype expectedRows) : d(std::make_unique<Private>())
 {
     d->fields = fields;
@@ -345,6 +409,7 @@ void RowsetXmlWriter::beginRow()
 void RowsetXmlWriter::endRow()
 {
     d->out << "/>\n";
+    d->out.pieceEnds();
 }
 
 void RowsetXmlWriter::integer(int field, qint64 v)
@@ -357,7 +422,12 @@ void RowsetXmlWriter::integer(int field, qint64 v)
 void RowsetXmlWriter::text(int field, const char *utf8, qsizetype n)
 {
     d->out << d->attr[field];
-    d->out.escaped(utf8, n);
+    // Bytes that are no UTF-8 (a store's text column may hold any) go out
+    // as a QString reads them, U+FFFD in their place.
+    if (isUtf8(utf8, n))
+        d->out.escaped(utf8, n);
+    else
+        d->out.escaped(QString::fromUtf8(utf8, n));
     d->out << "'";
 }
 
@@ -388,7 +458,16 @@ QByteArray RowsetXmlWriter::finish()
 {
     d->out << "</rs:data>\n"
               "</xml>\n";
+    if (d->out.sink) {
+        d->out.flush();
+        return QByteArray();
+    }
     return d->out.take();
+}
+
+bool RowsetXmlWriter::accepted() const
+{
+    return !d->out.refused;
 }
 
 QByteArray recordsetToXmlUtf8(const Recordset &rs)
@@ -398,10 +477,9 @@ QByteArray recordsetToXmlUtf8(const Recordset &rs)
     const int nf = int(sh.fields.size());
     RowsetXmlWriter writer(sh.fields, qsizetype(view.size()));
     for (const int r : view) {
-        const Variant *row = sh.rows[size_t(r)];
         writer.beginRow();
         for (int i = 0; i < nf; ++i)
-            writer.value(i, row[i]);
+            writer.value(i, sh.rows.get(size_t(r), i));
         writer.endRow();
     }
     return writer.finish();

@@ -306,6 +306,15 @@ bool BusinessStore::setDictionaryItem(const QString &dictionary, const QString &
 bool BusinessStore::auditTrail(const QString &category, QList<AuditEntry> &entries, QString *error) const
 {
     entries.clear();
+    return auditTrail(category, [&entries](const AuditEntry &e) {
+        entries.append(e);
+        return true;
+    }, error);
+}
+
+bool BusinessStore::auditTrail(const QString &category, const std::function<bool(const AuditEntry &)> &each,
+                               QString *error) const
+{
     QString sql = QStringLiteral("SELECT vc_time, l_user, vc_method, l_ywlb, vc_key, vc_before, vc_after FROM t_audit");
     QSqlQuery q(d->ctx.db);
     bool ok;
@@ -332,8 +341,9 @@ bool BusinessStore::auditTrail(const QString &category, QList<AuditEntry> &entri
     if (!ok)
         return false;
     while (q.next())
-        entries.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(),
-                        q.value(4).toString(), q.value(5).toString(), q.value(6).toString()});
+        if (!each({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString()}))
+            break;
     return true;
 }
 
@@ -351,6 +361,24 @@ bool BusinessStore::hasUser(int userId, QString *error) const
 
 int BusinessStore::call(int userId, const QString &method, const QString &params, QString &result, QString &error)
 {
+    return callWith(userId, method, params, result, error, nullptr);
+}
+
+int BusinessStore::call(int userId, const QString &method, const QString &params, const AnswerSink &sink, QString &error)
+{
+    // A streamed answer leaves result empty.
+    QString result;
+    const int rc = callWith(userId, method, params, result, error, &sink);
+    if (rc >= 0 && !result.isEmpty()) {
+        const QByteArray whole = result.toUtf8();
+        sink(whole.constData(), whole.size());
+    }
+    return rc;
+}
+
+int BusinessStore::callWith(int userId, const QString &method, const QString &params, QString &result, QString &error,
+                            const AnswerSink *sink)
+{
     result.clear();
     error.clear();
     const QString name = method.toLower();
@@ -367,12 +395,22 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
     if (!doc.parse(params, &error))
         return -1;
     d->ctx.userId = userId;
+    bool streamed = false;
+    const AnswerSink watched = [&](const char *utf8, qsizetype n) {
+        streamed = true;
+        return (*sink)(utf8, n);
+    };
     const auto run = [&] {
         struct CallScope
         {
-            const StoreContext &ctx;
-            ~CallScope() { ctx.endCall(); }
+            StoreContext &ctx;
+            ~CallScope()
+            {
+                ctx.answerSink = nullptr;
+                ctx.endCall();
+            }
         } scope{d->ctx};
+        d->ctx.answerSink = sink ? &watched : nullptr;
         d->ctx.clearCommitSent();
         d->ctx.beginCall();
         if (!d->ctx.inBatch())
@@ -387,7 +425,7 @@ int BusinessStore::call(int userId, const QString &method, const QString &params
     // it can have been stored: not a batch's (its calls since the last
     // commit went with the connection), not one whose COMMIT went unanswered.
     if (rc < 0 && d->connectionLost()) {
-        const bool repeatable = !d->ctx.inBatch() && !d->ctx.commitSent();
+        const bool repeatable = !d->ctx.inBatch() && !d->ctx.commitSent() && !streamed;
         storeLog(QStringLiteral("连接中断"), error);
         result.clear();
         error.clear();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct CategoryDef;
@@ -82,6 +83,9 @@ public:
         QString after;
     };
     bool auditTrail(const QString &category, QList<AuditEntry> &entries, QString *error) const;
+    // The same trail handed to each entry by entry as it is read, never held
+    // whole; each returning false stops it there (and the answer is true).
+    bool auditTrail(const QString &category, const std::function<bool(const AuditEntry &)> &each, QString *error) const;
 
     // Whether userId names a user of the store; *error holds the reason when
     // the answer is no (an unknown user, or the store could not be read).
@@ -90,6 +94,13 @@ public:
     // One business method as user userId: >= 0 success with result (an XML
     // recordset or a value); < 0 failure with error (may be empty).
     int call(int userId, const QString &method, const QString &params, QString &result, QString &error);
+    // The same call with its answer handed to sink as UTF-8 bytes: a list's
+    // piece by piece while its rows are read (never held whole), any other
+    // answer whole at the end; the bytes are those of result's toUtf8().
+    // Once a piece went out, a lost connection no longer repeats the call,
+    // and a failure after it leaves what went out as no answer.
+    using AnswerSink = std::function<bool(const char *utf8, qsizetype n)>;
+    int call(int userId, const QString &method, const QString &params, const AnswerSink &sink, QString &error);
 
     // A batch of calls (an import): until endBatch the calls share one
     // write transaction, each call a savepoint of its own, so a refused call
@@ -107,6 +118,8 @@ public:
     void endBatch();
 
 private:
+    int callWith(int userId, const QString &method, const QString &params, QString &result, QString &error,
+                 const AnswerSink *sink);
     struct Private;
     explicit BusinessStore(std::unique_ptr<Private> d);
     std::unique_ptr<Private> d;

@@ -182,13 +182,15 @@ void writeCell(RowsetXmlWriter &w, int i, const FieldDef &f, const Cell &c)
 }
 
 // The rows of a source, each cell read first (mapped fields need others of
-// their row), then written in field order.
+// their row), then written in field order; with a sink the document goes
+// there as it is written and the array given back is empty.
 template <class Source>
-QString writeRows(Source &source, const QVector<FieldDef> &fields, const QVector<MappedField> &mapped)
+QByteArray writeRows(Source &source, const QVector<FieldDef> &fields, const QVector<MappedField> &mapped,
+                     const Utf8Sink *sink = nullptr)
 {
-    RowsetXmlWriter w(fields);
+    RowsetXmlWriter w = sink ? RowsetXmlWriter(fields, *sink) : RowsetXmlWriter(fields);
     QVector<Cell> cells(fields.size());
-    while (source.next()) {
+    while (w.accepted() && source.next()) {
         for (int i = 0; i < fields.size(); ++i)
             source.read(i, cells[i]);
         for (const MappedField &m : mapped) {
@@ -211,7 +213,7 @@ QString writeRows(Source &source, const QVector<FieldDef> &fields, const QVector
             writeCell(w, i, fields[i], cells[i]);
         w.endRow();
     }
-    return QString::fromUtf8(w.finish());
+    return w.finish();
 }
 
 // A value as a cell; text is kept in the cell's buffer.
@@ -312,7 +314,7 @@ QString sqliteError(sqlite3 *handle)
 QString answerRows(QSqlQuery &q, const QVector<FieldDef> &fields)
 {
     QueryRows rows{q};
-    return writeRows(rows, fields, {});
+    return QString::fromUtf8(writeRows(rows, fields, {}));
 }
 
 QString answerValues(const QVector<QVariantList> &rows, const QVector<FieldDef> &fields)
@@ -330,7 +332,9 @@ bool answerStatement(StoreContext &ctx, const QString &sql, const QVariantList &
         if (!ctx.exec(q, sql, bound, &error))
             return false;
         QueryRows rows{q};
-        result = writeRows(rows, fields, mapped);
+        const QByteArray answer = writeRows(rows, fields, mapped, ctx.answerSink);
+        if (!ctx.answerSink)
+            result = QString::fromUtf8(answer);
         return true;
     }
     sqlite3_stmt *stmt = nullptr;
@@ -361,12 +365,13 @@ bool answerStatement(StoreContext &ctx, const QString &sql, const QVariantList &
         }
     }
     SqliteRows rows{stmt};
-    QString answer = writeRows(rows, fields, mapped);
-    const bool ok = rows.rc == SQLITE_DONE;
+    const QByteArray answer = writeRows(rows, fields, mapped, ctx.answerSink);
+    // A sink that took no more stopped the rows: the answer is not whole.
+    const bool ok = rows.rc == SQLITE_DONE || (ctx.answerSink && rows.rc == SQLITE_ROW);
     if (!ok)
         error = sqliteError(handle);
     sqlite3_finalize(stmt);
-    if (ok)
-        result = std::move(answer);
+    if (ok && !ctx.answerSink)
+        result = QString::fromUtf8(answer);
     return ok;
 }

@@ -46,6 +46,8 @@ struct MappedField
 
 // Runs sql with bound (as StoreContext::exec does) and answers its rows; on
 // SQLite they are read from the database's own statement, without QtSql's
-// row of QVariants. false with error when the statement fails.
+// row of QVariants. With the context's answerSink (a streamed call) the
+// document goes there piece by piece as the rows are read, and result is
+// left empty. false with error when the statement fails.
 bool answerStatement(StoreContext &ctx, const QString &sql, const QVariantList &bound, const QVector<FieldDef> &fields,
                      const QVector<MappedField> &mapped, QString &result, QString &error);

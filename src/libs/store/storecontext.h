@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -27,6 +28,9 @@ struct StoreContext
     bool postgres = false;
     bool readOnly = false; // a SQLite file opened read-only: every change is refused
     int userId = 0;
+    // Set by a streamed call for its duration: where a list writes its
+    // answer's UTF-8 bytes as they are written, instead of into the result.
+    const std::function<bool(const char *, qsizetype)> *answerSink = nullptr;
     // The production categories, then any a test declared (not owned).
     std::vector<const CategoryDef *> categories;
 

@@ -35,13 +35,25 @@ QString StoreTransport::escapeTraceText(const QString &text)
 int StoreTransport::call(const QString &method, const QString &params, QString &result, QString &error)
 {
     const int rc = m_store->call(CurrentUserID(), method, params, result, error);
-    if (m_trace.isOpen()) {
-        const QString line = escapeTraceText(method) + QLatin1Char('\t') + escapeTraceText(params) + QLatin1Char('\t')
-            + QString::number(rc) + QLatin1Char('\n');
-        m_trace.write(line.toUtf8());
-        m_trace.flush();
-    }
+    trace(method, params, rc);
     return rc;
+}
+
+int StoreTransport::callStreamed(const QString &method, const QString &params, const Utf8Sink &sink, QString &error)
+{
+    const int rc = m_store->call(CurrentUserID(), method, params, sink, error);
+    trace(method, params, rc);
+    return rc;
+}
+
+void StoreTransport::trace(const QString &method, const QString &params, int rc)
+{
+    if (!m_trace.isOpen())
+        return;
+    const QString line = escapeTraceText(method) + QLatin1Char('\t') + escapeTraceText(params) + QLatin1Char('\t')
+        + QString::number(rc) + QLatin1Char('\n');
+    m_trace.write(line.toUtf8());
+    m_trace.flush();
 }
 
 bool StoreTransport::beginBatch()

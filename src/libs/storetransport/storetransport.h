@@ -18,6 +18,7 @@ public:
     bool setTraceFile(const QString &fileName, QString *error);
 
     int call(const QString &method, const QString &params, QString &result, QString &error) override;
+    int callStreamed(const QString &method, const QString &params, const Utf8Sink &sink, QString &error) override;
     bool beginBatch() override;
     bool commitBatch(QString &error) override;
     void endBatch() override;
@@ -25,6 +26,7 @@ public:
     static QString escapeTraceText(const QString &text);
 
 private:
+    void trace(const QString &method, const QString &params, int rc);
     BusinessStore *m_store; // Not owned.
     QFile m_trace;
 };

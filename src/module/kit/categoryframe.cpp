@@ -169,10 +169,10 @@ void TCategoryListFrame::RefreshData(TADODataSet *&ADataSet)
         return;
     // Before the list, so that the list's request stays the last one sent.
     countPendingOutside(params);
-    Variant result;
-    if (!CallOrReport(m_decl.ListMethod, params, result, QStringLiteral("获取数据错误"), MB_ICONSTOP))
+    RecordsetPtr rows;
+    if (!CallRecordsetOrReport(m_decl.ListMethod, params, rows, QStringLiteral("获取数据错误"), MB_ICONSTOP))
         return;
-    ADODataSet1->SetRecordset(XmlToRecordSet(result.toString()));
+    ADODataSet1->SetRecordset(rows);
     for (const TListColumn &c : std::as_const(m_decl.Columns)) {
         if (c.DisplayFormat.isEmpty())
             continue;

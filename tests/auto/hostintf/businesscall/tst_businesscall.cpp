@@ -27,6 +27,51 @@ private:
     bool m_standard;
 };
 
+// A host that hands its answer on in pieces of 64 KiB, as the store writes
+// a list, and counts how it was asked.
+class PieceTransport : public IBusinessTransport
+{
+public:
+    PieceTransport(const QByteArray &answer, int code) : m_answer(answer), m_code(code) {}
+    int call(const QString &, const QString &, QString &result, QString &error) override
+    {
+        ++wholeCalls;
+        result = QString::fromUtf8(m_answer);
+        if (m_code < 0)
+            error = QStringLiteral("查询失败");
+        return m_code;
+    }
+    int callStreamed(const QString &, const QString &, const Utf8Sink &sink, QString &error) override
+    {
+        ++streamedCalls;
+        if (m_code < 0) {
+            error = QStringLiteral("查询失败");
+            return m_code;
+        }
+        for (qsizetype at = 0; at < m_answer.size(); at += 65536)
+            sink(m_answer.constData() + at, qMin<qsizetype>(65536, m_answer.size() - at));
+        return m_code;
+    }
+    int wholeCalls = 0, streamedCalls = 0;
+
+private:
+    QByteArray m_answer;
+    int m_code;
+};
+
+// A list of some megabytes as the store writes it; with a row of another
+// form (a closing tag of its own) or a value of no type far into it.
+QByteArray longList(const QByteArray &from = QByteArray(), const QByteArray &to = QByteArray())
+{
+    auto rs = Recordset::create({FieldDef{QStringLiteral("l_bh"), ftInteger}, FieldDef{QStringLiteral("vc_zqjc"), ftVarWChar, 100}});
+    for (int i = 0; i < 200000; ++i)
+        rs->appendRow({Variant(i), Variant(QStringLiteral("未上市股权%1号").arg(i % 50))});
+    QByteArray xml = recordsetToXmlUtf8(*rs);
+    if (!from.isEmpty())
+        xml.replace(from, to);
+    return xml;
+}
+
 } // namespace
 
 class TestBusinessCall : public QObject
@@ -220,6 +265,45 @@ private slots:
         QVERIFY(transport.calls().isEmpty());
         QCOMPARE(BussinessMethod(QStringLiteral("Gqhq_View"), QString(), result, error), 0);
         QCOMPARE(result.toString(), QStringLiteral("any"));
+    }
+
+    void aListIsReadAsItComesAndAskedForAgainOnlyWhenLong_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("rows"); // -1: no recordset
+        QTest::addColumn<int>("wholeCalls");
+        const QByteArray list = longList();
+        QTest::newRow("long list") << list << 0 << 200000 << 0;
+        QTest::newRow("short answer that is no recordset") << QStringLiteral("不是记录集").toUtf8() << 0 << -1 << 0;
+        QTest::newRow("empty answer") << QByteArray() << 0 << -1 << 0;
+        QTest::newRow("failure") << QByteArray() << -1 << -1 << 0;
+        // What the rows' scanner leaves to the whole reading, far into a long text.
+        QTest::newRow("long list with a row of another form")
+            << longList("<z:row l_bh='190000' vc_zqjc='未上市股权0号'/>", "<z:row l_bh='190000' vc_zqjc='未上市股权0号'></z:row>")
+            << 0 << 200000 << 1;
+        QTest::newRow("long list with a value of no type") << longList(" l_bh='190000'", " l_bh='x'") << 0 << -1 << 1;
+    }
+
+    void aListIsReadAsItComesAndAskedForAgainOnlyWhenLong()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, code);
+        QFETCH(int, rows);
+        QFETCH(int, wholeCalls);
+        PieceTransport transport(answer, code);
+        TransportScope scope(&transport);
+        RecordsetPtr rs;
+        QString error;
+        QCOMPARE(BussinessMethodRecordset(QStringLiteral("Gqmm_list"), QString(), rs, error), code);
+        QCOMPARE(error, code < 0 ? QStringLiteral("查询失败") : QString());
+        QCOMPARE(rs ? rs->recordCount() : -1, rows);
+        QCOMPARE(transport.streamedCalls, 1);
+        QCOMPARE(transport.wholeCalls, wholeCalls);
+        if (rs) {
+            rs->moveLast();
+            QCOMPARE(rs->value(QStringLiteral("vc_zqjc")).toString(), QStringLiteral("未上市股权49号"));
+        }
     }
 
     void recordsetTextRoundTrip()

@@ -71,6 +71,7 @@ private slots:
     void find_data();
     void find();
     void optimizePropertyDefaultsToFalse();
+    void aChangedCellLeavesTheRowsThatSharedItsValue();
 };
 
 void tst_Recordset::emptyRecordsetIsBothBofAndEof()
@@ -223,6 +224,18 @@ void tst_Recordset::valuesConvertToFieldType_data()
     QTest::newRow("text keeps a surrogate pair") << int(ftVarWChar) << 0 << Variant(QString::fromUcs4(U"\U0001F600", 1)) << true
                                                  << int(Variant::String) << QString::fromUcs4(U"\U0001F600", 1);
     QTest::newRow("long binary from text") << int(ftLongVarBinary) << 0 << Variant("abc") << true << int(Variant::Bytes) << "abc";
+    // Beyond the width a column keeps in place.
+    QTest::newRow("big integer keeps 64 bits") << int(ftBigInt) << 0 << Variant("9007199254740993") << true << int(Variant::Int)
+                                               << "9007199254740993";
+    QTest::newRow("decimal of more than 18 digits") << int(ftDecimal) << 2 << Variant("12345678901234567890.12") << true
+                                                    << int(Variant::Decimal) << "12345678901234567890.12";
+    QTest::newRow("decimal keeps the scale it is written in") << int(ftDecimal) << 0 << Variant("1.2300") << true
+                                                              << int(Variant::Decimal) << "1.2300";
+    QTest::newRow("negative decimal below one") << int(ftDecimal) << 2 << Variant("-0.05") << true << int(Variant::Decimal) << "-0.05";
+    QTest::newRow("negative currency") << int(ftCurrency) << 0 << Variant("-12.5") << true << int(Variant::Currency) << "-12.5";
+    QTest::newRow("date with its time") << int(ftDate) << 0 << Variant("2021-06-30 10:30:00") << true << int(Variant::Date)
+                                        << "2021-06-30 10:30:00";
+    QTest::newRow("empty text is no Null") << int(ftVarWChar) << 0 << Variant("") << true << int(Variant::String) << "";
 }
 
 void tst_Recordset::valuesConvertToFieldType()
@@ -479,6 +492,37 @@ void tst_Recordset::optimizePropertyDefaultsToFalse()
     QCOMPARE(f->property(QStringLiteral("Optimize")).toBool(), false);
     f->setProperty(QStringLiteral("optimize"), true);
     QCOMPARE(f->property(QStringLiteral("OPTIMIZE")).toBool(), true);
+}
+
+void tst_Recordset::aChangedCellLeavesTheRowsThatSharedItsValue()
+{
+    auto rs = Recordset::create({{QStringLiteral("C"), ftVarWChar, 20}, {QStringLiteral("D"), ftDecimal, 0, 38, 2}});
+    for (int i = 0; i < 3; ++i)
+        rs->appendRow({Variant("GQ0001"), Variant(i == 1 ? "12345678901234567890.12" : "1.50")});
+    const auto column = [&rs](int field) {
+        QStringList values;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            values << (rs->value(field).isNull() ? QStringLiteral("Null") : rs->value(field).toString());
+        return values.join(QLatin1Char('|'));
+    };
+    rs->moveFirst();
+    rs->moveNext();
+    rs->setValue(0, Variant("GQ0002"));
+    rs->setValue(1, Variant("2.25")); // was kept aside
+    QCOMPARE(column(0), QStringLiteral("GQ0001|GQ0002|GQ0001"));
+    QCOMPARE(column(1), QStringLiteral("1.50|2.25|1.50"));
+    rs->moveFirst();
+    rs->setValue(0, Variant::null());
+    rs->setValue(1, Variant("98765432109876543210.99"));
+    QCOMPARE(column(0), QStringLiteral("Null|GQ0002|GQ0001"));
+    QCOMPARE(column(1), QStringLiteral("98765432109876543210.99|2.25|1.50"));
+    // A clone reads the same cells; a row deleted leaves the others whole.
+    const RecordsetPtr clone = rs->clone();
+    rs->moveFirst();
+    rs->deleteCurrent();
+    QCOMPARE(column(0), QStringLiteral("GQ0002|GQ0001"));
+    clone->moveLast();
+    QCOMPARE(clone->value(1).toString(), QStringLiteral("1.50"));
 }
 
 QTEST_GUILESS_MAIN(tst_Recordset)

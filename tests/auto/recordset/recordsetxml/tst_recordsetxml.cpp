@@ -72,7 +72,79 @@ private slots:
     void writesDateTexts_data();
     void writesDateTexts();
     void readsTextsThatComeBack();
+    void readsAStreamedTextAsTheWholeText_data();
+    void readsAStreamedTextAsTheWholeText();
 };
+
+namespace {
+
+// A list as the store writes it, of some megabytes: texts shared and not,
+// escaped characters, decimals, dates and Null cells.
+QByteArray bigList(int rows, int brokenRow = -1)
+{
+    auto rs = Recordset::create({{QStringLiteral("l_bh"), ftInteger},
+                                 {QStringLiteral("vc_zqdm"), ftVarWChar, 20},
+                                 {QStringLiteral("vc_zqjc"), ftVarWChar, 100},
+                                 {QStringLiteral("d_rq"), ftDate},
+                                 {QStringLiteral("en_je"), ftNumeric, 0, 24, 2}});
+    for (int i = 0; i < rows; ++i)
+        rs->appendRow({i, QStringLiteral("GQ%1").arg(i % 7), i % 3 ? Variant(QStringLiteral("股权<%1>&'").arg(i)) : Variant::null(),
+                       Variant::fromDate(EncodeDate(2019, 1, 1) + i % 400), Variant::fromDecimal(QStringLiteral("%1.25").arg(i))});
+    QByteArray xml = recordsetToXmlUtf8(*rs);
+    if (brokenRow >= 0)
+        xml.replace(QByteArray(" l_bh='") + QByteArray::number(brokenRow) + "'", " l_bh='x'");
+    return xml;
+}
+
+} // namespace
+
+void tst_RecordsetXml::readsAStreamedTextAsTheWholeText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<bool>("keptWhole"); // when the streamed reading gives up
+    const QByteArray quotes = quoteDocument().toUtf8();
+    const QByteArray big = bigList(60000);
+    QTest::newRow("quotes, a byte a piece") << quotes << 1 << true;
+    QTest::newRow("quotes, whole") << quotes << int(quotes.size()) << true;
+    QTest::newRow("big list, 4 KiB pieces") << big << 4096 << true;
+    QTest::newRow("big list, odd pieces") << big << (1 << 20) + 3 << true;
+    QTest::newRow("no rows") << oneColumnDocument(QStringLiteral("<s:AttributeType name='A'><s:datatype dt:type='int'/></s:AttributeType>"),
+                                                  QString()).toUtf8()
+                             << 7 << true;
+    QTest::newRow("error message") << QStringLiteral("错误：数据库连接失败").toUtf8() << 5 << true;
+    QTest::newRow("empty") << QByteArray() << 1 << true;
+    QTest::newRow("broken row of a short text")
+        << oneColumnDocument(QStringLiteral("<s:AttributeType name='A'><s:datatype dt:type='int'/></s:AttributeType>"),
+                             QStringLiteral("<z:row A='1'/><z:row A='abc'/>")).toUtf8()
+        << 3 << true;
+    // Past the first part: what was read is gone, the text must be asked for again.
+    QTest::newRow("broken row far into a long text") << bigList(60000, 59000) << 65536 << false;
+    QTest::newRow("document cut short") << big.left(big.size() - 20) << 65536 << false;
+}
+
+void tst_RecordsetXml::readsAStreamedTextAsTheWholeText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, piece);
+    QFETCH(bool, keptWhole);
+    RowsetXmlStreamReader reader;
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        reader.add(text.constData() + at, qMin<qsizetype>(piece, text.size() - at));
+    const RecordsetPtr streamed = reader.finish();
+    const RecordsetPtr whole = recordsetFromXml(text);
+    if (streamed) {
+        QVERIFY(whole);
+        QCOMPARE(streamed->recordCount(), whole->recordCount());
+        QCOMPARE(recordsetToXmlUtf8(*streamed), recordsetToXmlUtf8(*whole));
+        return;
+    }
+    QVERIFY2(!whole || !keptWhole, "a text the whole reading reads was given up");
+    QByteArray kept;
+    QCOMPARE(reader.wholeText(kept), keptWhole);
+    if (keptWhole)
+        QCOMPARE(kept, text);
+}
 
 void tst_RecordsetXml::readsQuoteDocument()
 {
