@@ -586,7 +586,13 @@ void TWssgq::treeChanged(TYwlbNode *node)
     frame->RefreshList();
     applyKeptColumns(node);
     pnlClient->setCurrentWidget(frame);
+    // A user stepping through the tree with the arrow keys goes on from the
+    // node he reached; a click, or a change made by the program, puts the
+    // keyboard in the list in front, where its keys work.
+    const bool steppingTree = TreeView1->hasFocus() && QApplication::mouseButtons() == Qt::NoButton;
     frame->BringToFront();
+    if (steppingTree)
+        TreeView1->setFocus(Qt::OtherFocusReason);
     // 3.6
     TReportActions{actReportPrint, actExportExcel}.SetTarget(frame, node->text(0));
     // 3.7

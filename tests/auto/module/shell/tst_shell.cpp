@@ -355,10 +355,14 @@ private slots:
         QCOMPARE(f.window->SelectedNode(), f.node(1106));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group->child(1)).center());
         QCOMPARE(f.window->SelectedNode(), f.node(1106));
-        // Down from 股权行情 steps over the group 股权流水 to 买入.
+        // Down from 股权行情 steps over the group 股权流水 to 买入, and on
+        // (the keyboard stays in the tree) to the fixture's next category.
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Down);
         QCOMPARE(f.window->SelectedNode(), f.node(1102));
+        QVERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(f.window->SelectedNode(), f.node(11106));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(f.node(11106)).center());
         QCOMPARE(f.window->SelectedNode(), f.node(11106));
 
