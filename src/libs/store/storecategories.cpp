@@ -204,6 +204,10 @@ QVector<CategoryColumn> instrumentColumns(const AssetClass &cls, const Instrumen
 CategoryDef instrument(const AssetClass &cls, const InstrumentOwn &own)
 {
     const QString name = QString::fromUtf8(cls.name);
+    // A market code names one instrument of a book, equity or debt: the
+    // quote windows share their view and verify methods, which could not
+    // tell an equity's quote from a debt's of the same code and day.
+    const AssetClass &other = &cls == &equityClass() ? debtClass() : equityClass();
     return CategoryDef{
         .ywlb = cls.ywlb,
         .methodPrefix = cls.instrumentPrefix,
@@ -220,6 +224,9 @@ CategoryDef instrument(const AssetClass &cls, const InstrumentOwn &own)
                     {.kind = ListFilter::Contains, .attribute = "gqmc", .expression = "t.vc_zqjc"}},
         .title = {.codeField = "vc_zqdm", .nameField = "vc_zqjc"},
         .unique = {{.column = "vc_zqdm", .text = declaredText(name + QStringLiteral("代码%1在该账套中已存在"))},
+                   {.column = "vc_zqdm",
+                    .text = declaredText(QString::fromUtf8(other.name) + QStringLiteral("代码%1在该账套中已存在")),
+                    .alsoIn = {other.instruments}},
                    {.column = "vc_kmxfbm", .text = "业务代码%1在该账套中已存在", .alsoIn = businessCodeTables()}},
         .usedBy = {{.column = "vc_zqdm", .table = cls.quotes, .tableColumn = "vc_zqdm",
                     .what = declaredText(name + QStringLiteral("行情"))}},

@@ -210,6 +210,8 @@ void TestDebts::anAddIsCheckedAsTheDialogChecks_data()
         {"loanNotACode", "L_SFDK=2", "-1 是否贷款只能是0（否）或1（是）"},
         {"codeTakenInTheBook", "Gqdm=ZQ0001", "-1 债权代码ZQ0001在该账套中已存在"},
         {"codeFreeInAnotherBook", "Gqdm=ZQ0001;ztbh=2001", "12 12"},
+        // An equity's market code of the book is no debt's (their quotes share methods).
+        {"codeOfAnEquityInTheBook", "Gqdm=GQ0002", "-1 股权代码GQ0002在该账套中已存在"},
         {"noRightOnTheBook", "ztbh=1002", "-1 没有账套1002的新增权限"},
     };
     for (const char *backend : {"sqlite", "postgres"})

@@ -97,9 +97,11 @@ void TestEquities::stepsGiveTheirAnswers_data()
         {"equityChecksMirrorTheDialog", "1",
          {"1 " + equity("", "GQ0009", "CNY", "", "1", ""), "1 " + equity("1000", "GQ0009", "CNY", "", "0", ""),
           "1 " + equity("1000", "GQ0009", "XXX", "", "1", ""), "1 " + equity("1000", "GQ0009", "CNY", "Z99", "1", ""),
-          "1 " + equity("1000", "GQ0001", "CNY", "", "1", ""), "1 " + equity("2001", "GQ0001", "CNY", "", "1", "")},
+          "1 " + equity("1000", "GQ0001", "CNY", "", "1", ""), "1 " + equity("2001", "GQ0001", "CNY", "", "1", ""),
+          // A debt's market code of the book is no equity's (their quotes share methods).
+          "1 " + equity("1000", "zq0001", "CNY", "", "1", "")},
          {"-1 账套不能为空", "-1 每份面值必须大于0", "-1 币种XXX不存在", "-1 发行方行业Z99不存在",
-          "-1 股权代码GQ0001在该账套中已存在", "12 12"}},
+          "-1 股权代码GQ0001在该账套中已存在", "12 12", "-1 债权代码zq0001在该账套中已存在"}},
         // The contracts layout neither shows nor truly sends the equity's
         // own accrual: an edit made there keeps it.
         {"anEditInTheContractsLayoutKeepsTheEquitysOwnAccrual", "0",
