@@ -112,8 +112,32 @@ int serve(StoreContext &ctx, const Served &s, const ParamDoc &p, QString &result
 
 // A method several categories serve (the quotes' view and verify): the
 // request must name a record of exactly one of them.
-int serveShared(StoreContext &ctx, const QVector<Served> &served, const ParamDoc &p, QString &result, QString &error)
+// A request naming a key part that one of the categories has and another
+// has not is not the other's (a debt quote's verify names its source and
+// credibility, which no equity quote has).
+QVector<Served> namedBy(const QVector<Served> &served, const ParamDoc &p)
 {
+    const auto hasKeyPart = [&](const CategoryDef &def, const char *attribute) {
+        return std::any_of(def.columns.begin(), def.columns.end(), [&](const CategoryColumn &c) {
+            return c.key && c.attribute && qstricmp(c.attribute, attribute) == 0;
+        });
+    };
+    QVector<Served> kept;
+    for (const Served &s : served) {
+        bool foreign = false;
+        for (const Served &o : served)
+            for (const CategoryColumn &c : o.def->columns)
+                if (c.key && c.attribute && p.has(QString::fromLatin1(c.attribute)) && !hasKeyPart(*s.def, c.attribute))
+                    foreign = true;
+        if (!foreign)
+            kept << s;
+    }
+    return kept.isEmpty() ? served : kept;
+}
+
+int serveShared(StoreContext &ctx, const QVector<Served> &all, const ParamDoc &p, QString &result, QString &error)
+{
+    const QVector<Served> served = namedBy(all, p);
     int chosen = -1, firstFound = -1, applicableTotal = 0;
     for (int i = 0; i < served.size(); ++i) {
         int all = 0, applicable = 0;

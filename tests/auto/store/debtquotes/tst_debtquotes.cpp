@@ -260,6 +260,15 @@ void TestDebtQuotes::equityAndDebtQuotesOfOneKeyAreNotGuessedBetween()
              {"0 0", "0 0", "-1 " + rec + "对应多条记录，不能确定要处理的是哪一条",
               "-1 " + rec + "对应多条记录，不能确定要处理的是哪一条", "0 0", "0 fields: 星河医疗科技股权/1.00000000/1", "0 0",
               "-1 " + rec + "没有待复核的修改"});
+
+    // The debt window's verify names the quote's source and credibility, key
+    // parts no equity quote has: it reaches the debt quote alone, and the
+    // equity quote is then the one pending change a bare verify names.
+    runSteps(*store,
+             {entry("Gqhq_Edit", "GQ0001", day, "3"), entry("Zqhq_Add", "GQ0001", day, "4"),
+              QStringLiteral("2 Gqhq_Verify <param  ztbh = \"1000\" hqrq=\"%1\" zqdm=\"GQ0001\" hqly=\"0\" kxd=\"\"/>").arg(day),
+              key(2, "Gqhq_Verify", "GQ0001", day), key(2, "Gqhq_View", "GQ0001", day)},
+             {"0 0", "0 0", "0 0", "0 0", "-1 " + rec + "对应多条记录，不能确定要处理的是哪一条"});
 }
 
 QTEST_GUILESS_MAIN(TestDebtQuotes)
