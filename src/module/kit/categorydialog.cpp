@@ -179,7 +179,8 @@ void TCategoryDialog::placeHistoryButton()
 
 void TCategoryDialog::ShowHistory()
 {
-    THistoryWindow::ShowFor(Ywlb, ViewParams(), windowTitle());
+    const QString record = RecordCaption();
+    THistoryWindow::ShowFor(Ywlb, ViewParams(), record.isEmpty() ? m_decl.BusinessName : m_decl.BusinessName + QStringLiteral("：") + record);
 }
 
 bool TCategoryDialog::RunAdd(int Verify)

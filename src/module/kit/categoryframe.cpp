@@ -120,7 +120,28 @@ void TCategoryListFrame::ShowHistory()
     const int code = CategoryCode();
     if (code == 0 || !m_decl.ViewRequest || key.isEmptyOrNull())
         return;
-    THistoryWindow::ShowFor(code, m_decl.ViewRequest(VerifyFlag, key), m_decl.Title);
+    THistoryWindow::ShowFor(code, m_decl.ViewRequest(VerifyFlag, key), m_decl.Title + currentCaption());
+}
+
+QString TCategoryListFrame::currentCaption() const
+{
+    // The row named as its dialog names it: the first columns titled
+    // "…代码" and "…名称" / "…简称".
+    QString code, name;
+    TADODataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return QString();
+    for (const TListColumn &c : m_decl.Columns) {
+        const TField *f = ds->FindField(c.Field);
+        if (!f)
+            continue;
+        if (code.isEmpty() && c.Title.endsWith(QStringLiteral("代码")))
+            code = f->AsString();
+        else if (name.isEmpty() && (c.Title.endsWith(QStringLiteral("名称")) || c.Title.endsWith(QStringLiteral("简称"))))
+            name = f->AsString();
+    }
+    const QString caption = QStringList{code, name}.join(QLatin1Char(' ')).trimmed();
+    return caption.isEmpty() ? QString() : QStringLiteral("：") + caption;
 }
 
 int TCategoryListFrame::CategoryCode() const

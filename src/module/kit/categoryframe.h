@@ -222,6 +222,9 @@ protected:
 
 private:
     void addHistoryCommand();
+    // "：code name" of the current row, for the history window; empty when
+    // the list shows neither.
+    QString currentCaption() const;
     // The notices (categoryframenotice.cpp): a command that saves records,
     // run inside a TSavedDates scope; its notice goes out after the reload
     // that follows it.

@@ -93,15 +93,20 @@ private slots:
         QVERIFY(frame->acHistory->isEnabled());
 
         int rows = -1;
+        QString named;
         {
             ModalSeam::ScopedHandler seam([&](QDialog *d) {
-                if (auto *window = qobject_cast<THistoryWindow *>(d))
+                if (auto *window = qobject_cast<THistoryWindow *>(d)) {
                     rows = window->DBGridEh1->dataModel()->rowCount();
+                    named = window->LabelDesc->text();
+                }
                 return int(mrCancel);
             });
             frame->acHistory->Execute();
         }
         QCOMPARE(rows, 2);
+        // The window names the list and the record, as its row shows it.
+        QCOMPARE(named, ywlb == 1106 ? frame->Decl().Title + QStringLiteral("：A\"<B") : frame->Decl().Title);
         QCOMPARE(host.transport.lastParams("Wssgq_History"), expected);
 
         host.transport.clear();
