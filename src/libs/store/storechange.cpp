@@ -5,6 +5,8 @@
 
 #include "storevalues.h"
 
+#include <QScopeGuard>
+
 #include <map>
 
 int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
@@ -18,6 +20,12 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     KeyRequest kr;
     if (!readKeyRequest(op, p, kr, error))
         return -1;
+    m_newNumber = 0;
+    bool done = false;
+    const auto refused = qScopeGuard([&] {
+        if (!done && m_newNumber > 0)
+            giveBackNumber(m_ctx, m_newNumber);
+    });
     StoreTransaction tx(m_ctx);
     bool workflow = false;
     if (!tx.begin(&error) || !workflowOn(workflow, error))
@@ -46,6 +54,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     if ((after.pending ? !noteAuthor(key, error) : before.pending && !clearAuthors(key, error))
         || !audit(auditKey(key), rowsJson(before), rowsJson(after), error) || !tx.commit(&error))
         return -1;
+    done = true;
     if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {
         result = key.first().toString();
         return key.first().toInt();

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -83,6 +84,21 @@ struct StoreContext
         std::optional<bool> workflow;
         QHash<QPair<int, int>, int> grants;              // (user, book) -> mask; -1: no such book
         QHash<QPair<QString, int>, QSet<QString>> codes; // (instrument table, book) -> its verified codes
+        struct Kept
+        {
+            bool found = false;
+            QSqlRecord row;
+        };
+        QHash<QString, Kept> memo; // readOnce (storebatchreads.h): statement and values -> first row
+        QSet<QString> written;     // the tables the batch's transaction wrote (in lower case)
+        // Record numbers (storerecords.cpp): [next, end) are free, none issued
+        // yet; numbers holds what adds took of them, written with the commit.
+        int blockStart = 0;
+        int nextNumber = 0;
+        int endNumber = 0;       // 0: no block
+        int lastNumber = 0;      // the last number this transaction issued
+        int lastBeforeBlock = 0; // lastNumber when the block began
+        QList<QVariantList> numbers;
     };
     BatchReads *batchReads() { return batchOpen ? &reads : nullptr; }
 
@@ -114,7 +130,10 @@ private:
     QList<QVariantList> pendingAudit; // the batch's audit rows not written yet
     qsizetype auditMark = 0;          // pendingAudit's size when the open call began
     bool flushAudit(QString *error);
-    BatchReads reads;
+    mutable BatchReads reads; // exec notes the tables a batch writes
+    void noteWrite(const QString &sql) const;
+    bool flushNumbers(QString *error);
+    bool insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error);
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
     bool execPlain(const QString &sql, const QString &what, QString *error);
     bool transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,

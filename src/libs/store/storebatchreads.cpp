@@ -1,0 +1,60 @@
+// The reads a batch makes once (readOnce) and what forgets them: every
+// write a batch call makes names its table (StoreContext::noteWrite).
+
+#include "storebatchreads.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString memoKey(const QString &sql, const QVariantList &values)
+{
+    QString key = sql;
+    for (const QVariant &v : values) {
+        key += QChar(0x1f);
+        key += v.isNull() ? QStringLiteral("\x1e") : v.toString();
+    }
+    return key;
+}
+
+} // namespace
+
+bool readOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
+              std::initializer_list<const char *> tables, bool &found, QSqlRecord &row, QString &error)
+{
+    StoreContext::BatchReads *reads = ctx.batchReads();
+    bool keep = reads != nullptr;
+    for (const char *t : tables)
+        keep = keep && !reads->written.contains(QLatin1String(t));
+    const QString key = keep ? memoKey(sql, values) : QString();
+    if (keep) {
+        const auto kept = reads->memo.constFind(key);
+        if (kept != reads->memo.constEnd()) {
+            found = kept->found;
+            row = kept->row;
+            return true;
+        }
+    }
+    QSqlQuery q(ctx.db);
+    if (!ctx.exec(q, sql, values, &error))
+        return false;
+    found = q.next();
+    row = found ? q.record() : QSqlRecord();
+    // Read whole before the caller's next statement (PostgreSQL reads one
+    // query's rows at a time).
+    q.finish();
+    if (keep)
+        reads->memo.insert(key, {found, row});
+    return true;
+}
+
+bool readTextOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
+                  std::initializer_list<const char *> tables, QString &text, QString &error)
+{
+    bool found = false;
+    QSqlRecord row;
+    if (!readOnce(ctx, sql, values, tables, found, row, error))
+        return false;
+    text = found ? row.value(0).toString() : QString();
+    return true;
+}
