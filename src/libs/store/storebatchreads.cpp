@@ -17,15 +17,23 @@ QString memoKey(const QString &sql, const QVariantList &values)
     return key;
 }
 
+// The batch's reads when what tables holds may be kept: none of them written.
+StoreContext::BatchReads *keeping(StoreContext &ctx, std::initializer_list<const char *> tables)
+{
+    StoreContext::BatchReads *reads = ctx.batchReads();
+    for (const char *t : tables)
+        if (reads && reads->written.contains(QLatin1String(t)))
+            return nullptr;
+    return reads;
+}
+
 } // namespace
 
 bool readOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
               std::initializer_list<const char *> tables, bool &found, QSqlRecord &row, QString &error)
 {
-    StoreContext::BatchReads *reads = ctx.batchReads();
-    bool keep = reads != nullptr;
-    for (const char *t : tables)
-        keep = keep && !reads->written.contains(QLatin1String(t));
+    StoreContext::BatchReads *reads = keeping(ctx, tables);
+    const bool keep = reads != nullptr;
     const QString key = keep ? memoKey(sql, values) : QString();
     if (keep) {
         const auto kept = reads->memo.constFind(key);
@@ -44,7 +52,7 @@ bool readOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
     // query's rows at a time).
     q.finish();
     if (keep)
-        reads->memo.insert(key, {found, row});
+        reads->memo.insert(key, {found, row, QVariant()});
     return true;
 }
 
@@ -56,5 +64,24 @@ bool readTextOnce(StoreContext &ctx, const QString &sql, const QVariantList &val
     if (!readOnce(ctx, sql, values, tables, found, row, error))
         return false;
     text = found ? row.value(0).toString() : QString();
+    return true;
+}
+
+bool keptValue(StoreContext &ctx, const QString &key, std::initializer_list<const char *> tables, QVariant &value,
+               const std::function<bool(QVariant &value, QString &error)> &compute, QString &error)
+{
+    StoreContext::BatchReads *reads = keeping(ctx, tables);
+    const QString memo = QStringLiteral("\x1d") + key;
+    if (reads) {
+        const auto kept = reads->memo.constFind(memo);
+        if (kept != reads->memo.constEnd()) {
+            value = kept->value;
+            return true;
+        }
+    }
+    if (!compute(value, error))
+        return false;
+    if (reads)
+        reads->memo.insert(memo, {false, QSqlRecord(), value});
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <initializer_list>
 
 // Runs sql with values, or within a batch answers what it answered the
@@ -21,3 +22,7 @@ bool readOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
 // The first column of readOnce's row as text, "" without one.
 bool readTextOnce(StoreContext &ctx, const QString &sql, const QVariantList &values,
                   std::initializer_list<const char *> tables, QString &text, QString &error);
+// What compute gives, within a batch kept under key as readOnce keeps a
+// row: compute reads only the tables named.
+bool keptValue(StoreContext &ctx, const QString &key, std::initializer_list<const char *> tables, QVariant &value,
+               const std::function<bool(QVariant &value, QString &error)> &compute, QString &error);

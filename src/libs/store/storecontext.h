@@ -88,8 +88,9 @@ struct StoreContext
         {
             bool found = false;
             QSqlRecord row;
+            QVariant value; // keptValue's
         };
-        QHash<QString, Kept> memo; // readOnce (storebatchreads.h): statement and values -> first row
+        QHash<QString, Kept> memo; // readOnce, keptValue (storebatchreads.h): what was read -> its answer
         QSet<QString> written;     // the tables the batch's transaction wrote (in lower case)
         // Record numbers (storerecords.cpp): [next, end) are free, none issued
         // yet; numbers holds what adds took of them, written with the commit.

@@ -90,6 +90,30 @@ bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item,
     return itemsStatement(ctx, cls, book, item, sql, bound, error) && ctx.exec(q, sql, bound, &error);
 }
 
+bool itemNumberByCode(StoreContext &ctx, const AssetClass &cls, int book, const QString &code, int &number,
+                      QString &error)
+{
+    QVariant found;
+    const auto search = [&](QVariant &value, QString &why) {
+        QSqlQuery q(ctx.db);
+        if (!contractItems(ctx, cls, book, 0, q, why))
+            return false;
+        int n = 0;
+        while (n == 0 && q.next())
+            if (!code.isEmpty() && q.value(QStringLiteral("vc_hydm")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                n = q.value(QStringLiteral("vc_code")).toInt();
+        q.finish();
+        value = n;
+        return true;
+    };
+    // An import asks for every row's contract: once a batch for each.
+    if (!keptValue(ctx, QStringLiteral("item|%1|%2|%3").arg(QLatin1String(cls.instruments)).arg(book).arg(code),
+                   {cls.instruments, cls.contracts, "books", "user_rights", "sys_params"}, found, search, error))
+        return false;
+    number = found.toInt();
+    return true;
+}
+
 int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error)
 {
     // An empty or unusable book answers no items, never an error: the
