@@ -33,6 +33,7 @@ namespace {
 // Row i of a category: its cells, every key its own for every i.
 using RowMaker = std::function<QStringList(int i)>;
 
+// A quote's date: far from the demo's quotes, which lie on the day the store is made.
 QString day(int i)
 {
     return qvDateToStr(EncodeDate(2200, 1, 1) + i);
@@ -94,7 +95,7 @@ QList<Category> categories()
                                 "按季付息", "按付息频率计息（2.29计息）", "通过", "是"};
          }},
         {"11106", "debt quotes", {"账套编号", "债权代码", "行情日期", "行情价格"}, {2},
-         [](int i) { return QStringList{"1000", i % 2 ? "ZQ0002" : "ZQ0001", qvDateToStr(EncodeDate(2020, 6, 1) + i / 2), "100.5"}; },
+         [](int i) { return QStringList{"1000", i % 2 ? "ZQ0002" : "ZQ0001", day(i / 2), "100.5"}; },
          2.5},
         {"11102", "debt buys", {"账套编号", "合约代码", "日期", "价格", "数量", "费用", "利率", "投资类型"}, {2},
          [](int i) { return QStringList{"1000", "ZHY0001", itemDay(i), "100", amount(i), "0", "3.5", "持有金融资产"}; }},
