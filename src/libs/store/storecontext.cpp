@@ -300,7 +300,8 @@ bool StoreContext::insertRows(const char *head, int columns, const QList<QVarian
 
 bool StoreContext::flushNumbers(QString *error)
 {
-    if (reads.numbers.isEmpty())
+    // The sequence follows every number issued, a reserved one's too.
+    if (reads.lastNumber == 0)
         return true;
     QSqlQuery q(db);
     if (!insertRows("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES ", 4, reads.numbers, error)
