@@ -488,9 +488,28 @@ QString Engine::authorKey(const QVariantList &key) const
     return text.join(QLatin1Char('\x1f'));
 }
 
+namespace {
+
+QString authorRowKey(const QVariantList &row)
+{
+    return row.value(0).toString() + QChar(0x1e) + row.value(1).toString() + QChar(0x1e) + row.value(2).toString();
+}
+
+} // namespace
+
+// Within a batch the author rows wait for the commit (StoreContext::flushAudit):
+// nothing a change does after noting, clearing or asking for its authors can
+// refuse it, so a refused call never leaves its rows here.
 bool Engine::noteAuthor(const QVariantList &key, QString &error)
 {
     const QVariantList row{table(), authorKey(key), m_ctx.userId};
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        if (!reads->authorKeys.contains(authorRowKey(row))) {
+            reads->authorKeys.insert(authorRowKey(row));
+            reads->authors << row;
+        }
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     return m_ctx.exec(q, QStringLiteral("INSERT INTO t_change_authors (vc_table, vc_record, l_user) SELECT ?, ?, ?"
                                         " WHERE NOT EXISTS (SELECT 1 FROM t_change_authors"
@@ -500,6 +519,14 @@ bool Engine::noteAuthor(const QVariantList &key, QString &error)
 
 bool Engine::clearAuthors(const QVariantList &key, QString &error)
 {
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        const QString record = authorKey(key);
+        for (qsizetype i = reads->authors.size() - 1; i >= 0; --i)
+            if (reads->authors.at(i).value(0).toString() == table() && reads->authors.at(i).value(1).toString() == record) {
+                reads->authorKeys.remove(authorRowKey(reads->authors.at(i)));
+                reads->authors.removeAt(i);
+            }
+    }
     QSqlQuery q(m_ctx.db);
     return m_ctx.exec(q, QStringLiteral("DELETE FROM t_change_authors WHERE vc_table = ? AND vc_record = ?"),
                       {table(), authorKey(key)}, &error);
@@ -507,6 +534,11 @@ bool Engine::clearAuthors(const QVariantList &key, QString &error)
 
 bool Engine::isAuthor(const QVariantList &key, bool &author, QString &error) const
 {
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads();
+        reads && reads->authorKeys.contains(authorRowKey({table(), authorKey(key), m_ctx.userId}))) {
+        author = true;
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM t_change_authors WHERE vc_table = ? AND vc_record = ? AND l_user = ?"),
                     {table(), authorKey(key), m_ctx.userId}, &error))

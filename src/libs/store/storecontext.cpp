@@ -271,7 +271,8 @@ bool StoreContext::writeAudit(const QVariantList &row, QString *error)
     return exec(q, QLatin1String(kAuditInsert) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), row, error);
 }
 
-bool StoreContext::insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error)
+bool StoreContext::insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error,
+                              const char *tail)
 {
     // PostgreSQL: many rows a statement, for the round trips (the bound
     // values stay far below its limit). SQLite costs no round trip, and
@@ -289,7 +290,8 @@ bool StoreContext::insertRows(const char *head, int columns, const QList<QVarian
         for (qsizetype i = 0; i < n; ++i)
             values << rows.at(first + i);
         QSqlQuery q(db);
-        if (!exec(q, QLatin1String(head) + QStringList(n, one).join(QStringLiteral(", ")), values, error))
+        if (!exec(q, QLatin1String(head) + QStringList(n, one).join(QStringLiteral(", ")) + QLatin1String(tail), values,
+                  error))
             return false;
         // Its cached statement serves the next rows.
         endCall();
@@ -314,9 +316,15 @@ bool StoreContext::flushNumbers(QString *error)
 
 bool StoreContext::flushAudit(QString *error)
 {
-    // The record numbers the batch's adds took go with their audit rows.
-    if (!flushNumbers(error) || !insertRows(kAuditInsert, kAuditColumns, pendingAudit, error))
+    // The record numbers the batch's adds took and the authors its changes
+    // noted go with their audit rows; an author noted before is kept once.
+    if (!flushNumbers(error)
+        || !insertRows("INSERT INTO t_change_authors (vc_table, vc_record, l_user) VALUES ", 3, reads.authors, error,
+                       " ON CONFLICT DO NOTHING")
+        || !insertRows(kAuditInsert, kAuditColumns, pendingAudit, error))
         return false;
+    reads.authors.clear();
+    reads.authorKeys.clear();
     pendingAudit.clear();
     auditMark = 0;
     return true;

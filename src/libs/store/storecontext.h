@@ -100,6 +100,10 @@ struct StoreContext
         int lastNumber = 0;      // the last number this transaction issued
         int lastBeforeBlock = 0; // lastNumber when the block began
         QList<QVariantList> numbers;
+        // The authors the batch's changes noted (table, record, user), written
+        // with the commit; authorKeys holds each once.
+        QList<QVariantList> authors;
+        QSet<QString> authorKeys;
     };
     BatchReads *batchReads() { return batchOpen ? &reads : nullptr; }
 
@@ -134,7 +138,8 @@ private:
     mutable BatchReads reads; // exec notes the tables a batch writes
     void noteWrite(const QString &sql) const;
     bool flushNumbers(QString *error);
-    bool insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error);
+    bool insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error,
+                    const char *tail = "");
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
     bool execPlain(const QString &sql, const QString &what, QString *error);
     bool transactionStep(const QString &sqlite, bool (QSqlDatabase::*postgresStep)(), const QString &what,

@@ -191,6 +191,7 @@ void TestTrades::aBatchNumbersAndChecksAsEachCallAlone_data()
     const QString refused = trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "0", "100", "250", "2", 1));
     const QString buyNew = trade(1, "Gqmm_Add", equity("1000", "12", "GQ0009", "GQ0009", "2.5", "100", "250", "2", 1));
     const QString numbers = list("Gqmm_list", 1, QStringLiteral("l_bh"));
+    const QString ownVerify = QStringLiteral("不能复核自己提交的修改：编号12的买卖记录");
     addStepRows({
         // A refused add's number goes to the next add; a number taken
         // outside the sequence (14) is stepped over; what the batch did not
@@ -214,6 +215,15 @@ void TestTrades::aBatchNumbersAndChecksAsEachCallAlone_data()
           "2 Gqjbxx_Verify <Params bh=\"12\" xgbz=\"1\" FBZQGQDMQFHY=\"0\"/>", buyNew, "0 CommitBatch",
           "1 Gqmm_View <Param bh=\"13\" /> | l_zqnm,vc_zqdm,VC_HYDM"},
          {"0 ", "0 ", "-1 没有对应合约代码的股权信息", "12 12", "0 0", "13 13", "0 ", "0 fields: 12/GQ0009/GQ0009"}},
+        // Whoever wrote a pending change may not verify it, before the
+        // batch's commit writes its authors and after.
+        {"anAuthorCannotVerifyBeforeOrAfterTheCommit",
+         {"0 BeginBatch", trade(2, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "2.5", "100", "250", "2", 1)),
+          trade(1, "Gqmm_Edit", equity("1000", "9", "GQ0001", "HT0002", "3", "100", "300", "2", 1), "bh=\"12\" ",
+                " xgbz=\"1\""),
+          "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>", "0 CommitBatch", "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>",
+          "0 EndBatch", "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>"},
+         {"0 ", "12 12", "0 0", "-1 " + ownVerify, "0 ", "-1 " + ownVerify, "0 ", "-1 " + ownVerify}},
     });
 }
 
