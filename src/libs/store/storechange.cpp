@@ -21,6 +21,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     if (!readKeyRequest(op, p, kr, error))
         return -1;
     m_newNumber = 0;
+    m_authorsWithCommit = false;
     bool done = false;
     const auto refused = qScopeGuard([&] {
         if (!done && m_newNumber > 0)
@@ -51,6 +52,7 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     // Whoever writes a pending change is one of its authors; a change
     // verified or undone has none left.
     const Record after = written(op, workflow, values, before);
+    m_authorsWithCommit = true; // nothing below refuses the change
     if ((after.pending ? !noteAuthor(key, error) : before.pending && !clearAuthors(key, error))
         || !audit(auditKey(key), rowsJson(before), rowsJson(after), error) || !tx.commit(&error))
         return -1;
@@ -497,13 +499,15 @@ QString authorRowKey(const QVariantList &row)
 
 } // namespace
 
-// Within a batch the author rows wait for the commit (StoreContext::flushAudit):
-// nothing a change does after noting, clearing or asking for its authors can
-// refuse it, so a refused call never leaves its rows here.
+// Within a batch a change's author rows wait for the commit
+// (StoreContext::flushAudit): nothing the change does after noting them can
+// refuse it (m_authorsWithCommit), so a refused call never leaves its rows
+// there. Another writer of authors (a schedule's) writes them at once.
 bool Engine::noteAuthor(const QVariantList &key, QString &error)
 {
     const QVariantList row{table(), authorKey(key), m_ctx.userId};
-    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+    StoreContext::BatchReads *reads = m_authorsWithCommit ? m_ctx.batchReads() : nullptr;
+    if (reads) {
         if (!reads->authorKeys.contains(authorRowKey(row))) {
             reads->authorKeys.insert(authorRowKey(row));
             reads->authors << row;

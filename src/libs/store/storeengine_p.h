@@ -217,6 +217,7 @@ private:
     const CategoryDef &m_def;
     QString m_method;
     int m_newNumber = 0; // the number the sequence gave this add (allocateNumber)
+    bool m_authorsWithCommit = false; // noteAuthor within a batch keeps its row for the commit
     QVector<const CategoryColumn *> m_keys;   // in key order
     QVector<const CategoryColumn *> m_values; // stored non-key columns, in declaration order
 };
