@@ -5,6 +5,8 @@
 
 #include "storevalues.h"
 
+#include <QScopeGuard>
+
 #include <map>
 
 int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &error)
@@ -18,6 +20,13 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     KeyRequest kr;
     if (!readKeyRequest(op, p, kr, error))
         return -1;
+    m_newNumber = 0;
+    m_authorsWithCommit = false;
+    bool done = false;
+    const auto refused = qScopeGuard([&] {
+        if (!done && m_newNumber > 0)
+            giveBackNumber(m_ctx, m_newNumber);
+    });
     StoreTransaction tx(m_ctx);
     bool workflow = false;
     if (!tx.begin(&error) || !workflowOn(workflow, error))
@@ -43,9 +52,11 @@ int Engine::change(CategoryOp op, const ParamDoc &p, QString &result, QString &e
     // Whoever writes a pending change is one of its authors; a change
     // verified or undone has none left.
     const Record after = written(op, workflow, values, before);
+    m_authorsWithCommit = true; // nothing below refuses the change
     if ((after.pending ? !noteAuthor(key, error) : before.pending && !clearAuthors(key, error))
         || !audit(auditKey(key), rowsJson(before), rowsJson(after), error) || !tx.commit(&error))
         return -1;
+    done = true;
     if (op == CategoryOp::Add && m_def.numbering != Numbering::None) {
         result = key.first().toString();
         return key.first().toInt();
@@ -479,9 +490,30 @@ QString Engine::authorKey(const QVariantList &key) const
     return text.join(QLatin1Char('\x1f'));
 }
 
+namespace {
+
+QString authorRowKey(const QVariantList &row)
+{
+    return row.value(0).toString() + QChar(0x1e) + row.value(1).toString() + QChar(0x1e) + row.value(2).toString();
+}
+
+} // namespace
+
+// Within a batch a change's author rows wait for the commit
+// (StoreContext::flushAudit): nothing the change does after noting them can
+// refuse it (m_authorsWithCommit), so a refused call never leaves its rows
+// there. Another writer of authors (a schedule's) writes them at once.
 bool Engine::noteAuthor(const QVariantList &key, QString &error)
 {
     const QVariantList row{table(), authorKey(key), m_ctx.userId};
+    StoreContext::BatchReads *reads = m_authorsWithCommit ? m_ctx.batchReads() : nullptr;
+    if (reads) {
+        if (!reads->authorKeys.contains(authorRowKey(row))) {
+            reads->authorKeys.insert(authorRowKey(row));
+            reads->authors << row;
+        }
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     return m_ctx.exec(q, QStringLiteral("INSERT INTO t_change_authors (vc_table, vc_record, l_user) SELECT ?, ?, ?"
                                         " WHERE NOT EXISTS (SELECT 1 FROM t_change_authors"
@@ -491,6 +523,14 @@ bool Engine::noteAuthor(const QVariantList &key, QString &error)
 
 bool Engine::clearAuthors(const QVariantList &key, QString &error)
 {
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads()) {
+        const QString record = authorKey(key);
+        for (qsizetype i = reads->authors.size() - 1; i >= 0; --i)
+            if (reads->authors.at(i).value(0).toString() == table() && reads->authors.at(i).value(1).toString() == record) {
+                reads->authorKeys.remove(authorRowKey(reads->authors.at(i)));
+                reads->authors.removeAt(i);
+            }
+    }
     QSqlQuery q(m_ctx.db);
     return m_ctx.exec(q, QStringLiteral("DELETE FROM t_change_authors WHERE vc_table = ? AND vc_record = ?"),
                       {table(), authorKey(key)}, &error);
@@ -498,6 +538,11 @@ bool Engine::clearAuthors(const QVariantList &key, QString &error)
 
 bool Engine::isAuthor(const QVariantList &key, bool &author, QString &error) const
 {
+    if (StoreContext::BatchReads *reads = m_ctx.batchReads();
+        reads && reads->authorKeys.contains(authorRowKey({table(), authorKey(key), m_ctx.userId}))) {
+        author = true;
+        return true;
+    }
     QSqlQuery q(m_ctx.db);
     if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM t_change_authors WHERE vc_table = ? AND vc_record = ? AND l_user = ?"),
                     {table(), authorKey(key), m_ctx.userId}, &error))

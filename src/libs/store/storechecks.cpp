@@ -3,6 +3,7 @@
 // codes and unique values a record's values name, the records that name it,
 // and whether the record is still what the request's dialog showed.
 
+#include "storebatchreads.h"
 #include "storeengine_p.h"
 #include "storeschema.h"
 
@@ -28,11 +29,11 @@ bool Engine::workflowOn(bool &on, QString &error)
 bool Engine::paramHolds(const char *condition, bool &holds, QString &error) const
 {
     const QStringList parts = QString::fromLatin1(condition).split(QLatin1Char('='));
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
-                    {parts.value(0)}, &error))
+    QString value;
+    if (!readTextOnce(m_ctx, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                      {parts.value(0)}, {"sys_params"}, value, error))
         return false;
-    holds = (q.next() ? q.value(0).toString().trimmed() : QString()) == parts.value(1);
+    holds = value.trimmed() == parts.value(1);
     return true;
 }
 
@@ -68,12 +69,9 @@ bool Engine::checkBook(const QVariant &book, int right, const QString &what, QSt
 
 bool Engine::isReadable(const QVariant &book, bool &readable, QString &error)
 {
-    QSqlQuery q(m_ctx.db);
-    if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"),
-                    {m_ctx.userId, book.toInt()}, &error))
-        return false;
-    readable = q.next();
-    return true;
+    QSqlRecord row;
+    return readOnce(m_ctx, QStringLiteral("SELECT 1 FROM user_rights WHERE l_user = ? AND l_book = ?"),
+                    {m_ctx.userId, book.toInt()}, {"user_rights"}, readable, row, error);
 }
 
 bool Engine::checkReadable(const QVariant &book, QString &error)
@@ -281,11 +279,13 @@ bool Engine::checkKnown(const QVariantList &key, const QVariantList &values, QSt
         const QVariant v = valueOf(c->column, key, values);
         if (v.isNull() || v.toString().isEmpty())
             continue;
-        QSqlQuery q(m_ctx.db);
         // knownIn is a declaration's own table name, never a request value.
-        if (!m_ctx.exec(q, QStringLiteral("SELECT 1 FROM %1 WHERE vc_code = ?").arg(QLatin1String(c->knownIn)), {v}, &error))
+        bool known = false;
+        QSqlRecord row;
+        if (!readOnce(m_ctx, QStringLiteral("SELECT 1 FROM %1 WHERE vc_code = ?").arg(QLatin1String(c->knownIn)), {v},
+                      {c->knownIn}, known, row, error))
             return false;
-        if (!q.next()) {
+        if (!known) {
             error = QString::fromUtf8(c->knownText).arg(shortValue(v.toString()));
             return false;
         }

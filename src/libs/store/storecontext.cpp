@@ -122,6 +122,8 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &va
         return false;
     };
     q.setForwardOnly(true);
+    if (batchOpen)
+        noteWrite(sql);
     // PostgreSQL cannot prepare DDL; statements without values run directly.
     if (values.isEmpty() && !prepareWithoutValues)
         return q.exec(sql) || fail(q);
@@ -160,6 +162,27 @@ bool StoreContext::exec(QSqlQuery &q, const QString &sql, const QVariantList &va
     for (const QVariant &v : values)
         q.bindValue(i++, v);
     return q.exec() || fail(q);
+}
+
+void StoreContext::noteWrite(const QString &sql) const
+{
+    // The table an INSERT, UPDATE or DELETE names: what the batch kept of it
+    // is stale, and it is read afresh until the transaction ends.
+    static const QLatin1String heads[] = {QLatin1String("INSERT INTO "), QLatin1String("UPDATE "),
+                                          QLatin1String("DELETE FROM ")};
+    for (const QLatin1String &head : heads) {
+        if (!sql.startsWith(head, Qt::CaseInsensitive))
+            continue;
+        qsizetype end = head.size();
+        while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+            ++end;
+        const QString table = sql.mid(head.size(), end - head.size()).toLower();
+        if (!reads.written.contains(table)) {
+            reads.written.insert(table);
+            reads.memo.clear();
+        }
+        return;
+    }
 }
 
 void StoreContext::finishStatements() const
@@ -267,31 +290,60 @@ bool StoreContext::writeAudit(const QVariantList &row, QString *error)
     return exec(q, QLatin1String(kAuditInsert) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), row, error);
 }
 
-bool StoreContext::flushAudit(QString *error)
+bool StoreContext::insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error,
+                              const char *tail)
 {
     // PostgreSQL: many rows a statement, for the round trips (the bound
     // values stay far below its limit). SQLite costs no round trip, and
     // binding many values there grows with their square: one row a
     // statement, prepared once.
     const qsizetype rowsPerInsert = postgres ? 50 : 1;
+    QStringList marks(columns, QStringLiteral("?"));
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     beginCall();
     const auto done = qScopeGuard([this] { endCall(); });
-    for (qsizetype first = 0; first < pendingAudit.size(); first += rowsPerInsert) {
-        const qsizetype n = qMin<qsizetype>(rowsPerInsert, pendingAudit.size() - first);
-        QStringList rows;
+    for (qsizetype first = 0; first < rows.size(); first += rowsPerInsert) {
+        const qsizetype n = qMin<qsizetype>(rowsPerInsert, rows.size() - first);
         QVariantList values;
-        values.reserve(n * kAuditColumns);
-        for (qsizetype i = 0; i < n; ++i) {
-            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
-            values << pendingAudit.at(first + i);
-        }
+        values.reserve(n * columns);
+        for (qsizetype i = 0; i < n; ++i)
+            values << rows.at(first + i);
         QSqlQuery q(db);
-        if (!exec(q, QLatin1String(kAuditInsert) + rows.join(QStringLiteral(", ")), values, error))
+        if (!exec(q, QLatin1String(head) + QStringList(n, one).join(QStringLiteral(", ")) + QLatin1String(tail), values,
+                  error))
             return false;
         // Its cached statement serves the next rows.
         endCall();
         beginCall();
     }
+    return true;
+}
+
+bool StoreContext::flushNumbers(QString *error)
+{
+    // The sequence follows every number issued, a reserved one's too.
+    if (reads.lastNumber == 0)
+        return true;
+    QSqlQuery q(db);
+    if (!insertRows("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES ", 4, reads.numbers, error)
+        || !exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = ? WHERE l_id = ? AND l_last < ?"),
+                 {reads.lastNumber, 1, reads.lastNumber}, error))
+        return false;
+    reads.numbers.clear();
+    return true;
+}
+
+bool StoreContext::flushAudit(QString *error)
+{
+    // The record numbers the batch's adds took and the authors its changes
+    // noted go with their audit rows; an author noted before is kept once.
+    if (!flushNumbers(error)
+        || !insertRows("INSERT INTO t_change_authors (vc_table, vc_record, l_user) VALUES ", 3, reads.authors, error,
+                       " ON CONFLICT DO NOTHING")
+        || !insertRows(kAuditInsert, kAuditColumns, pendingAudit, error))
+        return false;
+    reads.authors.clear();
+    reads.authorKeys.clear();
     pendingAudit.clear();
     auditMark = 0;
     return true;

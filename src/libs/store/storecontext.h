@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -97,6 +98,26 @@ struct StoreContext
         std::optional<bool> workflow;
         QHash<QPair<int, int>, int> grants;              // (user, book) -> mask; -1: no such book
         QHash<QPair<QString, int>, QSet<QString>> codes; // (instrument table, book) -> its verified codes
+        struct Kept
+        {
+            bool found = false;
+            QSqlRecord row;
+            QVariant value; // keptValue's
+        };
+        QHash<QString, Kept> memo; // readOnce, keptValue (storebatchreads.h): what was read -> its answer
+        QSet<QString> written;     // the tables the batch's transaction wrote (in lower case)
+        // Record numbers (storerecords.cpp): [next, end) are free, none issued
+        // yet; numbers holds what adds took of them, written with the commit.
+        int blockStart = 0;
+        int nextNumber = 0;
+        int endNumber = 0;       // 0: no block
+        int lastNumber = 0;      // the last number this transaction issued
+        int lastBeforeBlock = 0; // lastNumber when the block began
+        QList<QVariantList> numbers;
+        // The authors the batch's changes noted (table, record, user), written
+        // with the commit; authorKeys holds each once.
+        QList<QVariantList> authors;
+        QSet<QString> authorKeys;
     };
     BatchReads *batchReads() { return batchOpen ? &reads : nullptr; }
 
@@ -128,7 +149,11 @@ private:
     QList<QVariantList> pendingAudit; // the batch's audit rows not written yet
     qsizetype auditMark = 0;          // pendingAudit's size when the open call began
     bool flushAudit(QString *error);
-    BatchReads reads;
+    mutable BatchReads reads; // exec notes the tables a batch writes
+    void noteWrite(const QString &sql) const;
+    bool flushNumbers(QString *error);
+    bool insertRows(const char *head, int columns, const QList<QVariantList> &rows, QString *error,
+                    const char *tail = "");
     std::optional<qint64> batchUtcOffsetMs; // with reads: cleared when the batch's transaction ends
     struct BusyWait
     {

@@ -1,8 +1,7 @@
 #include "storedebts.h"
 
+#include "storebatchreads.h"
 #include "storevalues.h"
-
-#include <QSqlQuery>
 
 bool checkDebt(StoreContext &ctx, const QHash<QString, QVariant> &record, QString &error)
 {
@@ -29,10 +28,12 @@ bool checkDebt(StoreContext &ctx, const QHash<QString, QVariant> &record, QStrin
     const QVariant frequency = record.value(QStringLiteral("l_fxpl"));
     if (frequency.isNull())
         return true;
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_name FROM pay_frequencies WHERE l_code = ?"), {frequency}, &error))
+    bool found = false;
+    QSqlRecord q;
+    if (!readOnce(ctx, QStringLiteral("SELECT vc_name FROM pay_frequencies WHERE l_code = ?"), {frequency},
+                  {"pay_frequencies"}, found, q, error))
         return false;
-    if (!q.next()) {
+    if (!found) {
         error = QStringLiteral("付息频率%1不存在").arg(frequency.toInt());
         return false;
     }

@@ -217,6 +217,8 @@ private:
     StoreContext &m_ctx;
     const CategoryDef &m_def;
     QString m_method;
+    int m_newNumber = 0; // the number the sequence gave this add (allocateNumber)
+    bool m_authorsWithCommit = false; // noteAuthor within a batch keeps its row for the commit
     QVector<const CategoryColumn *> m_keys;   // in key order
     QVector<const CategoryColumn *> m_values; // stored non-key columns, in declaration order
 };
@@ -239,5 +241,8 @@ QString stampOf(QStringList rows);
 // The record number of the shared sequence, recorded as issued to the user
 // (used: taken by an add at once) (storerecords.cpp).
 bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error);
+// A refused add's new number, its savepoint rolled back: within a batch the
+// next add takes it again (storerecords.cpp).
+void giveBackNumber(StoreContext &ctx, int number);
 // Whether number was issued to the context's user and no record took it yet.
 bool checkReservedNumber(StoreContext &ctx, int number, QString &error);

@@ -52,13 +52,9 @@ int contractNumber(StoreContext &ctx, const ParamDoc &p, QString &result, QStrin
     bool ok = false;
     const int book = p.text(QStringLiteral("ztbh")).trimmed().toInt(&ok);
     const QString code = p.text(QStringLiteral("hydm")).trimmed();
-    QSqlQuery q(ctx.db);
-    if (!contractItems(ctx, equityClass(), ok ? book : -1, 0, q, error))
-        return -1;
     int number = 0;
-    while (number == 0 && q.next())
-        if (!code.isEmpty() && q.value(QStringLiteral("vc_hydm")).toString().compare(code, Qt::CaseInsensitive) == 0)
-            number = q.value(QStringLiteral("vc_code")).toInt();
+    if (!itemNumberByCode(ctx, equityClass(), ok ? book : -1, code, number, error))
+        return -1;
     result = QString::number(number);
     return number;
 }

@@ -1,6 +1,7 @@
 #include "storeitems.h"
 
 #include "sqlrecordset.h"
+#include "storebatchreads.h"
 #include "storedeclaration.h"
 #include "storevalues.h"
 
@@ -9,25 +10,57 @@ namespace {
 // An ordinary book (l_kind 1) the signed-in user holds a rights row on.
 bool usableBook(StoreContext &ctx, int book, bool &usable, QString &error)
 {
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
-                                    " WHERE b.l_id = ?"),
-                  {ctx.userId, book}, &error))
+    bool found = false;
+    QSqlRecord row;
+    if (!readOnce(ctx,
+                  QStringLiteral("SELECT b.l_kind FROM books b JOIN user_rights r ON r.l_book = b.l_id AND r.l_user = ?"
+                                 " WHERE b.l_id = ?"),
+                  {ctx.userId, book}, {"books", "user_rights"}, found, row, error))
         return false;
-    usable = q.next() && q.value(0).toInt() == 1;
+    usable = found && row.value(0).toInt() == 1;
     return true;
 }
 
-// The class's switch "0": the instruments are traded themselves. Its query
-// is gone before the caller's runs (PostgreSQL reads one query's rows at a
-// time, and ending a prepared query is a statement of its own).
+// The class's switch "0": the instruments are traded themselves.
 bool tradesInstruments(StoreContext &ctx, const AssetClass &cls, bool &instrumentsOnly, QString &error)
 {
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
-                  {QString::fromLatin1(cls.layoutSwitch)}, &error))
+    QString value;
+    if (!readTextOnce(ctx, QStringLiteral("SELECT vc_value FROM sys_params WHERE l_fund = 0 AND vc_name = ?"),
+                      {QString::fromLatin1(cls.layoutSwitch)}, {"sys_params"}, value, error))
         return false;
-    instrumentsOnly = q.next() && q.value(0).toString().trimmed() == QLatin1String("0");
+    instrumentsOnly = value.trimmed() == QLatin1String("0");
+    return true;
+}
+
+// The statement of contractItems and its values.
+bool itemsStatement(StoreContext &ctx, const AssetClass &cls, int book, int item, QString &sql, QVariantList &bound,
+                    QString &error)
+{
+    bool usable = false;
+    if (!usableBook(ctx, book, usable, error))
+        return false;
+    bool instrumentsOnly = false;
+    if (!tradesInstruments(ctx, cls, instrumentsOnly, error))
+        return false;
+    // The tables are the class's own names, never a request's.
+    const QString e = QString::fromLatin1(cls.instruments);
+    sql = instrumentsOnly
+        ? QStringLiteral("SELECT e.vc_zqdm AS vc_name, CAST(e.l_bh AS VARCHAR(20)) AS vc_code, e.vc_zqdm AS vc_hydm,"
+                         " e.vc_zqdm AS vc_zqdm, e.vc_zqjc AS vc_hymc, e.vc_zqjc AS vc_zqjc, COALESCE(e.vc_jsbz, '') AS vc_jsbz"
+                         " FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = ?")
+              .arg(e)
+        : QStringLiteral("SELECT h.vc_hydm AS vc_name, CAST(h.l_bh AS VARCHAR(20)) AS vc_code, h.vc_hydm AS vc_hydm,"
+                         " e.vc_zqdm AS vc_zqdm, h.vc_hymc AS vc_hymc, e.vc_zqjc AS vc_zqjc,"
+                         " COALESCE(h.vc_jsbz, e.vc_jsbz, '') AS vc_jsbz FROM %2 h JOIN %1 e ON e.l_bh = h.l_glbh"
+                         " AND e.l_version = 0 WHERE h.l_version = 0 AND e.l_ztbh = ?")
+              .arg(e, QString::fromLatin1(cls.contracts));
+    const QString alias = instrumentsOnly ? QStringLiteral("e") : QStringLiteral("h");
+    bound = {usable ? book : -1};
+    if (item > 0) {
+        sql += QStringLiteral(" AND %1.l_bh = ?").arg(alias);
+        bound << item;
+    }
+    sql += QStringLiteral(" ORDER BY 3, %1.l_bh").arg(alias);
     return true;
 }
 
@@ -52,32 +85,33 @@ const char *itemValue(const AssetClass &cls, const char *itemColumn, const char 
 
 bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error)
 {
-    bool usable = false;
-    if (!usableBook(ctx, book, usable, error))
+    QString sql;
+    QVariantList bound;
+    return itemsStatement(ctx, cls, book, item, sql, bound, error) && ctx.exec(q, sql, bound, &error);
+}
+
+bool itemNumberByCode(StoreContext &ctx, const AssetClass &cls, int book, const QString &code, int &number,
+                      QString &error)
+{
+    QVariant found;
+    const auto search = [&](QVariant &value, QString &why) {
+        QSqlQuery q(ctx.db);
+        if (!contractItems(ctx, cls, book, 0, q, why))
+            return false;
+        int n = 0;
+        while (n == 0 && q.next())
+            if (!code.isEmpty() && q.value(QStringLiteral("vc_hydm")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                n = q.value(QStringLiteral("vc_code")).toInt();
+        q.finish();
+        value = n;
+        return true;
+    };
+    // An import asks for every row's contract: once a batch for each.
+    if (!keptValue(ctx, QStringLiteral("item|%1|%2|%3").arg(QLatin1String(cls.instruments)).arg(book).arg(code),
+                   {cls.instruments, cls.contracts, "books", "user_rights", "sys_params"}, found, search, error))
         return false;
-    bool instrumentsOnly = false;
-    if (!tradesInstruments(ctx, cls, instrumentsOnly, error))
-        return false;
-    // The tables are the class's own names, never a request's.
-    const QString e = QString::fromLatin1(cls.instruments);
-    QString sql = instrumentsOnly
-        ? QStringLiteral("SELECT e.vc_zqdm AS vc_name, CAST(e.l_bh AS VARCHAR(20)) AS vc_code, e.vc_zqdm AS vc_hydm,"
-                         " e.vc_zqdm AS vc_zqdm, e.vc_zqjc AS vc_hymc, e.vc_zqjc AS vc_zqjc, COALESCE(e.vc_jsbz, '') AS vc_jsbz"
-                         " FROM %1 e WHERE e.l_version = 0 AND e.l_ztbh = ?")
-              .arg(e)
-        : QStringLiteral("SELECT h.vc_hydm AS vc_name, CAST(h.l_bh AS VARCHAR(20)) AS vc_code, h.vc_hydm AS vc_hydm,"
-                         " e.vc_zqdm AS vc_zqdm, h.vc_hymc AS vc_hymc, e.vc_zqjc AS vc_zqjc,"
-                         " COALESCE(h.vc_jsbz, e.vc_jsbz, '') AS vc_jsbz FROM %2 h JOIN %1 e ON e.l_bh = h.l_glbh"
-                         " AND e.l_version = 0 WHERE h.l_version = 0 AND e.l_ztbh = ?")
-              .arg(e, QString::fromLatin1(cls.contracts));
-    const QString alias = instrumentsOnly ? QStringLiteral("e") : QStringLiteral("h");
-    QVariantList bound{usable ? book : -1};
-    if (item > 0) {
-        sql += QStringLiteral(" AND %1.l_bh = ?").arg(alias);
-        bound << item;
-    }
-    sql += QStringLiteral(" ORDER BY 3, %1.l_bh").arg(alias);
-    return ctx.exec(q, sql, bound, &error);
+    number = found.toInt();
+    return true;
 }
 
 int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error)
@@ -103,10 +137,15 @@ bool checkItem(StoreContext &ctx, const AssetClass &cls, const ItemUse &use, con
     // Numbers start at 1: 0 or below names no item (contractItems would
     // take it for "every item" and the book's first would pass).
     const int number = record.value(QLatin1String(naming.numberColumn)).toInt();
-    QSqlQuery item(ctx.db);
-    if (number > 0 && !contractItems(ctx, cls, record.value(QStringLiteral("l_ztbh")).toInt(), number, item, error))
+    QString sql;
+    QVariantList bound;
+    bool found = false;
+    QSqlRecord item;
+    if (number > 0
+        && (!itemsStatement(ctx, cls, record.value(QStringLiteral("l_ztbh")).toInt(), number, sql, bound, error)
+            || !readOnce(ctx, sql, bound, {cls.instruments, cls.contracts}, found, item, error)))
         return false;
-    if (number <= 0 || !item.next()) {
+    if (!found) {
         error = QString::fromUtf8(use.missingText);
         return false;
     }
@@ -130,18 +169,18 @@ bool checkItem(StoreContext &ctx, const AssetClass &cls, const ItemUse &use, con
             return false;
         }
     }
-    item.finish();
     return true;
 }
 
 bool accountsByType(StoreContext &ctx, int book, bool &byType, QString &error)
 {
-    QSqlQuery q(ctx.db);
-    if (!ctx.exec(q, QStringLiteral("SELECT vc_value FROM sys_params WHERE vc_name = 'JYQS_SFHSTZLX' AND l_fund IN (?, 0)"
-                                    " ORDER BY CASE WHEN l_fund = ? THEN 0 ELSE 1 END"),
-                  {book, book}, &error))
+    bool found = false;
+    QSqlRecord row;
+    if (!readOnce(ctx, QStringLiteral("SELECT vc_value FROM sys_params WHERE vc_name = 'JYQS_SFHSTZLX' AND l_fund IN (?, 0)"
+                                      " ORDER BY CASE WHEN l_fund = ? THEN 0 ELSE 1 END"),
+                  {book, book}, {"sys_params"}, found, row, error))
         return false;
-    byType = (q.next() ? q.value(0).toString().trimmed() : QStringLiteral("2")) != QLatin1String("2");
+    byType = (found ? row.value(0).toString().trimmed() : QStringLiteral("2")) != QLatin1String("2");
     return true;
 }
 

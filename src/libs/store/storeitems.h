@@ -31,6 +31,10 @@ const char *itemValue(const AssetClass &cls, const char *itemColumn, const char 
                       const char *instrumentColumn);
 
 bool contractItems(StoreContext &ctx, const AssetClass &cls, int book, int item, QSqlQuery &q, QString &error);
+// The number of the book's item (contractItems) whose contract code is
+// code, letter case ignored; 0 when there is none.
+bool itemNumberByCode(StoreContext &ctx, const AssetClass &cls, int book, const QString &code, int &number,
+                      QString &error);
 // The class's item method (Hydm_Wss_List, Hydm_Zq_List): the items of ztbh as a recordset.
 int contractItemList(StoreContext &ctx, const AssetClass &cls, const ParamDoc &p, QString &result, QString &error);
 

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -383,10 +384,13 @@ QString stampOf(QStringList rows)
         QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
+namespace {
+
+// The sequence's next number, past the numbers taken without it (the
+// demo's own above it); its row stays locked until the transaction ends.
+bool sequenceNumber(StoreContext &ctx, int &number, QString &error)
 {
     QSqlQuery q(ctx.db);
-    // Past the numbers taken without the sequence (the demo's own above it).
     if (!ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = l_last + 1 WHERE l_id = ?"), {1}, &error)
         || !ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = (SELECT MIN(n.l_bh) FROM t_record_numbers n"
                                        " WHERE n.l_bh >= t_record_sequence.l_last AND NOT EXISTS (SELECT 1 FROM"
@@ -400,10 +404,78 @@ bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
         return false;
     }
     number = q.value(0).toInt();
-    return ctx.exec(q,
-                    QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
-                    {number, ctx.userId, used ? 1 : 0, ctx.timestamp()},
-                    &error);
+    return true;
+}
+
+// A batch's block: the free numbers from the sequence's next one up to the
+// first number taken above it. The numbers issued before in the
+// transaction are not written yet: the sequence is first moved past them.
+bool startBlock(StoreContext &ctx, StoreContext::BatchReads &reads, QString &error)
+{
+    QSqlQuery q(ctx.db);
+    int first = 0;
+    if ((reads.lastNumber > 0
+         && !ctx.exec(q, QStringLiteral("UPDATE t_record_sequence SET l_last = ? WHERE l_id = ? AND l_last < ?"),
+                      {reads.lastNumber, 1, reads.lastNumber}, &error))
+        || !sequenceNumber(ctx, first, error)
+        || !ctx.exec(q, QStringLiteral("SELECT MIN(l_bh) FROM t_record_numbers WHERE l_bh > ?"), {first}, &error))
+        return false;
+    const QVariant taken = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    reads.blockStart = first;
+    reads.nextNumber = first;
+    reads.endNumber = taken.isNull() ? std::numeric_limits<int>::max() : taken.toInt();
+    reads.lastBeforeBlock = reads.lastNumber;
+    return true;
+}
+
+} // namespace
+
+bool nextRecordNumber(StoreContext &ctx, bool used, int &number, QString &error)
+{
+    StoreContext::BatchReads *reads = ctx.batchReads();
+    if (!reads) {
+        QSqlQuery q(ctx.db);
+        return sequenceNumber(ctx, number, error)
+            && ctx.exec(q, QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
+                        {number, ctx.userId, used ? 1 : 0, ctx.timestamp()}, &error);
+    }
+    // Within a batch the numbers come from a block: an add's number is
+    // written with the commit (StoreContext::flushNumbers), the sequence
+    // then set to the last one issued, as though each add had stepped it.
+    if (reads->endNumber == 0 || reads->nextNumber >= reads->endNumber) {
+        if (!startBlock(ctx, *reads, error))
+            return false;
+    }
+    number = reads->nextNumber++;
+    reads->lastNumber = number;
+    const QVariantList row{number, ctx.userId, used ? 1 : 0, ctx.timestamp()};
+    if (used) {
+        reads->numbers << row;
+        return true;
+    }
+    // A number reserved for a later add is checked by that add: in the table now.
+    QSqlQuery q(ctx.db);
+    return ctx.exec(q, QStringLiteral("INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (?, ?, ?, ?)"),
+                    row, &error);
+}
+
+void giveBackNumber(StoreContext &ctx, int number)
+{
+    StoreContext::BatchReads *reads = ctx.batchReads();
+    if (!reads || reads->endNumber == 0 || number != reads->nextNumber - 1 || reads->numbers.isEmpty()
+        || reads->numbers.last().value(0).toInt() != number)
+        return;
+    // The refused call's savepoint took back what it wrote; the next add
+    // takes its number, as it would have from the sequence.
+    reads->numbers.removeLast();
+    reads->nextNumber = number;
+    reads->lastNumber = number - 1;
+    if (number == reads->blockStart) {
+        // The sequence's step went with the savepoint: the next add steps it again.
+        reads->endNumber = 0;
+        reads->lastNumber = reads->lastBeforeBlock;
+    }
 }
 
 bool checkReservedNumber(StoreContext &ctx, int number, QString &error)
@@ -437,6 +509,7 @@ bool Engine::allocateNumber(const ParamDoc &p, QVariant &number, QString &error)
         if (!nextRecordNumber(m_ctx, true, n, error))
             return false;
         number = n;
+        m_newNumber = n;
         return true;
     }
     if (!checkReservedNumber(m_ctx, bh, error))

@@ -1,5 +1,6 @@
 #include "storetrades.h"
 
+#include "storebatchreads.h"
 #include "storeitems.h"
 #include "storevalues.h"
 
@@ -19,14 +20,13 @@ const ItemNaming kTradeItem{.numberColumn = "l_zqnm", .contractCode = true};
 bool checkTrade(StoreContext &ctx, const AssetClass &cls, const QHash<QString, QVariant> &r, QString &error)
 {
     const int book = r.value(QStringLiteral("l_ztbh")).toInt();
-    QSqlQuery kind(ctx.db);
-    if (!ctx.exec(kind, QStringLiteral("SELECT l_kind FROM books WHERE l_id = ?"), {book}, &error))
+    QString kind;
+    if (!readTextOnce(ctx, QStringLiteral("SELECT l_kind FROM books WHERE l_id = ?"), {book}, {"books"}, kind, error))
         return false;
-    if (!kind.next() || kind.value(0).toInt() != 1) {
+    if (kind != QLatin1String("1")) {
         error = QStringLiteral("账套%1不是单个账套：买卖记录只能属于一个账套").arg(book);
         return false;
     }
-    kind.finish();
     const int mmfx = r.value(QStringLiteral("l_mmfx")).toInt();
     if (mmfx != 0 && mmfx != 1) {
         error = QStringLiteral("买卖方向%1不正确").arg(mmfx);

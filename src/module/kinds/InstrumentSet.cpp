@@ -87,6 +87,10 @@ QList<TRecordPair> TInstrumentSet::AccrualPairs() const
 
 void TInstrumentSet::ProposeBusinessCode()
 {
+    // An imported row in the contracts layout never keeps the code: its add
+    // stores none, so no row asks the store to look for one.
+    if (Importing() && !OwnBusinessCode())
+        return;
     if ((DialogMode == dmAdd || DialogMode == dmCopy) && !cmbZT->GetCodes().isEmpty())
         ::ProposeBusinessCode(FormatParam(kNewCodeParams, {VerifyFlag, cmbZT->GetCodes()}), windowTitle(), edtywdm);
 }

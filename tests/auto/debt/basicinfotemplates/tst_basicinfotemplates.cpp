@@ -727,14 +727,18 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow_da
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("accrual");  // the add's business code and accrual attributes
-    QTest::newRow("contracts") << "1" << " vc_kmxfbm=\"000007\" l_jtbz=\"0\" en_jtbl=\"0\"";
-    QTest::newRow("ownCode") << "0" << " vc_kmxfbm=\"000007\" l_jtbz=\"1\" en_jtbl=\"0.34\"";
+    QTest::addColumn<bool>("proposed");    // a business code is asked for every row
+    // The contracts layout keeps no code of an instrument: none is proposed,
+    // the template sends its attribute empty.
+    QTest::newRow("contracts") << "1" << " vc_kmxfbm=\"\" l_jtbz=\"0\" en_jtbl=\"0\"" << false;
+    QTest::newRow("ownCode") << "0" << " vc_kmxfbm=\"000007\" l_jtbz=\"1\" en_jtbl=\"0.34\"" << true;
 }
 
 void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
 {
     QFETCH(QString, layout);
     QFETCH(QString, accrual);
+    QFETCH(bool, proposed);
     DebtHost host(layout);
     host.transport.fail("Zqjbxx_Add", 0, QString());
     host.transport.queueFailure("Zqjbxx_Add", -1, QStringLiteral("债权代码已存在"));
@@ -833,6 +837,7 @@ void tst_DebtBasicInfoTemplates::importReadsEveryColumnAndNamesEachFailingRow()
     QCOMPARE(host.transport.callCount("Data_Tgqxx_Get_NewID"), 0);
     QCOMPARE(host.transport.callCount("TGQLL_List"), 0);
     QCOMPARE(host.transport.callCount("TGQLL_Update"), 0);
+    QCOMPARE(host.transport.callCount("Get_ywdm") > 0, proposed);
     const QList<ScriptedTransport::Call> calls = host.transport.calls();
     const auto first = std::find_if(calls.begin(), calls.end(), [](const auto &c) { return c.method == "Zqjbxx_Add"; });
     QVERIFY(first != calls.end());

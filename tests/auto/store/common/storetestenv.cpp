@@ -262,9 +262,17 @@ void runSteps(BusinessStore &store, const QStringList &steps, const QStringList 
         const QString method = step.section(QLatin1Char(' '), 1, 1);
         const QString params = step.section(QLatin1Char(' '), 2);
         QString result, error;
-        const int rc = method == QLatin1String("SetSysParam")
-            ? (store.setSysParam(0, params.section(QLatin1Char(' '), 0, 0), params.section(QLatin1Char(' '), 1), &error) ? 0 : -1)
-            : store.call(user, method, params, result, error);
+        int rc = 0;
+        if (method == QLatin1String("SetSysParam"))
+            rc = store.setSysParam(0, params.section(QLatin1Char(' '), 0, 0), params.section(QLatin1Char(' '), 1), &error) ? 0 : -1;
+        else if (method == QLatin1String("BeginBatch"))
+            store.beginBatch();
+        else if (method == QLatin1String("CommitBatch"))
+            rc = store.commitBatch(&error) ? 0 : -1;
+        else if (method == QLatin1String("EndBatch"))
+            store.endBatch();
+        else
+            rc = store.call(user, method, params, result, error);
         returned << QString::number(rc);
         const RecordsetPtr answer = rc >= 0 ? recordsetFromXml(result) : RecordsetPtr();
         const int stampField = answer ? answer->fieldIndex(QStringLiteral("vc_xgxh")) : -1;

@@ -67,7 +67,9 @@ QString scheduleDocument(int mainbh, const QString &rows);
 //           the business method called as that user with the rest of the
 //           line as its parameter document ("1 Gqhq_View <Param …/>").
 //           "0 SetSysParam NAME VALUE" sets the store's own parameter NAME
-//           of fund 0 instead (answer "0 " or "-1 <why>").
+//           of fund 0 instead (answer "0 " or "-1 <why>"); "0 BeginBatch",
+//           "0 CommitBatch" and "0 EndBatch" open, commit and end the
+//           store's batch (an import's), the calls between in it.
 //   answer  what expected holds for the step: "rc result" when the call
 //           succeeds ("12 12": an add's record number as return code and
 //           result, "0 0"), "rc error" when it fails ("-1 记录没有修改"),

@@ -1,7 +1,13 @@
 #include "../common/storetestenv.h"
 #include <store/businessstore.h>
 
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
 
 // The flows on one table as their dialogs and lists send them, over the demo
 // data (one verified flow of each category, numbered 931 to 937; the equity
@@ -19,6 +25,8 @@ private slots:
 
     void stepsGiveTheirAnswers_data();
     void stepsGiveTheirAnswers();
+    void keyProbesGoByThePrimaryKey_data();
+    void keyProbesGoByThePrimaryKey();
 
 private:
     StoreTestEnv m_env;
@@ -147,6 +155,101 @@ void TestFlows::stepsGiveTheirAnswers_data()
 void TestFlows::stepsGiveTheirAnswers()
 {
     runStepRow(m_env);
+}
+
+namespace {
+
+QStringList g_statements;
+
+int keepStatement(unsigned, void *, void *p, void *)
+{
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
+    g_statements << QString::fromUtf8(sql);
+    sqlite3_free(sql);
+    return 0;
+}
+
+// The statements a call runs on a SQLite store, with their values written in.
+QStringList statementsOf(BusinessStore &store, const QString &method, const QString &params)
+{
+    QList<sqlite3 *> traced;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QVariant h = QSqlDatabase::database(name, false).driver()->handle();
+        if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+            traced << *static_cast<sqlite3 *const *>(h.constData());
+    }
+    for (sqlite3 *db : traced)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, keepStatement, nullptr);
+    g_statements.clear();
+    QString result, error;
+    const int rc = store.call(1, method, params, result, error);
+    for (sqlite3 *db : traced)
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return rc >= 0 ? g_statements : QStringList{QStringLiteral("failed: ") + error};
+}
+
+} // namespace
+
+// A record found by its number (a view, and so an edit, a verify, a delete
+// and every imported row's insert) goes by the table's primary key, never
+// by a category's index that scans every record of the category.
+void TestFlows::keyProbesGoByThePrimaryKey_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("table");
+    for (const char *backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s_dividendReceived", backend) << backend << "Gqhldz_View" << "<Param l_bh=\"932\"/>" << "t_flows";
+        QTest::addRow("%s_maturity", backend) << backend << "Zqdq_View" << "<Params l_bh=\"937\" Verify=\"1\"/>" << "t_flows";
+        QTest::addRow("%s_equityTrade", backend) << backend << "Gqmm_View" << "<Param bh=\"911\"/>" << "t_gqmm";
+    }
+}
+
+void TestFlows::keyProbesGoByThePrimaryKey()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, method);
+    QFETCH(QString, params);
+    QFETCH(QString, table);
+    QString error;
+    // The statements are the engine's own on either database: read on SQLite.
+    auto sqlite = m_env.freshStore(QStringLiteral("sqlite"), true, &error);
+    QVERIFY2(sqlite, qPrintable(error));
+    QStringList probes;
+    const QRegularExpression onTable(QStringLiteral("\\bFROM %1( t)? WHERE .*\\bl_bh = ").arg(table));
+    for (const QString &sql : statementsOf(*sqlite, method, params))
+        if (onTable.match(sql).hasMatch())
+            probes << sql;
+    QVERIFY2(probes.size() >= 2, qPrintable(probes.join(QLatin1Char('\n'))));
+    auto store = backend == QLatin1String("sqlite") ? std::move(sqlite) : m_env.freshStore(backend, true, &error);
+    QVERIFY2(store, qPrintable(error));
+    const QString name = QStringLiteral("plans");
+    {
+        QSqlDatabase db = m_env.connect(backend, name, &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        QSqlQuery q(db);
+        const bool postgres = backend == QLatin1String("postgres");
+        // The demo's few rows make a scan cheapest on PostgreSQL: asked
+        // for an index, it shows which one the statement lets it use.
+        if (postgres)
+            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+        const QString primaryKey = postgres ? table + QStringLiteral("_pkey") : QStringLiteral("sqlite_autoindex_%1_1").arg(table);
+        for (const QString &sql : probes) {
+            QVERIFY2(q.exec((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql),
+                     qPrintable(sql));
+            QString plan;
+            while (q.next())
+                plan += q.value(postgres ? 0 : 3).toString() + QLatin1Char('\n');
+            // The line of the record's own table (SQLite names it by its
+            // alias), on PostgreSQL the plan's first line.
+            const QRegularExpression own(postgres ? QStringLiteral("^.*\\n")
+                                                  : QStringLiteral("(SEARCH|SCAN) (t|%1) [^\\n]*").arg(table));
+            const QString line = own.match(plan).captured(0);
+            QVERIFY2(line.contains(primaryKey), qPrintable(sql + QStringLiteral("\n") + plan));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TestFlows)

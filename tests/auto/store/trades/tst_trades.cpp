@@ -19,6 +19,8 @@ private slots:
 
     void stepsGiveTheirAnswers_data();
     void stepsGiveTheirAnswers();
+    void aBatchNumbersAndChecksAsEachCallAlone_data();
+    void aBatchNumbersAndChecksAsEachCallAlone();
     void instrumentsAreTradedThemselvesWithTheSwitchOff_data();
     void instrumentsAreTradedThemselvesWithTheSwitchOff();
     void declarationsHoldAgainstTheirTables_data() { StoreTestEnv::addBackendRows(); }
@@ -182,6 +184,56 @@ void TestTrades::stepsGiveTheirAnswers_data()
 }
 
 void TestTrades::stepsGiveTheirAnswers()
+{
+    runStepRow(m_env);
+}
+
+// Within a batch (an import) the numbers come from a block and the reads
+// that do not change are kept: the answers are those of the calls made
+// one by one.
+void TestTrades::aBatchNumbersAndChecksAsEachCallAlone_data()
+{
+    const QString buy = trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "2.5", "100", "250", "2", 1));
+    const QString refused = trade(1, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "0", "100", "250", "2", 1));
+    const QString buyNew = trade(1, "Gqmm_Add", equity("1000", "12", "GQ0009", "GQ0009", "2.5", "100", "250", "2", 1));
+    const QString numbers = list("Gqmm_list", 1, QStringLiteral("l_bh"));
+    const QString ownVerify = QStringLiteral("不能复核自己提交的修改：编号12的买卖记录");
+    addStepRows({
+        // A refused add's number goes to the next add; a number taken
+        // outside the sequence (14) is stepped over; what the batch did not
+        // commit is gone, its numbers given again; a number reserved in a
+        // batch is the sequence's too.
+        {"numbersFollowTheSequence",
+         {"0 BeginBatch", buy, refused, buy, buy, "0 CommitBatch", buy, "0 EndBatch", buy,
+          "1 Data_Tgqxx_Get_NewID", "0 BeginBatch", "1 Data_Tgqxx_Get_NewID", buy, "0 CommitBatch", "0 EndBatch",
+          numbers},
+         {"0 ", "12 12", "-1 买入价格不能为0", "13 13", "15 15", "0 ", "16 16", "0 ", "16 16", "17 17", "0 ", "18 18",
+          "19 19", "0 ", "0 ", "0 fields: 12;13;15;16;19"},
+         {"INSERT INTO t_record_numbers (l_bh, l_user, l_used, vc_time) VALUES (14, 1, 1, '')"}},
+        // An item looked for in vain is found once its instrument is
+        // verified in the same batch (the switch "0": instruments traded
+        // themselves).
+        {"anItemIsReadAgainOnceItsTableIsWritten",
+         {"0 SetSysParam FBZQGQDMQFHY 0", "0 BeginBatch", buyNew,
+          "1 Gqjbxx_Add <param ztbh = \"1000\" Gqdm=\"GQ0009\" Gqmc=\"测试股权\" bz=\"CNY\" Fxsj=\"20200101\""
+          " Fxf=\"发行方\" Fxfhy = \"\" Mz=\"1\" Verify = \"1\" FBZQGQDMQFHY=\"0\" vc_kmxfbm=\"000009\" l_jtbz=\"0\""
+          " en_jtbl=\"0\" />",
+          "2 Gqjbxx_Verify <Params bh=\"12\" xgbz=\"1\" FBZQGQDMQFHY=\"0\"/>", buyNew, "0 CommitBatch",
+          "1 Gqmm_View <Param bh=\"13\" /> | l_zqnm,vc_zqdm,VC_HYDM"},
+         {"0 ", "0 ", "-1 没有对应合约代码的股权信息", "12 12", "0 0", "13 13", "0 ", "0 fields: 12/GQ0009/GQ0009"}},
+        // Whoever wrote a pending change may not verify it, before the
+        // batch's commit writes its authors and after.
+        {"anAuthorCannotVerifyBeforeOrAfterTheCommit",
+         {"0 BeginBatch", trade(2, "Gqmm_Add", equity("1000", "9", "GQ0001", "HT0002", "2.5", "100", "250", "2", 1)),
+          trade(1, "Gqmm_Edit", equity("1000", "9", "GQ0001", "HT0002", "3", "100", "300", "2", 1), "bh=\"12\" ",
+                " xgbz=\"1\""),
+          "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>", "0 CommitBatch", "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>",
+          "0 EndBatch", "2 Gqmm_Verify <Params bh=\"12\" xgbz=\"1\"/>"},
+         {"0 ", "12 12", "0 0", "-1 " + ownVerify, "0 ", "-1 " + ownVerify, "0 ", "-1 " + ownVerify}},
+    });
+}
+
+void TestTrades::aBatchNumbersAndChecksAsEachCallAlone()
 {
     runStepRow(m_env);
 }
