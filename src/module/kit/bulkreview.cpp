@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -105,8 +106,14 @@ TReviewPlan PlanReview(TReviewAction action, const QList<TReviewItem> &items)
 QString TReviewOutcome::Message() const
 {
     QString message = Format(QStringLiteral("共%d条，成功%d条"), {Total, Succeeded});
-    if (!Refused.isEmpty())
-        message += QStringLiteral("\r\n") + Refused.join(QStringLiteral("\r\n"));
+    // A box of hundreds of lines would reach past the screen and its 确定
+    // with it: the first refusals, and how many more the list still shows
+    // pending.
+    const qsizetype shown = std::min<qsizetype>(Refused.size(), kRefusalsShown);
+    if (shown > 0)
+        message += QStringLiteral("\r\n") + Refused.mid(0, shown).join(QStringLiteral("\r\n"));
+    if (Refused.size() > shown)
+        message += QStringLiteral("\r\n") + QStringLiteral("另有%1条未成功，仍待复核").arg(Refused.size() - shown);
     return message;
 }
 

@@ -73,7 +73,9 @@ struct TReviewOutcome
     int Total = 0;
     int Succeeded = 0;
     QStringList Refused;           // "caption：the store's words", one a refused row
-    // "共n条，成功m条", then the refusals one a line.
+    // "共n条，成功m条", then the refusals one a line, the first
+    // kRefusalsShown of them, and "另有k条未成功，仍待复核" for the rest.
+    static constexpr int kRefusalsShown = 20;
     QString Message() const;
 };
 

@@ -116,6 +116,8 @@ private slots:
     void refusedRowsAreNamedWithTheStoresWordsAndTheOthersVerified();
     void makerUndoesTheSelectedRows();
     void theDeskVerifiesPendingChangesOfManyCategoriesAtOnce();
+    void theSummaryNamesTheFirstRefusalsAndCountsTheRest_data();
+    void theSummaryNamesTheFirstRefusalsAndCountsTheRest();
     void aContractRowOfTheDeskOpensInItsOwnDialog();
     void verifyIsOfferedWhenAnySelectedRowAllowsIt();
     void aReusedDialogGivesEachRecordItsOwnChanges_data();
@@ -523,6 +525,33 @@ void tst_BulkReview::aContractRowOfTheDeskOpensInItsOwnDialog()
     desk.frame()->OpenCurrent();
     QCOMPARE(mode, int(TCategoryDialog::omVerify));
     QVERIFY2(name.startsWith(QStringLiteral("HT0002")), qPrintable(name));
+}
+
+void tst_BulkReview::theSummaryNamesTheFirstRefusalsAndCountsTheRest_data()
+{
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("a few: each named") << 3 << 4 << QStringLiteral("GQ0003：已被其他用户处理");
+    QTest::newRow("as many as are shown") << 20 << 21 << QStringLiteral("GQ0020：已被其他用户处理");
+    // A box of hundreds of lines would reach past the screen.
+    QTest::newRow("more: the rest counted") << 25 << 22 << QStringLiteral("另有5条未成功，仍待复核");
+}
+
+void tst_BulkReview::theSummaryNamesTheFirstRefusalsAndCountsTheRest()
+{
+    QFETCH(int, refused);
+    QFETCH(int, lines);
+    QFETCH(QString, last);
+    TReviewOutcome outcome;
+    outcome.Total = 30;
+    outcome.Succeeded = 30 - refused;
+    for (int i = 1; i <= refused; ++i)
+        outcome.Refused << QStringLiteral("GQ%1：已被其他用户处理").arg(i, 4, 10, QLatin1Char('0'));
+    const QStringList shown = outcome.Message().split(QStringLiteral("\r\n"));
+    QCOMPARE(shown.first(), QStringLiteral("共30条，成功%1条").arg(30 - refused));
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(shown.last(), last);
 }
 
 QTEST_MAIN(tst_BulkReview)
