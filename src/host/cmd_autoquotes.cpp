@@ -2,6 +2,7 @@
 
 #include <hostintf/dllinterface.h>
 #include <hostintf/xmloperator.h>
+#include <values/decimalmath.h>
 #include <values/format.h>
 #include <workbook/workbook.h>
 
@@ -33,10 +34,16 @@ bool quoteFigure(const QString &cell, int decimals, QString &figure)
     figure.clear();
     if (t.isEmpty())
         return true;
-    double value = 0;
-    if (!TryStrToFloat(t, value))
+    // Read and rounded exactly: through a double a price of sixteen digits
+    // would be sent as another number.
+    Variant value;
+    if (!TryStrToDecimal(t, value))
         return false;
-    figure = FloatToStr(RoundHalfAway(value, decimals));
+    const Variant one(qint64(1));
+    const Variant rounded = DecimalProduct(value, one, decimals);
+    if (rounded.isNull())
+        return false;
+    figure = DecimalProduct(rounded, one, DecimalsNeeded(rounded)).toString();
     return true;
 }
 

@@ -223,9 +223,11 @@ namespace {
 
 // Sheet 1: the titles, then rows of texts; a cell that reads as a number is
 // written as one, except in the date column.
-bool writeWorkbook(const QString &path, const QStringList &titles, const QList<QStringList> &rows, int dateColumn)
+bool writeWorkbook(const QString &path, const QStringList &titles, const QList<QStringList> &rows, int dateColumn,
+                   QList<int> moreTextColumns = {})
 {
-    return WriteSheet(path, QList<QStringList>{titles} + rows, {.numbers = true, .textColumns = {dateColumn}});
+    return WriteSheet(path, QList<QStringList>{titles} + rows,
+                      {.numbers = true, .textColumns = QList<int>{dateColumn} + moreTextColumns});
 }
 
 } // namespace
@@ -236,11 +238,12 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("added"); // Zqhq_list of the day: code/price/source/term/credibility/state
+    QTest::addColumn<bool>("typedPrices"); // the price column holds text, not number cells
 
     QTest::newRow("everyRowGoesIn") << QList<QStringList>{{"1000", "ZQ0001", "20200102", "100.5", "1.25", "高"},
                                                           {"1000", "ZQ0002", "2020-01-02", "99", "", "中"}}
                                     << 0 << QStringLiteral("文件中共有2条记录，成功导入2条\n")
-                                    << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1;ZQ0002/99.00000000/1//中/1");
+                                    << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1;ZQ0002/99.00000000/1//中/1") << false;
     QTest::newRow("failedRowsAreListed")
         << QList<QStringList>{{"1000", "ZQ0001", "20200103", "100.5", "1.25", "高"},
                               {"1000", "ZQ9999", "20200103", "1", "1", "高"},
@@ -253,7 +256,7 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot_data()
                           "读取数据第4行出错：行情日期2020-13-45不是有效的日期\n"
                           "导入第5行数据失败：账套不能为空\n"
                           "导入第6行数据失败：待偿期不能大于999.9999\n")
-        << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1");
+        << QStringLiteral("ZQ0001/100.50000000/1/1.2500/高/1") << false;
     // A remaining term computed as days / 365 is kept at the store's four
     // decimals; a figure cell that holds no number is named.
     QTest::newRow("figuresAreRoundedOrNamed")
@@ -264,9 +267,16 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot_data()
         << QStringLiteral("文件中共有3条记录，成功导入1条，导入失败2条，信息如下：\n"
                           "读取数据第3行出错：待偿期一年不是有效的数值\n"
                           "读取数据第4行出错：行情价格约100不是有效的数值\n")
-        << QStringLiteral("ZQ0001/100.12345679/1/1.2346/高/1");
+        << QStringLiteral("ZQ0001/100.12345679/1/1.2346/高/1") << false;
+    // A price of sixteen digits, typed as text (a number cell holds a
+    // double, fifteen digits), goes in as written, never through a double.
+    QTest::newRow("figuresGoInAsWritten")
+        << QList<QStringList>{{"1000", "ZQ0001", "20200107", "12345678.12345678", "2.5", "高"},
+                              {"1000", "ZQ0002", "20200107", "99999999.99999999", "", "中"}}
+        << 0 << QStringLiteral("文件中共有2条记录，成功导入2条\n")
+        << QStringLiteral("ZQ0001/12345678.12345678/1/2.5000/高/1;ZQ0002/99999999.99999999/1//中/1") << true;
     QTest::newRow("unreadableFile") << QList<QStringList>{} << 1 << QStringLiteral("文件中共有0条记录，成功导入0条\n无法读取文件")
-                                    << QString();
+                                    << QString() << false;
 }
 
 void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot()
@@ -275,9 +285,11 @@ void TestHostCli::autoQuotesAddEveryRowOrSayWhyNot()
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, added);
+    QFETCH(bool, typedPrices);
     const QString file = m_dir.filePath(QStringLiteral("auto_%1.xlsx").arg(QTest::currentDataTag()));
     if (!rows.isEmpty())
-        QVERIFY(writeWorkbook(file, {"账套编号", "债权代码", "行情日期", "行情价格", "待偿期", "可信度"}, rows, 2));
+        QVERIFY(writeWorkbook(file, {"账套编号", "债权代码", "行情日期", "行情价格", "待偿期", "可信度"}, rows, 2,
+                              typedPrices ? QList<int>{3} : QList<int>{}));
     const Run r = run({QStringLiteral("--db"), m_store, QStringLiteral("auto-quotes"), file});
     QCOMPARE(r.exitCode, exitCode);
     if (rows.isEmpty()) {
