@@ -319,7 +319,8 @@ bool Engine::checkUnique(const QVariantList &key, const QVariantList &values, QS
                     << QStringLiteral("SELECT t.%1 FROM %2 t WHERE %3 AND %4").arg(col, from, where, wide);
             bound << values << sent << values;
         };
-        add(table(), QStringLiteral("t.%1 = ? AND t.l_bh <> ?").arg(QLatin1String(m_def.bookColumn)), {book, key.first()});
+        if (!u.alsoInOnly)
+            add(table(), QStringLiteral("t.%1 = ? AND t.l_bh <> ?").arg(QLatin1String(m_def.bookColumn)), {book, key.first()});
         for (const char *other : u.alsoIn)
             if (qstrcmp(other, m_def.table) != 0)
                 add(QLatin1String(other), QStringLiteral("t.l_ztbh = ?"), {book});

@@ -125,6 +125,9 @@ struct UniqueRule
     const char *column = nullptr;
     const char *text = nullptr; // "%1" the value ("股权代码%1在该账套中已存在")
     QVector<const char *> alsoIn{};
+    // Only the alsoIn tables: a second rule on a column that a first one
+    // checks in the category's own table already, with words of its own.
+    bool alsoInOnly = false;
 };
 
 // Rows of another table that name a record by its code in its book (a
