@@ -10,41 +10,17 @@
 // SQLite's trace, bound values written in) with -json, its output read
 // whole. Prints min/median and the ratios. Goal: each call under 1 s.
 #include "../benchfigures.h"
+#include "../benchstore.h"
 #include <store/businessstore.h>
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #include <cstdio>
 
 namespace {
-
-QStringList g_statements;
-bool g_tracing = false;
-
-int traceStatement(unsigned, void *, void *p, void *)
-{
-    if (g_tracing) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
-        g_statements << QString::fromUtf8(sql);
-        sqlite3_free(sql);
-    }
-    return 0;
-}
-
-void traceStore()
-{
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QVariant h = QSqlDatabase::database(name, false).driver()->handle();
-        if (qstrcmp(h.typeName(), "sqlite3*") == 0)
-            sqlite3_trace_v2(*static_cast<sqlite3 *const *>(h.constData()), SQLITE_TRACE_STMT, traceStatement, nullptr);
-    }
-}
 
 // Calls in batches of 250, as an import commits them.
 bool callBatched(BusinessStore &store, int n, const std::function<bool(int i, QString &error)> &call)
@@ -75,13 +51,12 @@ bool measure(BusinessStore &store, const QString &db, const char *method, const 
     QString error;
     for (int r = 0; r < runs; ++r) {
         QString result;
-        g_statements.clear();
-        g_tracing = true;
+        StatementTrace::start();
         inStore.add(milliseconds([&] { store.call(2, QString::fromLatin1(method), params, result, error); }));
-        g_tracing = false;
+        StatementTrace::stop();
         answered = int(result.count(QLatin1String("<z:row")));
     }
-    const QByteArray script = g_statements.join(QStringLiteral(";\n")).toUtf8() + ";\n";
+    const QByteArray script = StatementTrace::script();
     const QString hostProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/wssgq-host");
     int hostAnswered = 0;
     for (int r = 0; r < runs; ++r)
@@ -111,7 +86,7 @@ bool measure(BusinessStore &store, const QString &db, const char *method, const 
     std::printf("  wssgq-host call                min %8.1f ms  median %8.1f ms  (goal < 1000 ms)\n", host.min(),
                 host.median());
     std::printf("  sqlite3 -json, %3d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   host/this %.2f (median %.2f)\n",
-                int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, host.min() / peer.min(),
+                int(StatementTrace::captured().size()), peer.min(), peer.median(), peerBytes / 1e6, host.min() / peer.min(),
                 host.median() / peer.median());
     return true;
 }
@@ -127,29 +102,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString db = dir.filePath("desk.db");
     QString error;
-    {
-        auto store = BusinessStore::open(db, &error);
-        if (!store || !store->migrate(&error) || !store->writeDemoData(&error)) {
-            std::printf("store: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    if (!makeDemoStore(db))
+        return 1;
     // The verified quotes the edits change, two instruments a day from 1800
     // on, and the much-changed one on 1799-12-31.
-    QProcess fill;
-    fill.start("sqlite3", {"-bail", db});
-    fill.write("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(pending)
+    if (!fillWithSqlite(db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(pending)
                + ")\nINSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
                  " SELECT 1000, date('1800-01-01', '+' || (i / 2) || ' days'), printf('GQ%04d', 1 + i % 2), 0,\n"
                  "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n"
                  "INSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)"
-                 " VALUES (1000, '1799-12-31', 'GQ0001', 0, '1.00000000', 0, '1', '2');\n");
-    fill.closeWriteChannel();
-    fill.waitForFinished(-1);
-    if (fill.exitStatus() != QProcess::NormalExit || fill.exitCode() != 0) {
-        std::printf("fill: %s\n", fill.readAllStandardError().constData());
+                 " VALUES (1000, '1799-12-31', 'GQ0001', 0, '1.00000000', 0, '1', '2');\n"))
         return 1;
-    }
     auto store = BusinessStore::open(db, &error);
     if (!store) {
         std::printf("store: %s\n", qPrintable(error));
@@ -179,7 +142,7 @@ int main(int argc, char **argv)
            });
     if (!filled)
         return 1;
-    traceStore();
+    StatementTrace::attach();
     // The demo's own two pending changes are listed besides.
     const bool measured =
         measure(*store, db, "Wssgq_PendingList", QStringLiteral("<param/>"), pending, runs)

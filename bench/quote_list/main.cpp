@@ -9,6 +9,7 @@
 // 1.2 x sqlite3 -json. With BENCH_KEEP set the store is kept, and its path
 // and the statements go to standard error.
 #include "../benchfigures.h"
+#include "../benchstore.h"
 #include <equity/qvGqhqForm.h>
 #include <hostintf/dllinterface.h>
 #include <hostintf/msgbox.h>
@@ -19,11 +20,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,20 +29,6 @@
 #include <vector>
 
 namespace {
-
-// The statements the store's connection runs, with their bound values.
-QStringList g_statements;
-bool g_tracing = false;
-
-int traceStatement(unsigned, void *, void *p, void *)
-{
-    if (g_tracing) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
-        g_statements << QString::fromUtf8(sql);
-        sqlite3_free(sql);
-    }
-    return 0;
-}
 
 const char kList[] = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\" gqmc=\"\""
                      " Verify=\"1\" showzddrhq=\"0\" showsghq=\"0\"/>";
@@ -61,30 +45,24 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString db = dir.filePath("list.db");
     QString error;
-    {
-        auto store = BusinessStore::open(db, &error);
-        if (!store || !store->migrate(&error) || !store->writeDemoData(&error)) {
-            std::printf("store: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    if (!makeDemoStore(db))
+        return 1;
     // Filled in one statement: the rows the store itself writes for a
     // verified quote, thirty codes a day from 1800 on, so a million rows end
     // in 1891, far from the demo's quotes and within the list's dates.
-    QProcess fill;
-    fill.start("sqlite3", {"-bail", db});
-    fill.write("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(rows)
-               + ")\nINSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
-                 " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1800-01-01', '+' || (i / 30) || ' days'),\n"
-                 "        printf('GQ%04d', 1 + i % 30), 0,\n"
-                 "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n"
-                 "SELECT count(*) FROM t_gqhq WHERE d_hqrq < '1900-01-01';\n");
-    fill.closeWriteChannel();
-    fill.waitForFinished(-1);
-    const QByteArray filled = fill.readAllStandardOutput().trimmed();
-    if (fill.exitStatus() != QProcess::NormalExit || fill.exitCode() != 0 || filled.toInt() != rows) {
-        std::printf("fill: %d rows asked, %s stored: %s\n", rows, filled.constData(),
-                    fill.readAllStandardError().constData());
+    QByteArray filled;
+    if (!fillWithSqlite(db,
+                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < "
+                            + QByteArray::number(rows)
+                            + ")\nINSERT INTO t_gqhq (l_ztbh, d_hqrq, vc_zqdm, l_version, en_hqjg, l_xgbz, vc_maker, vc_fhr)\n"
+                              " SELECT CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END, date('1800-01-01', '+' || (i / 30) || ' days'),\n"
+                              "        printf('GQ%04d', 1 + i % 30), 0,\n"
+                              "        printf('%.8f', 1 + (i % 1000) / 1000.0), 0, '1', '2' FROM n;\n"
+                              "SELECT count(*) FROM t_gqhq WHERE d_hqrq < '1900-01-01';\n",
+                        &filled))
+        return 1;
+    if (filled.toInt() != rows) {
+        std::printf("fill: %d rows asked, %s stored\n", rows, filled.constData());
         return 1;
     }
 
@@ -93,24 +71,19 @@ int main(int argc, char **argv)
         std::printf("store: %s\n", qPrintable(error));
         return 1;
     }
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QVariant h = QSqlDatabase::database(name, false).driver()->handle();
-        if (qstrcmp(h.typeName(), "sqlite3*") == 0)
-            sqlite3_trace_v2(*static_cast<sqlite3 *const *>(h.constData()), SQLITE_TRACE_STMT, traceStatement, nullptr);
-    }
+    StatementTrace::attach();
 
     // 1. Gqhq_list against sqlite3 -json of its statements.
     Figures list, peer;
     int answered = 0;
     for (int r = 0; r < runs; ++r) {
         QString result;
-        g_statements.clear();
-        g_tracing = true;
+        StatementTrace::start();
         list.add(milliseconds([&] { store->call(1, QStringLiteral("Gqhq_list"), QString::fromLatin1(kList), result, error); }));
-        g_tracing = false;
+        StatementTrace::stop();
         answered = int(result.count(QLatin1String("<z:row")));
     }
-    const QByteArray script = g_statements.join(QStringLiteral(";\n")).toUtf8() + ";\n";
+    const QByteArray script = StatementTrace::script();
     if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
         dir.setAutoRemove(false);
         std::fprintf(stderr, "%s\n%s", qPrintable(db), script.constData());
@@ -158,7 +131,7 @@ int main(int argc, char **argv)
     std::printf("  wssgq-host call Gqhq_list    min %8.1f ms  median %8.1f ms  (%.1f MB)\n", host.min(), host.median(),
                 hostBytes / 1e6);
     std::printf("  sqlite3 -json, %d statements  min %8.1f ms  median %8.1f ms  (%.1f MB)   host/this %.2f (median %.2f), goal <= 1.2\n",
-                int(g_statements.size()), peer.min(), peer.median(), peerBytes / 1e6, host.min() / peer.min(),
+                int(StatementTrace::captured().size()), peer.min(), peer.median(), peerBytes / 1e6, host.min() / peer.min(),
                 host.median() / peer.median());
 
     if (argc > 3 && QByteArray(argv[3]) == "list")

@@ -9,6 +9,7 @@
 //     store transport into the recordset and the grid's model, painted.
 // Each checks the rows it answered or shows. Goal: the load under 600 MiB.
 #include "../benchfigures.h"
+#include "../benchstore.h"
 #include <equity/qvGqmmForm.h>
 #include <framework/dbgrid.h>
 #include <hostintf/dllinterface.h>
@@ -20,11 +21,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,19 +35,6 @@
 extern char **environ;
 
 namespace {
-
-QStringList g_statements;
-bool g_tracing = false;
-
-int traceStatement(unsigned, void *, void *p, void *)
-{
-    if (g_tracing) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
-        g_statements << QString::fromUtf8(sql);
-        sqlite3_free(sql);
-    }
-    return 0;
-}
 
 const char kList[] = "<param FundID=\"1000,2001\" ztbh=\"1000,2001\" begin=\"16000101\" end=\"21001231\" gqdm=\"\""
                      " gqmc=\"\" Verify=\"1\"/>";
@@ -164,17 +149,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString db = dir.filePath("list.db");
     QString error;
-    {
-        auto store = BusinessStore::open(db, &error);
-        if (!store || !store->migrate(&error) || !store->writeDemoData(&error)) {
-            std::printf("store: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    if (!makeDemoStore(db))
+        return 1;
     // The rows the store writes for a verified buy of the demo's items.
-    QProcess fill;
-    fill.start("sqlite3", {"-bail", db});
-    fill.write("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(rows)
+    QByteArray filled;
+    if (!fillWithSqlite(db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " + QByteArray::number(rows)
                + ")\nINSERT INTO t_gqmm (l_bh, l_version, l_ztbh, l_zqnm, vc_zqdm, vc_hydm, d_rq, en_jg, l_sl, en_je,"
                  " en_fy, l_tzlx, vc_jsbz, l_mmfx, l_clbz, l_xgbz, vc_maker, vc_fhr)\n"
                  " SELECT 2000000 + i, 0, CASE i % 3 WHEN 2 THEN 2001 ELSE 1000 END,\n"
@@ -183,13 +162,10 @@ int main(int argc, char **argv)
                  "  date('1800-01-01', '+' || (i / 30) || ' days'), printf('%.2f', 1 + (i % 1000) / 100.0),\n"
                  "  printf('%d', 100 + i % 5000), printf('%.2f', (100 + i % 5000) * (1 + (i % 1000) / 100.0)),\n"
                  "  printf('%.2f', (i % 700) / 10.0), 2, 'CNY', 1, 1, 0, '1', '2' FROM n;\n"
-                 "SELECT count(*) FROM t_gqmm WHERE d_rq < '1900-01-01';\n");
-    fill.closeWriteChannel();
-    fill.waitForFinished(-1);
-    const QByteArray filled = fill.readAllStandardOutput().trimmed();
-    if (fill.exitStatus() != QProcess::NormalExit || fill.exitCode() != 0 || filled.toInt() != rows) {
-        std::printf("fill: %d rows asked, %s stored: %s\n", rows, filled.constData(),
-                    fill.readAllStandardError().constData());
+                 "SELECT count(*) FROM t_gqmm WHERE d_rq < '1900-01-01';\n", &filled))
+        return 1;
+    if (filled.toInt() != rows) {
+        std::printf("fill: %d rows asked, %s stored\n", rows, filled.constData());
         return 1;
     }
 
@@ -201,17 +177,13 @@ int main(int argc, char **argv)
             std::printf("store: %s\n", qPrintable(error));
             return 1;
         }
-        for (const QString &name : QSqlDatabase::connectionNames()) {
-            const QVariant h = QSqlDatabase::database(name, false).driver()->handle();
-            if (qstrcmp(h.typeName(), "sqlite3*") == 0)
-                sqlite3_trace_v2(*static_cast<sqlite3 *const *>(h.constData()), SQLITE_TRACE_STMT, traceStatement, nullptr);
-        }
-        g_tracing = true;
+        StatementTrace::attach();
+        StatementTrace::start();
         store->call(1, QStringLiteral("Gqmm_list"), QString::fromLatin1(kBuys), [&](const char *utf8, qsizetype n) {
             answered += int(QByteArray::fromRawData(utf8, n).count("<z:row"));
             return true;
         }, error);
-        g_tracing = false;
+        StatementTrace::stop();
     }
     if (answered < rows) {
         std::printf("Gqmm_list answered %d rows of the %d stored: nothing measured (%s)\n", answered, rows,
@@ -223,7 +195,7 @@ int main(int argc, char **argv)
         QFile f(script);
         if (!f.open(QIODevice::WriteOnly))
             return 1;
-        f.write(g_statements.join(QStringLiteral(";\n")).toUtf8() + ";\n");
+        f.write(StatementTrace::script());
     }
 
     const QString bin = QCoreApplication::applicationDirPath();
@@ -259,7 +231,7 @@ int main(int argc, char **argv)
                 answered, runs);
     std::printf("  wssgq-host call Gqmm_list    %8.0f / %8.0f ms   peak %7.1f / %7.1f MiB\n", host.ms.min(),
                 host.ms.median(), host.mib.min(), host.mib.median());
-    std::printf("  sqlite3, %d statements        %8.0f / %8.0f ms   peak %7.1f / %7.1f MiB\n", int(g_statements.size()),
+    std::printf("  sqlite3, %d statements        %8.0f / %8.0f ms   peak %7.1f / %7.1f MiB\n", int(StatementTrace::captured().size()),
                 peer.ms.min(), peer.ms.median(), peer.mib.min(), peer.mib.median());
     std::printf("    host / sqlite3: time %.2f, peak %.2f (medians)\n", host.ms.median() / peer.ms.median(),
                 host.mib.median() / peer.mib.median());
