@@ -274,6 +274,14 @@ public:
     QString WithStamp(const QString &params) const { return Stamped(params); }
     // What a control shows, as a user reads it.
     static QString ShownText(const QWidget *control);
+    // How a record is named by what its dialog labels or its list titles:
+    // the first caption ending in "代码" gives its code, the first ending in
+    // "名称" or "简称" its name.
+    static bool NamesCode(const QString &caption) { return caption.endsWith(QStringLiteral("代码")); }
+    static bool NamesName(const QString &caption)
+    {
+        return caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("简称"));
+    }
 
     // IImportTarget: ReadRow is the category's.
     void SetImportMode(int Verify) override;

@@ -125,8 +125,7 @@ void TCategoryListFrame::ShowHistory()
 
 QString TCategoryListFrame::currentCaption() const
 {
-    // The row named as its dialog names it: the first columns titled
-    // "…代码" and "…名称" / "…简称".
+    // The row named as its dialog names it (NamesCode, NamesName).
     QString code, name;
     TADODataSet *ds = DataSet();
     if (!ds || !ds->Active() || ds->IsEmpty())
@@ -135,9 +134,9 @@ QString TCategoryListFrame::currentCaption() const
         const TField *f = ds->FindField(c.Field);
         if (!f)
             continue;
-        if (code.isEmpty() && c.Title.endsWith(QStringLiteral("代码")))
+        if (code.isEmpty() && TCategoryDialog::NamesCode(c.Title))
             code = f->AsString();
-        else if (name.isEmpty() && (c.Title.endsWith(QStringLiteral("名称")) || c.Title.endsWith(QStringLiteral("简称"))))
+        else if (name.isEmpty() && TCategoryDialog::NamesName(c.Title))
             name = f->AsString();
     }
     const QString caption = QStringList{code, name}.join(QLatin1Char(' ')).trimmed();

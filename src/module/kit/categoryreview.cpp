@@ -162,10 +162,10 @@ QString TCategoryDialog::RecordCaption() const
     QString code, name;
     for (const QWidget *w : std::as_const(controls)) {
         const QString caption = captionOf(LabelOf(w));
-        if (!codeControl && caption.endsWith(QStringLiteral("代码"))) {
+        if (!codeControl && NamesCode(caption)) {
             codeControl = w;
             code = ShownText(w);
-        } else if (name.isEmpty() && (caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("简称")))) {
+        } else if (name.isEmpty() && NamesName(caption)) {
             name = ShownText(w);
         }
     }
