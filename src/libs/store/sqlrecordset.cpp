@@ -294,14 +294,6 @@ struct SqliteRows
     }
 };
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
-
 QString sqliteError(sqlite3 *handle)
 {
     return storeDbError(QStringLiteral("数据库操作"),
@@ -310,6 +302,14 @@ QString sqliteError(sqlite3 *handle)
 }
 
 } // namespace
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
 
 QString answerRows(QSqlQuery &q, const QVector<FieldDef> &fields)
 {

@@ -28,6 +28,12 @@ FieldDef dateField(const QString &name);
 // 'yyyy-MM-dd' text; a value that does not read as its field's type is
 // Null, as a recordset would hold it.
 
+struct sqlite3;
+class QSqlDatabase;
+
+// The SQLite connection under a database; nullptr on another driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
 // Every remaining row of an executed query.
 QString answerRows(QSqlQuery &q, const QVector<FieldDef> &fields);
 

@@ -3,6 +3,7 @@
 
 #include "storecontext.h"
 
+#include "sqlrecordset.h"
 #include "storelog.h"
 
 #include <QDateTime>
@@ -352,10 +353,7 @@ bool StoreContext::flushAudit(QString *error)
 bool StoreContext::useBusyWait(int milliseconds)
 {
     busyWait.timeoutMs = qMax(0, milliseconds);
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (postgres || !h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+    sqlite3 *handle = postgres ? nullptr : sqliteHandle(db);
     return handle && sqlite3_busy_handler(handle, &StoreContext::waitForLock, &busyWait) == SQLITE_OK;
 }
 
